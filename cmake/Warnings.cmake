@@ -1,0 +1,13 @@
+# Compiler flags shared by every target of the project.
+add_library(orbrail_options INTERFACE)
+target_compile_options(orbrail_options INTERFACE
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+    -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+if(ORBRAIL_WERROR)
+    target_compile_options(orbrail_options INTERFACE -Werror)
+endif()
+if(ORBRAIL_SANITIZE)
+    target_compile_options(orbrail_options INTERFACE
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(orbrail_options INTERFACE -fsanitize=address,undefined)
+endif()

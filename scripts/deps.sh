@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that Orbrail needs to build, run and test, and only those
+# that are missing. Uses sudo when not run as root.
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ pkg-config        # build tools
+    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev  # window, images, fonts, audio
+    libfontconfig-dev fonts-dejavu-core     # finding the system font
+    libssl-dev                              # cipher of the saved game
+    libsqlite3-dev                          # preference store
+    libcurl4-openssl-dev                    # web requests
+    nlohmann-json3-dev libglm-dev libcli11-dev libtweeny-dev  # JSON, vector math, command line, easing
+    libgtest-dev libgmock-dev libbenchmark-dev  # tests and benchmarks
+    xvfb                                    # window tests without a screen
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "deps: all ${#packages[@]} packages are installed"
+    exit 0
+fi
+
+echo "deps: installing ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orbrail::Debug {
+
+// The debug log: plain lines without levels. Lines go to the current sink; with no sink set
+// they are dropped (the headless runner keeps stdout for its JSON lines).
+using Sink = std::function<void(std::string_view line)>;
+
+void Log(std::string_view line);
+
+// Replaces the sink and returns the previous one.
+Sink SetSink(Sink sink);
+
+// Collects every line logged while it lives, then restores the sink it replaced.
+class Capture {
+public:
+    Capture();
+    ~Capture();
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+
+    const std::vector<std::string>& Lines() const { return lines_; }
+    bool Contains(std::string_view line) const;
+    void Clear() { lines_.clear(); }
+
+private:
+    std::vector<std::string> lines_;
+    Sink previous_;
+};
+
+}  // namespace orbrail::Debug
