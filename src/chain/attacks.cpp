@@ -1,0 +1,255 @@
+#include "chain/attacks.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "chain/const.h"
+#include "chain/list_balls.h"
+
+namespace orbrail {
+
+LevelFileError::LevelFileError(std::string file, std::string member, const std::string& reason)
+    : std::runtime_error(file + ": " + member + ": " + reason),
+      file_(std::move(file)),
+      member_(std::move(member)) {}
+
+namespace {
+
+using nlohmann::json;
+
+std::string TypeOf(const json& v) {
+    return v.type_name();
+}
+
+// Reads the optional member `key` of `obj` into `out`, leaving the default when it is absent.
+struct Reader {
+    const std::string& file;
+    const json& obj;
+    std::string prefix;
+
+    std::string At(const std::string& key) const { return prefix.empty() ? key : prefix + key; }
+
+    [[noreturn]] void Fail(const std::string& key, const std::string& reason) const {
+        throw LevelFileError(file, At(key), reason);
+    }
+
+    const json* Find(const std::string& key) const {
+        const auto it = obj.find(key);
+        return it == obj.end() || it->is_null() ? nullptr : &*it;
+    }
+
+    void Int(const std::string& key, int& out) const {
+        const json* v = Find(key);
+        if (!v) return;
+        if (!v->is_number_integer()) Fail(key, "expected a whole number, found " + TypeOf(*v));
+        const auto value = v->get<std::int64_t>();
+        if (value < INT32_MIN || value > INT32_MAX) Fail(key, "number out of range");
+        out = static_cast<int>(value);
+    }
+
+    void Count(const std::string& key, int& out) const {
+        Int(key, out);
+        if (out < 0) Fail(key, "must not be negative, found " + std::to_string(out));
+    }
+
+    void Float(const std::string& key, float& out) const {
+        const json* v = Find(key);
+        if (!v) return;
+        if (!v->is_number()) Fail(key, "expected a number, found " + TypeOf(*v));
+        out = v->get<float>();
+    }
+
+    void String(const std::string& key, std::string& out) const {
+        const json* v = Find(key);
+        if (!v) return;
+        if (!v->is_string()) Fail(key, "expected a string, found " + TypeOf(*v));
+        out = v->get<std::string>();
+    }
+};
+
+glm::vec3 ReadPoint(const json& v, const std::string& file, const std::string& at) {
+    if (!v.is_array() || v.size() < 2 || v.size() > 3) {
+        throw LevelFileError(file, at, "expected a point [x, y] or [x, y, z]");
+    }
+    glm::vec3 p(0.0f);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].is_number()) throw LevelFileError(file, at, "point coordinates must be numbers");
+        p[static_cast<glm::length_t>(i)] = v[i].get<float>();
+    }
+    return p;
+}
+
+void CheckListBalls(const std::string& list, const std::string& file, const std::string& at) {
+    for (const BallToken& token : ReadListBalls(list)) {
+        if (token.iceLayer > Const::MAX_ICE_LAYERS) {
+            throw LevelFileError(file, at,
+                                 "a token asks for " + std::to_string(token.iceLayer) +
+                                     " ice layers, at most " +
+                                     std::to_string(Const::MAX_ICE_LAYERS) + " are drawn");
+        }
+    }
+}
+
+Attack ReadAttack(const json& v, const std::string& file, const std::string& at) {
+    if (!v.is_object()) throw LevelFileError(file, at, "expected an object, found " + TypeOf(v));
+    const Reader r{file, v, at + "."};
+    Attack a;
+    r.String("listBalls", a.listBalls);
+    r.Count("ballFrom", a.ballFrom);
+    r.Count("ballTo", a.ballTo);
+    r.Float("delay", a.delay);
+    r.Count("numHidden", a.numHidden);
+    r.Count("numBlack", a.numBlack);
+    if (a.listBalls.empty() && a.ballFrom > a.ballTo) {
+        r.Fail("ballFrom",
+               std::to_string(a.ballFrom) + " is greater than ballTo " + std::to_string(a.ballTo));
+    }
+    CheckListBalls(a.listBalls, file, r.At("listBalls"));
+    return a;
+}
+
+json ParseFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw LevelFileError(path.string(), "(file)", "cannot be read");
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        return json::parse(text.str());
+    } catch (const json::parse_error& e) {
+        throw LevelFileError(path.string(), "(file)", std::string("not valid JSON: ") + e.what());
+    }
+}
+
+}  // namespace
+
+PathSet ParsePathSet(const json& doc, const std::string& file, const std::string& at) {
+    const std::string where = at.empty() ? "paths" : at + ".paths";
+    if (!doc.is_object()) {
+        throw LevelFileError(file, at.empty() ? "(top)" : at, "expected an object");
+    }
+    const auto it = doc.find("paths");
+    if (it == doc.end() || !it->is_array()) {
+        throw LevelFileError(file, where, "expected a list of paths");
+    }
+    if (it->empty() || it->size() > 2) {
+        throw LevelFileError(
+            file, where, "a path set holds one or two paths, found " + std::to_string(it->size()));
+    }
+    PathSet set;
+    for (std::size_t p = 0; p < it->size(); ++p) {
+        const json& nodes = (*it)[p];
+        const std::string pathAt = where + "[" + std::to_string(p) + "]";
+        if (!nodes.is_array() || nodes.size() < 2) {
+            throw LevelFileError(file, pathAt, "a path needs a list of at least two nodes");
+        }
+        std::vector<glm::vec3> points;
+        for (std::size_t n = 0; n < nodes.size(); ++n) {
+            points.push_back(ReadPoint(nodes[n], file, pathAt + "[" + std::to_string(n) + "]"));
+        }
+        set.paths.push_back(std::move(points));
+    }
+    return set;
+}
+
+Attacks ParseAttacks(const json& doc, const std::string& file) {
+    if (!doc.is_object()) throw LevelFileError(file, "(top)", "expected an object");
+    const Reader r{file, doc, ""};
+    Attacks a;
+    a.source = file;
+    r.Float("speed", a.speed);
+    r.Int("numPaths", a.numPaths);
+    if (a.numPaths < 1 || a.numPaths > 2) {
+        r.Fail("numPaths", "must be 1 or 2, found " + std::to_string(a.numPaths));
+    }
+    r.Int("maxSameBalls", a.maxSameBalls);
+    r.Count("sameBallCoef", a.sameBallCoef);
+    r.Int("score", a.score);
+
+    if (const json* ic = r.Find("itemConfig")) {
+        if (!ic->is_object()) r.Fail("itemConfig", "expected an object, found " + TypeOf(*ic));
+        const Reader ir{file, *ic, "itemConfig."};
+        ir.Count("maxItems", a.itemConfig.maxItems);
+        ir.Float("randomCoef", a.itemConfig.randomCoef);
+        ir.Count("minExplodeBalls", a.itemConfig.minExplodeBalls);
+        ir.Float("gapTime", a.itemConfig.gapTime);
+    }
+    if (const json* list = r.Find("attacks")) {
+        if (!list->is_array()) r.Fail("attacks", "expected a list, found " + TypeOf(*list));
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            a.attacks.push_back(ReadAttack((*list)[i], file, "attacks[" + std::to_string(i) + "]"));
+        }
+    }
+    if (const json* st = r.Find("shooterType")) {
+        if (st->is_string()) {
+            const auto name = st->get<std::string>();
+            if (name == "Rotate")
+                a.shooterType = ShooterType::Rotate;
+            else if (name == "Up")
+                a.shooterType = ShooterType::Up;
+            else if (name == "Down")
+                a.shooterType = ShooterType::Down;
+            else
+                r.Fail("shooterType", "expected Rotate, Up or Down, found \"" + name + "\"");
+        } else if (st->is_number_integer() && st->get<int>() >= 0 && st->get<int>() <= 2) {
+            a.shooterType = static_cast<ShooterType>(st->get<int>());
+        } else {
+            r.Fail("shooterType", "expected Rotate, Up or Down");
+        }
+    }
+    if (const json* cp = r.Find("cannonPosition")) {
+        a.cannonPosition = ReadPoint(*cp, file, "cannonPosition");
+    }
+    r.String("quad", a.quad);
+    if (const json* p = r.Find("paths")) {
+        if (p->is_string()) {
+            a.paths = p->get<std::string>();
+            if (a.paths.empty() || a.paths.find_first_of("/\\") != std::string::npos ||
+                a.paths.front() == '.') {
+                r.Fail("paths", "must be a plain path set name, found \"" + a.paths + "\"");
+            }
+        } else if (p->is_object()) {
+            a.pathSet = ParsePathSet(*p, file, "paths");
+            a.pathSet.name = file;
+        } else {
+            r.Fail("paths", "expected a path set name or an inline path set, found " + TypeOf(*p));
+        }
+    } else {
+        r.Fail("paths", "missing: a level needs a path set");
+    }
+    if (!a.pathSet.paths.empty() && static_cast<int>(a.pathSet.paths.size()) < a.numPaths) {
+        r.Fail("numPaths", std::to_string(a.numPaths) + " paths asked, the path set has " +
+                               std::to_string(a.pathSet.paths.size()));
+    }
+    return a;
+}
+
+PathSet LoadPathSetFile(const std::filesystem::path& file) {
+    PathSet set = ParsePathSet(ParseFile(file), file.string(), "");
+    set.name = file.stem().string();
+    return set;
+}
+
+Attacks LoadAttacksFile(const std::filesystem::path& file, const std::filesystem::path& pathDir) {
+    Attacks a = ParseAttacks(ParseFile(file), file.string());
+    if (a.pathSet.paths.empty()) {
+        a.pathSet = LoadPathSetFile(pathDir / (a.paths + ".json"));
+        if (static_cast<int>(a.pathSet.paths.size()) < a.numPaths) {
+            throw LevelFileError(file.string(), "numPaths",
+                                 std::to_string(a.numPaths) + " paths asked, path set \"" +
+                                     a.paths + "\" has " + std::to_string(a.pathSet.paths.size()));
+        }
+    }
+    return a;
+}
+
+std::string LevelName(int number) {
+    return "Level_" + std::to_string(number);
+}
+
+Attacks LoadLevel(int number, const std::filesystem::path& assetDir) {
+    return LoadAttacksFile(assetDir / "levels" / (LevelName(number) + ".json"), assetDir / "paths");
+}
+
+}  // namespace orbrail
