@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include "chain/path_geometry.h"
+
+namespace orbrail {
+namespace {
+
+const std::vector<glm::vec3> kLine = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+
+void ExpectNear(const glm::vec3& a, const glm::vec3& b) {
+    EXPECT_LT(glm::length(a - b), 1e-5f) << a.x << "," << a.y << " vs " << b.x << "," << b.y;
+}
+
+TEST(PathGeometry, PositionAlongTheThreePointPath) {
+    struct Case {
+        glm::vec3 marker;
+        int segment;
+        int side;
+        float distance;
+        std::optional<glm::vec3> point;
+        int pathIndex;
+    };
+    const Case cases[] = {
+        {{1.5f, 0, 0}, 1, -1, 0.52f, glm::vec3(0.98f, 0, 0), 0},
+        {{1.5f, 0, 0}, 1, -1, 1.6f, std::nullopt, 0},
+        {{1.5f, 0, 0}, 1, -1, 0.3f, glm::vec3(1.2f, 0, 0), 1},
+        {{0.2f, 0, 0}, 0, 1, 0.52f, glm::vec3(0.72f, 0, 0), 0},
+        {{0.2f, 0, 0}, 0, 0, 1.0f, glm::vec3(1.2f, 0, 0), 1},  // any side but −1 is ahead
+        {{0.2f, 0, 0}, 0, 1, 1.9f, std::nullopt, 0},
+        {{0.2f, 0, 0}, 0, 1, 1.8f, glm::vec3(2.0f, 0, 0), 1},
+        {{0.2f, 0, 0}, -1, -1, 0.1f, std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.marker.x << " side " << c.side << " d " << c.distance);
+        const auto p = PositionAlong(kLine, c.marker, c.segment, c.side, c.distance);
+        ASSERT_EQ(p.has_value(), c.point.has_value());
+        if (!p) continue;
+        ExpectNear(p->point, *c.point);
+        EXPECT_EQ(p->pathIndex, c.pathIndex);
+    }
+}
+
+TEST(PathGeometry, ArcDistanceAndDistanceToEnd) {
+    EXPECT_NEAR(ArcDistance(kLine, {0.2f, 0, 0}, 0, {1.5f, 0, 0}, 1), 1.3f, 1e-5f);
+    EXPECT_NEAR(ArcDistance(kLine, {0.2f, 0, 0}, 0, {0.7f, 0, 0}, 0), 0.5f, 1e-5f);
+    // a ahead of b on a later segment: only −DistanceToIndex(a) is left
+    EXPECT_NEAR(ArcDistance(kLine, {1.5f, 0, 0}, 1, {0.2f, 0, 0}, 0), -0.5f, 1e-5f);
+    EXPECT_NEAR(DistanceToEnd(kLine, 0), 2.0f, 1e-6f);
+    EXPECT_NEAR(DistanceToEnd(kLine, 1), 1.0f, 1e-6f);  // from the waypoint, not the marble
+}
+
+TEST(PathGeometry, HeadStepsTurnCornersAndFallIntoTheHole) {
+    const std::vector<glm::vec3> corner = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 2, 0}};
+    // A step that would reach the corner turns towards the next waypoint at once.
+    HeadStep s = StepHead(corner, {0.9f, 0, 0}, 0, 1, 0.2f);
+    EXPECT_FALSE(s.fellInHole);
+    EXPECT_EQ(s.pathIndex, 1);
+    ExpectNear(s.position, glm::vec3(0.9f, 0, 0) + glm::normalize(glm::vec3(0.1f, 1, 0)) * 0.2f);
+    // A long step skips short segments.
+    s = StepHead(corner, {0.5f, 0, 0}, 0, 1, 1.8f);
+    EXPECT_EQ(s.pathIndex, 2);
+    // On the last segment, passing the last waypoint is the hole.
+    s = StepHead(corner, {1, 1.95f, 0}, 2, 1, 0.1f);
+    EXPECT_TRUE(s.fellInHole);
+    // Backward past the entrance stays on segment 0, heading for waypoint 0.
+    s = StepHead(corner, {0.05f, 0, 0}, 0, -1, 0.1f);
+    EXPECT_FALSE(s.fellInHole);
+    EXPECT_EQ(s.pathIndex, 0);
+}
+
+TEST(PathGeometry, SampledPathRunsFromFirstToLastNode) {
+    const std::vector<glm::vec3> nodes = {{-4, 6, 0}, {4, 6, 0}};
+    const auto w = SamplePath(nodes);
+    ASSERT_EQ(w.size(), 20u);  // N = 5 × (2 + 2)
+    ExpectNear(w.back(), nodes.back());
+    // Evenly spaced on a straight line, starting one step after the first node.
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        ExpectNear(w[i], glm::vec3(-4 + 8.0f * static_cast<float>(i + 1) / 20.0f, 6, 0));
+    }
+    const std::vector<glm::vec3> s = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}};
+    const auto ws = SamplePath(s);
+    ASSERT_EQ(ws.size(), 25u);
+    ExpectNear(ws.back(), s.back());
+    EXPECT_TRUE(SamplePath(std::vector<glm::vec3>{{0, 0, 0}}).empty());
+}
+
+}  // namespace
+}  // namespace orbrail
