@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace orbrail {
+
+// A volume in world space, x-y plane.
+struct Volume {
+    enum class Shape { Circle, Box };
+    Shape shape = Shape::Circle;
+    glm::vec2 centre{0.0f};
+    float radius = 0.0f;       // Circle
+    glm::vec2 halfSize{0.0f};  // Box, in its own axes
+    float angle = 0.0f;        // Box, radians about +z
+};
+
+// True when the two volumes touch or overlap (touching counts: distance == sum of radii).
+bool Overlaps(const Volume& a, const Volume& b);
+
+// Every overlapping pair (i, j), i < j, of indexes into `volumes`, sorted ascending. Uses a
+// uniform grid whose cell is the mean volume extent, so the cost stays linear in the
+// number of volumes for volumes of similar size.
+class OverlapGrid {
+  public:
+    void Find(const std::vector<Volume>& volumes,
+              std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs);
+
+  private:
+    struct Bounds {
+        glm::vec2 lo, hi;
+    };
+    std::vector<Bounds> bounds_;
+    std::vector<std::uint32_t> cellStart_;
+    std::vector<std::uint32_t> cellItems_;
+    std::vector<std::uint32_t> itemCells_;
+};
+
+}  // namespace orbrail

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/behaviour.h"
+#include "platform/object.h"
+
+namespace orbrail {
+
+// Runs a task once after a delay on behalf of a scene object, as a routine of that object:
+// the task is lost when the owner is destroyed or deactivated first. Delay 0 waits for the
+// next frame; tasks run in the order their waits end.
+class Timer {
+  public:
+    using Task = std::function<void()>;
+
+    // The owner of the last task scheduled.
+    static inline Handle<Behaviour> behaviour;
+
+    static void Schedule(Behaviour* owner, float delay, Task task);
+};
+
+}  // namespace orbrail
