@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace orbrail {
+
+// The kinds of value a preference entry holds. The numbers are stored on disk.
+enum class PrefKind { Int = 0, Float = 1, String = 2 };
+
+using PrefValue = std::variant<int, float, std::string>;
+
+inline PrefKind KindOf(const PrefValue& value) {
+    return static_cast<PrefKind>(value.index());
+}
+const char* KindName(PrefKind kind);
+
+// Outcome of a write or a flush: ok, or refused with a message for the log.
+struct StoreStatus {
+    bool ok = true;
+    std::string error;
+
+    static StoreStatus Ok() { return {}; }
+    static StoreStatus Fail(std::string message) { return {false, std::move(message)}; }
+    explicit operator bool() const { return ok; }
+};
+
+// The platform preference store: a flat map from string keys to int, float or string values.
+//
+// Reads and writes work on an in-memory view; Save() makes every change since the last
+// successful Save() durable at once (all or nothing). A Save() that fails keeps the changes
+// pending, so a later Save() retries them; what was committed before stays as it was.
+// A getter of one kind returns nothing for an absent key and for an entry of another kind.
+class PrefsStore {
+  public:
+    virtual ~PrefsStore() = default;
+
+    bool HasKey(std::string_view key) const;
+    std::optional<PrefValue> Get(std::string_view key) const;
+    std::optional<int> GetInt(std::string_view key) const;
+    std::optional<float> GetFloat(std::string_view key) const;
+    std::optional<std::string> GetString(std::string_view key) const;
+    // Every key, in byte order.
+    std::vector<std::string> Keys() const;
+    std::size_t Size() const { return view_.size(); }
+
+    // A refused write leaves the previous value in place.
+    StoreStatus Set(std::string_view key, PrefValue value);
+    StoreStatus SetInt(std::string_view key, int value) { return Set(key, value); }
+    StoreStatus SetFloat(std::string_view key, float value) { return Set(key, value); }
+    StoreStatus SetString(std::string_view key, std::string value) {
+        return Set(key, std::move(value));
+    }
+    void DeleteKey(std::string_view key);
+    // Deletes every entry, including those written by other users of the store.
+    void DeleteAll();
+
+    StoreStatus Save();
+    // Whether there are changes that no Save() has committed yet.
+    bool HasPendingChanges() const { return clearAll_ || !dirty_.empty(); }
+
+  protected:
+    // A change to commit: the key's value, or its deletion when `value` is empty.
+    struct Change {
+        std::string key;
+        std::optional<PrefValue> value;
+    };
+    // Makes the changes durable in one step; `clearAll` first deletes every stored entry.
+    virtual StoreStatus Commit(bool clearAll, const std::vector<Change>& changes) = 0;
+    // Whether the backing storage takes `value` under `key` (a storage limit, for example).
+    virtual StoreStatus Admit(std::string_view /*key*/, const PrefValue& /*value*/) {
+        return StoreStatus::Ok();
+    }
+
+    // Fills the view from committed data without marking anything dirty.
+    void LoadEntry(std::string key, PrefValue value);
+    const std::map<std::string, PrefValue, std::less<>>& View() const { return view_; }
+
+  private:
+    std::map<std::string, PrefValue, std::less<>> view_;
+    std::set<std::string, std::less<>> dirty_;
+    bool clearAll_ = false;
+};
+
+// A store kept in memory only, for tests and for running without a data folder. `Committed()`
+// is what the last successful Save() made durable. An optional byte limit on the total size
+// of keys and values makes writes past it refused, like a platform's storage quota.
+class MemoryPrefsStore final : public PrefsStore {
+  public:
+    explicit MemoryPrefsStore(std::size_t byteLimit = 0) : byteLimit_(byteLimit) {}
+
+    const std::map<std::string, PrefValue, std::less<>>& Committed() const { return committed_; }
+    // Makes the next Save() fail, as a full disk would.
+    void FailNextSave(std::string message) { failNextSave_ = std::move(message); }
+    int SaveCount() const { return saveCount_; }
+
+  protected:
+    StoreStatus Commit(bool clearAll, const std::vector<Change>& changes) override;
+    StoreStatus Admit(std::string_view key, const PrefValue& value) override;
+
+  private:
+    std::map<std::string, PrefValue, std::less<>> committed_;
+    std::size_t byteLimit_;
+    std::optional<std::string> failNextSave_;
+    int saveCount_ = 0;
+};
+
+// Bytes an entry takes against a storage limit: its key plus its value (4 for numbers).
+std::size_t EntrySize(std::string_view key, const PrefValue& value);
+
+}  // namespace orbrail

@@ -1,0 +1,207 @@
+#include "platform/sqlite_prefs_store.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cmath>
+#include <system_error>
+
+#include "platform/log.h"
+
+namespace orbrail {
+namespace {
+
+// Owns one prepared statement.
+class Statement {
+  public:
+    Statement(sqlite3* db, const char* sql) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+    explicit operator bool() const { return stmt_ != nullptr; }
+
+  private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::string Describe(sqlite3* db) {
+    return sqlite3_errmsg(db);
+}
+
+bool Exec(sqlite3* db, const char* sql, std::string& error) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    error = message ? message : Describe(db);
+    sqlite3_free(message);
+    return false;
+}
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS entries ("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " kind INTEGER NOT NULL CHECK (kind IN (0, 1, 2)),"
+    " value NOT NULL"
+    ") WITHOUT ROWID";
+
+}  // namespace
+
+SqlitePrefsStore::Opened SqlitePrefsStore::Open(const std::filesystem::path& file,
+                                                Options options) {
+    const std::string name = file.string();
+    if (file.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        if (ec) return {nullptr, name + ": cannot create its folder: " + ec.message()};
+    }
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string error = name + ": cannot open: " + (db ? Describe(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        return {nullptr, std::move(error)};
+    }
+    std::unique_ptr<SqlitePrefsStore> store(new SqlitePrefsStore(file, db));
+    sqlite3_busy_timeout(db, 2000);
+    std::string error;
+    // WAL with full sync: a commit is durable once COMMIT returns, and a torn write is
+    // rolled back on the next open.
+    if (!Exec(db, "PRAGMA journal_mode=WAL", error) ||
+        !Exec(db, "PRAGMA synchronous=FULL", error) || !Exec(db, kSchema, error)) {
+        return {nullptr, name + ": " + error};
+    }
+    if (options.maxPageCount > 0) {
+        const std::string pragma = "PRAGMA max_page_count=" + std::to_string(options.maxPageCount);
+        if (!Exec(db, pragma.c_str(), error)) return {nullptr, name + ": " + error};
+    }
+    if (std::string loadError = store->Load(); !loadError.empty()) {
+        return {nullptr, name + ": " + loadError};
+    }
+    for (const std::string& problem : store->problems_)
+        Debug::Log(problem);
+    return {std::move(store), {}};
+}
+
+StoreStatus SqlitePrefsStore::Admit(std::string_view key, const PrefValue& value) {
+    // SQLite keeps a NaN as NULL, which would read back as a broken entry.
+    if (const float* f = std::get_if<float>(&value); f && std::isnan(*f)) {
+        return StoreStatus::Fail(file_.string() + ": entry \"" + std::string(key) +
+                                 "\": a NaN float cannot be stored");
+    }
+    return StoreStatus::Ok();
+}
+
+SqlitePrefsStore::~SqlitePrefsStore() {
+    sqlite3_close(db_);
+}
+
+std::string SqlitePrefsStore::Load() {
+    Statement select(db_, "SELECT key, kind, value FROM entries");
+    if (!select) return Describe(db_);
+    const std::string name = file_.string();
+    int rc;
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+        sqlite3_stmt* row = select.get();
+        const auto* keyText = sqlite3_column_text(row, 0);
+        if (keyText == nullptr) {
+            problems_.push_back(name + ": an entry has no key; it is ignored");
+            continue;
+        }
+        std::string key(reinterpret_cast<const char*>(keyText),
+                        static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
+        const int kind = sqlite3_column_int(row, 1);
+        const int type = sqlite3_column_type(row, 2);
+        auto problem = [&](const char* what) {
+            problems_.push_back(name + ": entry \"" + key + "\": field value: " + what +
+                                "; the entry is ignored");
+        };
+        switch (kind) {
+            case static_cast<int>(PrefKind::Int): {
+                const sqlite3_int64 v = sqlite3_column_int64(row, 2);
+                if (type != SQLITE_INTEGER || v < INT_MIN || v > INT_MAX) {
+                    problem("not a 32-bit integer");
+                } else {
+                    LoadEntry(std::move(key), static_cast<int>(v));
+                }
+                break;
+            }
+            case static_cast<int>(PrefKind::Float): {
+                const double v = sqlite3_column_double(row, 2);
+                if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
+                    problem("not a number");
+                } else {
+                    LoadEntry(std::move(key), static_cast<float>(v));
+                }
+                break;
+            }
+            default: {
+                if (type != SQLITE_TEXT) {
+                    problem("not a text");
+                } else {
+                    const auto* text = sqlite3_column_text(row, 2);
+                    LoadEntry(std::move(key),
+                              std::string(reinterpret_cast<const char*>(text),
+                                          static_cast<std::size_t>(sqlite3_column_bytes(row, 2))));
+                }
+                break;
+            }
+        }
+    }
+    return rc == SQLITE_DONE ? std::string() : Describe(db_);
+}
+
+std::string SqlitePrefsStore::CheckIntegrity() const {
+    Statement check(db_, "PRAGMA integrity_check");
+    if (!check) return Describe(db_);
+    std::string result;
+    while (sqlite3_step(check.get()) == SQLITE_ROW) {
+        if (!result.empty()) result += "\n";
+        result += reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+    }
+    return result;
+}
+
+StoreStatus SqlitePrefsStore::Commit(bool clearAll, const std::vector<Change>& changes) {
+    const std::string name = file_.string();
+    std::string error;
+    if (!Exec(db_, "BEGIN IMMEDIATE", error)) return StoreStatus::Fail(name + ": " + error);
+    auto fail = [&](std::string message) {
+        std::string ignored;
+        Exec(db_, "ROLLBACK", ignored);
+        return StoreStatus::Fail(name + ": " + message);
+    };
+    if (clearAll && !Exec(db_, "DELETE FROM entries", error)) return fail(error);
+    Statement upsert(
+        db_,
+        "INSERT INTO entries (key, kind, value) VALUES (?1, ?2, ?3) "
+        "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+    Statement remove(db_, "DELETE FROM entries WHERE key = ?1");
+    if (!upsert || !remove) return fail(Describe(db_));
+    for (const Change& change : changes) {
+        sqlite3_stmt* stmt = change.value ? upsert.get() : remove.get();
+        sqlite3_reset(stmt);
+        sqlite3_bind_text(stmt, 1, change.key.data(), static_cast<int>(change.key.size()),
+                          SQLITE_STATIC);
+        if (change.value) {
+            const PrefValue& value = *change.value;
+            sqlite3_bind_int(stmt, 2, static_cast<int>(KindOf(value)));
+            if (const int* i = std::get_if<int>(&value)) {
+                sqlite3_bind_int(stmt, 3, *i);
+            } else if (const float* f = std::get_if<float>(&value)) {
+                sqlite3_bind_double(stmt, 3, static_cast<double>(*f));
+            } else {
+                const std::string& text = std::get<std::string>(value);
+                sqlite3_bind_text(stmt, 3, text.data(), static_cast<int>(text.size()),
+                                  SQLITE_STATIC);
+            }
+        }
+        if (sqlite3_step(stmt) != SQLITE_DONE) return fail(Describe(db_));
+    }
+    if (!Exec(db_, "COMMIT", error)) return fail(error);
+    return StoreStatus::Ok();
+}
+
+}  // namespace orbrail

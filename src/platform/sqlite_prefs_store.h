@@ -1,0 +1,61 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/prefs_store.h"
+
+struct sqlite3;
+
+namespace orbrail {
+
+// The preference store on disk: one SQLite database with one table of entries
+// (key, kind, value), in write-ahead-log mode with full sync, so that a Save() that returned
+// is on disk and a process killed at any moment leaves either the previous or the new state.
+class SqlitePrefsStore final : public PrefsStore {
+  public:
+    // The database's file name inside the data folder.
+    static constexpr const char* kFileName = "prefs.db";
+
+    struct Options {
+        // Largest database size in pages of 4 KiB (0: no limit); past it a Save() is refused
+        // as if the disk were full.
+        int maxPageCount = 0;
+    };
+
+    struct Opened {
+        std::unique_ptr<SqlitePrefsStore> store;  // null when the file could not be opened
+        std::string error;                        // names the file; empty on success
+    };
+
+    // Opens or creates the database, creating its folder when missing, and reads every
+    // entry into the view. Rows that do not hold a valid entry are left in the file, kept
+    // out of the view and listed in Problems().
+    static Opened Open(const std::filesystem::path& file, Options options);
+    static Opened Open(const std::filesystem::path& file) { return Open(file, Options{}); }
+
+    ~SqlitePrefsStore() override;
+    SqlitePrefsStore(const SqlitePrefsStore&) = delete;
+    SqlitePrefsStore& operator=(const SqlitePrefsStore&) = delete;
+
+    const std::filesystem::path& File() const { return file_; }
+    const std::vector<std::string>& Problems() const { return problems_; }
+    // "ok", or SQLite's list of what is damaged.
+    std::string CheckIntegrity() const;
+
+  protected:
+    StoreStatus Commit(bool clearAll, const std::vector<Change>& changes) override;
+    StoreStatus Admit(std::string_view key, const PrefValue& value) override;
+
+  private:
+    SqlitePrefsStore(std::filesystem::path file, sqlite3* db) : file_(std::move(file)), db_(db) {}
+    std::string Load();
+
+    std::filesystem::path file_;
+    sqlite3* db_;
+    std::vector<std::string> problems_;
+};
+
+}  // namespace orbrail
