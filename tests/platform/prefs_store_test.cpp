@@ -1,0 +1,191 @@
+#include "platform/prefs_store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/log.h"
+#include "platform/sqlite_prefs_store.h"
+
+namespace orbrail {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder per test, removed afterwards.
+class TempDir {
+  public:
+    TempDir() {
+        static int counter = 0;
+        path_ = fs::temp_directory_path() /
+                ("orbrail-prefs-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+TEST(MemoryPrefsStoreTest, KindsSaveAndDeleteAll) {
+    MemoryPrefsStore store;
+    EXPECT_FALSE(store.HasKey("a"));
+    EXPECT_FALSE(store.GetInt("a"));
+    ASSERT_TRUE(store.SetInt("a", -3));
+    ASSERT_TRUE(store.SetFloat("b", 0.25f));
+    ASSERT_TRUE(store.SetString("c", "x"));
+    EXPECT_EQ(store.GetInt("a"), -3);
+    EXPECT_EQ(store.GetFloat("b"), 0.25f);
+    EXPECT_EQ(store.GetString("c"), "x");
+    // A getter of another kind finds nothing, as the platform store does.
+    EXPECT_FALSE(store.GetString("a"));
+    EXPECT_FALSE(store.GetInt("c"));
+    EXPECT_TRUE(store.Committed().empty());  // nothing reaches the disk before Save
+
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(store.Committed().size(), 3u);
+    store.DeleteKey("a");
+    store.DeleteAll();
+    EXPECT_EQ(store.Size(), 0u);
+    EXPECT_EQ(store.Committed().size(), 3u);
+    ASSERT_TRUE(store.Save());
+    EXPECT_TRUE(store.Committed().empty());
+    EXPECT_FALSE(store.HasPendingChanges());
+}
+
+TEST(MemoryPrefsStoreTest, FailedSaveKeepsCommittedStateAndRetries) {
+    MemoryPrefsStore store;
+    store.SetInt("coins", 10);
+    ASSERT_TRUE(store.Save());
+    store.SetInt("coins", 99);
+    store.FailNextSave("disk full");
+    const StoreStatus failed = store.Save();
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(failed.error, "disk full");
+    EXPECT_EQ(std::get<int>(store.Committed().at("coins")), 10);
+    EXPECT_EQ(store.GetInt("coins"), 99);
+    EXPECT_TRUE(store.HasPendingChanges());
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(std::get<int>(store.Committed().at("coins")), 99);
+}
+
+TEST(MemoryPrefsStoreTest, StorageLimitRefusesWriteAndKeepsPreviousValue) {
+    MemoryPrefsStore store(16);
+    ASSERT_TRUE(store.SetString("k", "short"));
+    const StoreStatus refused = store.SetString("k", std::string(40, 'x'));
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.error.find("limit"), std::string::npos);
+    EXPECT_EQ(store.GetString("k"), "short");
+    // Replacing a value counts the new size only, not old plus new.
+    EXPECT_TRUE(store.SetString("k", std::string(15, 'y')));
+}
+
+TEST(SqlitePrefsStoreTest, EntriesSurviveReopenOnlyOnceSaved) {
+    TempDir dir;
+    const fs::path file = dir.path() / "sub" / SqlitePrefsStore::kFileName;
+    {
+        auto opened = SqlitePrefsStore::Open(file);
+        ASSERT_TRUE(opened.store) << opened.error;
+        auto& store = *opened.store;
+        store.SetInt("i", INT32_MIN);
+        store.SetFloat("f", 1.0f / 3.0f);
+        store.SetString("s", "caf\xC3\xA9 \xF0\x9F\x98\x80");
+        store.SetString("empty", "");
+        store.SetString("nul", std::string("a\0b", 3));
+        store.SetInt("gone", 1);
+        ASSERT_TRUE(store.Save());
+        store.DeleteKey("gone");
+        ASSERT_TRUE(store.Save());
+        store.SetInt("unsaved", 5);  // dropped: the process ends before a Save
+        EXPECT_FALSE(store.SetFloat("nan", std::nanf("")));
+    }
+    auto reopened = SqlitePrefsStore::Open(file);
+    ASSERT_TRUE(reopened.store) << reopened.error;
+    auto& store = *reopened.store;
+    EXPECT_EQ(store.Keys(), (std::vector<std::string>{"empty", "f", "i", "nul", "s"}));
+    EXPECT_EQ(store.GetInt("i"), INT32_MIN);
+    EXPECT_EQ(store.GetFloat("f"), 1.0f / 3.0f);
+    EXPECT_EQ(store.GetString("s"), "caf\xC3\xA9 \xF0\x9F\x98\x80");
+    EXPECT_EQ(store.GetString("empty"), "");
+    EXPECT_EQ(store.GetString("nul"), std::string("a\0b", 3));
+    EXPECT_EQ(store.CheckIntegrity(), "ok");
+
+    store.DeleteAll();
+    store.SetInt("after", 1);
+    ASSERT_TRUE(store.Save());
+    auto cleared = SqlitePrefsStore::Open(file);
+    EXPECT_EQ(cleared.store->Keys(), (std::vector<std::string>{"after"}));
+}
+
+TEST(SqlitePrefsStoreTest, FullStorageRefusesSaveAndKeepsTheCommittedGame) {
+    TempDir dir;
+    const fs::path file = dir.path() / SqlitePrefsStore::kFileName;
+    auto opened = SqlitePrefsStore::Open(file, {.maxPageCount = 8});
+    ASSERT_TRUE(opened.store) << opened.error;
+    auto& store = *opened.store;
+    store.SetInt("coins", 10);
+    ASSERT_TRUE(store.Save());
+
+    store.SetInt("coins", 20);
+    for (int i = 0; i < 50; ++i)
+        store.SetString("big" + std::to_string(i), std::string(2000, 'z'));
+    const StoreStatus status = store.Save();
+    ASSERT_FALSE(status);
+    EXPECT_NE(status.error.find(file.string()), std::string::npos) << status.error;
+    EXPECT_TRUE(store.HasPendingChanges());
+
+    auto other = SqlitePrefsStore::Open(file);
+    ASSERT_TRUE(other.store) << other.error;
+    EXPECT_EQ(other.store->Keys(), (std::vector<std::string>{"coins"}));
+    EXPECT_EQ(other.store->GetInt("coins"), 10);
+    EXPECT_EQ(other.store->CheckIntegrity(), "ok");
+
+    // Once space is freed the pending changes go through.
+    for (int i = 0; i < 50; ++i)
+        store.DeleteKey("big" + std::to_string(i));
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(SqlitePrefsStore::Open(file).store->GetInt("coins"), 20);
+}
+
+TEST(SqlitePrefsStoreTest, DamagedFilesAndRowsAreReportedNotLoaded) {
+    TempDir dir;
+    const fs::path garbage = dir.path() / "garbage.db";
+    std::ofstream(garbage) << std::string(4096, 'G');
+    auto bad = SqlitePrefsStore::Open(garbage);
+    EXPECT_FALSE(bad.store);
+    EXPECT_NE(bad.error.find(garbage.string()), std::string::npos) << bad.error;
+    EXPECT_EQ(fs::file_size(garbage), 4096u);  // left as it was
+
+    const fs::path file = dir.path() / SqlitePrefsStore::kFileName;
+    {
+        auto opened = SqlitePrefsStore::Open(file);
+        opened.store->SetInt("good", 1);
+        opened.store->SetInt("edited", 2);
+        ASSERT_TRUE(opened.store->Save());
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE entries SET value = 'x' WHERE key = 'edited'", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    Debug::Capture log;
+    auto opened = SqlitePrefsStore::Open(file);
+    ASSERT_TRUE(opened.store) << opened.error;
+    EXPECT_EQ(opened.store->Keys(), (std::vector<std::string>{"good"}));
+    ASSERT_EQ(opened.store->Problems().size(), 1u);
+    const std::string& problem = opened.store->Problems()[0];
+    EXPECT_NE(problem.find(file.string()), std::string::npos);
+    EXPECT_NE(problem.find("\"edited\""), std::string::npos);
+    EXPECT_TRUE(log.Contains(problem));
+}
+
+}  // namespace
+}  // namespace orbrail
