@@ -94,12 +94,14 @@ float Sample(const std::array<float, MASK * MASK>& m, float u, float v) {
     return a + (b - a) * ty;
 }
 
+// Hues far apart and luminances spread (yellow, green, violet, red, blue from light to
+// dark), so the colours differ even in grey.
 constexpr std::array<std::uint32_t, 5> PALETTE = {
-    0xe8323c,  // red
+    0xe0303a,  // red
     0xffc21a,  // yellow
-    0x2fb84a,  // green
-    0x2a7ff0,  // blue
-    0x9b4be0,  // violet
+    0x38c055,  // green
+    0x1a4fc8,  // blue
+    0xb050e0,  // violet
 };
 
 constexpr std::array<MarbleSymbol, 5> COLOUR_SYMBOLS = {MarbleSymbol::Triangle, MarbleSymbol::Star,
