@@ -7,6 +7,7 @@
 
 #include "chain/const.h"
 #include "chain/list_balls.h"
+#include "platform/resources.h"
 
 namespace orbrail {
 
@@ -248,8 +249,17 @@ std::string LevelName(int number) {
     return "Level_" + std::to_string(number);
 }
 
-Attacks LoadLevel(int number, const std::filesystem::path& assetDir) {
-    return LoadAttacksFile(assetDir / "levels" / (LevelName(number) + ".json"), assetDir / "paths");
+Attacks LoadAttacksFile(const std::filesystem::path& file) {
+    return LoadAttacksFile(file, Resources::Root() / "paths");
+}
+
+Attacks LoadLevel(int number) {
+    const std::string name = "levels/" + LevelName(number);
+    const auto file = Resources::Find(name);
+    if (!file) {
+        throw LevelFileError(name, "(file)", "no such level in " + Resources::Root().string());
+    }
+    return LoadAttacksFile(*file);
 }
 
 }  // namespace orbrail

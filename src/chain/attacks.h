@@ -81,8 +81,13 @@ PathSet ParsePathSet(const nlohmann::json& doc, const std::string& file, const s
 Attacks LoadAttacksFile(const std::filesystem::path& file, const std::filesystem::path& pathDir);
 PathSet LoadPathSetFile(const std::filesystem::path& file);
 
-// The level named "Level_" + number in the game's asset folder (levels/ and paths/).
-Attacks LoadLevel(int number, const std::filesystem::path& assetDir);
+// Reads a level file, resolving a named path set through the runtime's resources
+// ("paths/<name>").
+Attacks LoadAttacksFile(const std::filesystem::path& file);
+
+// The level asset named "Level_" + number, through the runtime's resources
+// ("levels/Level_<number>").
+Attacks LoadLevel(int number);
 std::string LevelName(int number);
 
 }  // namespace orbrail

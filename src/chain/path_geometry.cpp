@@ -89,32 +89,4 @@ HeadStep StepHead(std::span<const glm::vec3> w, const glm::vec3& position, int p
     return HeadStep{next, pathIndex, false};
 }
 
-std::vector<glm::vec3> SamplePath(std::span<const glm::vec3> nodes) {
-    std::vector<glm::vec3> waypoints;
-    if (nodes.size() < 2) return waypoints;
-    std::vector<glm::vec3> c;
-    c.reserve(nodes.size() + 2);
-    c.push_back(nodes[0] + (nodes[0] - nodes[1]));
-    c.insert(c.end(), nodes.begin(), nodes.end());
-    const std::size_t n = nodes.size();
-    c.push_back(nodes[n - 1] + (nodes[n - 1] - nodes[n - 2]));
-    const int m = static_cast<int>(c.size());
-    const int samples = 5 * m;
-    waypoints.reserve(static_cast<std::size_t>(samples));
-    for (int k = 1; k <= samples; ++k) {
-        const float t = static_cast<float>(k) / static_cast<float>(samples);
-        const int s = std::min(static_cast<int>(std::floor(t * static_cast<float>(m - 3))), m - 4);
-        const float u = t * static_cast<float>(m - 3) - static_cast<float>(s);
-        const glm::vec3& p0 = c[static_cast<std::size_t>(s)];
-        const glm::vec3& p1 = c[static_cast<std::size_t>(s + 1)];
-        const glm::vec3& p2 = c[static_cast<std::size_t>(s + 2)];
-        const glm::vec3& p3 = c[static_cast<std::size_t>(s + 3)];
-        const float u2 = u * u, u3 = u2 * u;
-        waypoints.push_back(0.5f * ((2.0f * p1) + (-p0 + p2) * u +
-                                    (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * u2 +
-                                    (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * u3));
-    }
-    return waypoints;
-}
-
 }  // namespace orbrail

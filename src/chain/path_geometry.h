@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <span>
-#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -46,9 +45,5 @@ struct HeadStep {
 // step over several short segments skips their waypoints.
 HeadStep StepHead(std::span<const glm::vec3> w, const glm::vec3& position, int pathIndex,
                   int direction, float step);
-
-// Samples a node list into waypoints: the list is extended by one mirrored point at each
-// end and sampled as a uniform Catmull-Rom spline at t = k/N, k = 1..N, N = 5 × (n + 2).
-std::vector<glm::vec3> SamplePath(std::span<const glm::vec3> nodes);
 
 }  // namespace orbrail

@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "chain/path_geometry.h"
+#include "platform/catmull_rom.h"
 
 namespace orbrail {
 namespace {
@@ -72,7 +73,7 @@ TEST(PathGeometry, HeadStepsTurnCornersAndFallIntoTheHole) {
 
 TEST(PathGeometry, SampledPathRunsFromFirstToLastNode) {
     const std::vector<glm::vec3> nodes = {{-4, 6, 0}, {4, 6, 0}};
-    const auto w = SamplePath(nodes);
+    const auto w = SampleCatmullRom(nodes);
     ASSERT_EQ(w.size(), 20u);  // N = 5 × (2 + 2)
     ExpectNear(w.back(), nodes.back());
     // Evenly spaced on a straight line, starting one step after the first node.
@@ -80,10 +81,10 @@ TEST(PathGeometry, SampledPathRunsFromFirstToLastNode) {
         ExpectNear(w[i], glm::vec3(-4 + 8.0f * static_cast<float>(i + 1) / 20.0f, 6, 0));
     }
     const std::vector<glm::vec3> s = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}};
-    const auto ws = SamplePath(s);
+    const auto ws = SampleCatmullRom(s);
     ASSERT_EQ(ws.size(), 25u);
     ExpectNear(ws.back(), s.back());
-    EXPECT_TRUE(SamplePath(std::vector<glm::vec3>{{0, 0, 0}}).empty());
+    EXPECT_TRUE(SampleCatmullRom({{0, 0, 0}}).empty());
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace orbrail {
+
+// One frame of the level scene as a JSON object, the line format of the headless runner's
+// dumps. Members (stable; new ones may be added, none renamed):
+//   frame, time (game seconds), states (play-state names in order), pauseGame,
+//   paths: [{index, completeSpawning, tracer ({x, y, pathIndex} or null),
+//            marbles: [{id, type, status, x, y, pathIndex, speed, direction, leader,
+//                       follower, ice, hiddenType}]}]   marbles in list order, 0 nearest the hole
+//   census: {colour name: count}, fallen (marbles lost into holes), completedPaths.
+// Ids are the marbles' creation numbers within the run; leader/follower are ids or null.
+nlohmann::json Snapshot(long long frame);
+
+}  // namespace orbrail

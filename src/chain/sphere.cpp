@@ -1,0 +1,400 @@
+#include "chain/sphere.h"
+
+#include <cmath>
+#include <string>
+
+#include <glm/geometric.hpp>
+
+#include "chain/game_state.h"
+#include "chain/mono_utils.h"
+#include "chain/path_geometry.h"
+#include "chain/sphere_controller.h"
+#include "level/ball_shooter.h"
+#include "level/main_controller.h"
+#include "platform/collider.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/sprite_renderer.h"
+#include "platform/time.h"
+#include "platform/tween.h"
+
+namespace orbrail {
+
+namespace {
+constexpr glm::vec3 kForward(0.0f, 0.0f, 1.0f);
+constexpr glm::vec3 kShadowOffset(0.07f, -0.07f, 0.0f);
+constexpr float kIceCoverDepth = 0.27f;  // towards the viewer
+constexpr float kPathRollRate = 160.0f;  // degrees per world unit of path travel
+constexpr float kExplodeSeconds = 0.4f;
+}  // namespace
+
+Sphere::Sphere() : serial_(++nextSerial_) {}
+
+void Sphere::ResetSerials() {
+    nextSerial_ = 0;
+}
+
+void Sphere::SetLeader(Sphere* m) {
+    leader_ = m;
+    if (m != nullptr) m->follower_ = this;
+}
+
+void Sphere::SetFollower(Sphere* m) {
+    follower_ = m;
+    if (m != nullptr) m->leader_ = this;
+}
+
+Sphere* Sphere::newLeader() const {
+    Sphere* l = leader();
+    return l != nullptr && l->type != Type::Hidden ? l : nullptr;
+}
+
+Sphere* Sphere::newFollower() const {
+    Sphere* f = follower();
+    return f != nullptr && f->type != Type::Hidden && f->type != Type::Pusher ? f : nullptr;
+}
+
+Sphere* Sphere::GetHead() {
+    return GetHead(this);
+}
+
+Sphere* Sphere::GetHead(Sphere* from) {
+    Sphere* s = from;
+    while (s != nullptr && !s->isHeader())
+        s = s->leader();
+    return s;
+}
+
+Sphere* Sphere::GetTail() {
+    return GetTail(this);
+}
+
+Sphere* Sphere::GetTail(Sphere* from) {
+    Sphere* s = from;
+    while (s != nullptr && s->follower() != nullptr)
+        s = s->follower();
+    return s;
+}
+
+Sphere* Sphere::GetNext() const {
+    const SphereController* c = controller.get();
+    return c != nullptr ? GetNext(c->IndexOf(this)) : nullptr;
+}
+
+Sphere* Sphere::GetNext(int index) const {
+    const SphereController* c = controller.get();
+    if (c == nullptr || index <= 0) return nullptr;
+    return c->At(index - 1);
+}
+
+Sphere* Sphere::GetPrevious() const {
+    const SphereController* c = controller.get();
+    return c != nullptr ? GetPrevious(c->IndexOf(this)) : nullptr;
+}
+
+Sphere* Sphere::GetPrevious(int index) const {
+    const SphereController* c = controller.get();
+    if (c == nullptr || index < 0 || index + 1 >= static_cast<int>(c->spheres.size())) {
+        return nullptr;
+    }
+    return c->At(index + 1);
+}
+
+void Sphere::OnCut() {
+    if (Sphere* f = follower()) f->leader_.Reset();
+    follower_.Reset();
+}
+
+std::vector<Sphere*> Sphere::GetAroundSpheres(int radius) {
+    std::vector<Sphere*> ahead;
+    for (Sphere* s = leader(); s != nullptr && static_cast<int>(ahead.size()) < radius;
+         s = s->leader()) {
+        ahead.push_back(s);
+    }
+    std::vector<Sphere*> around(ahead.rbegin(), ahead.rend());
+    around.push_back(this);
+    int behind = 0;
+    for (Sphere* s = follower(); s != nullptr && behind < radius; s = s->follower(), ++behind) {
+        if (s->type == Type::Pusher) break;
+        around.push_back(s);
+    }
+    return around;
+}
+
+std::span<const glm::vec3> Sphere::waypoints() const {
+    const SphereController* c = controller.get();
+    return c != nullptr ? c->waypoints() : std::span<const glm::vec3>();
+}
+
+glm::vec3 Sphere::destination() const {
+    const auto w = waypoints();
+    if (w.empty()) return position();
+    const int i = direction_ == 1 ? pathIndex + 1 : pathIndex;
+    return w[static_cast<std::size_t>(std::clamp(i, 0, static_cast<int>(w.size()) - 1))];
+}
+
+float Sphere::DistanceToIndex() const {
+    const auto w = waypoints();
+    if (w.empty()) return 0.0f;
+    const int i = std::clamp(pathIndex, 0, static_cast<int>(w.size()) - 1);
+    return glm::length(position() - w[static_cast<std::size_t>(i)]);
+}
+
+float Sphere::GetDistance(const Sphere& a, const Sphere& b) {
+    return ArcDistance(a.waypoints(), a.position(), a.pathIndex, b.position(), b.pathIndex);
+}
+
+float Sphere::GetDistanceToEnd() const {
+    return DistanceToEnd(waypoints(), pathIndex);
+}
+
+float Sphere::GetRemainingTime() const {
+    const SphereController* c = controller.get();
+    return c != nullptr ? std::max(0.0f, c->endSlowDownTime - Time::time) : 0.0f;
+}
+
+std::optional<glm::vec3> Sphere::GetPosition(const Sphere& marker, int side, float distance,
+                                             int& outPathIndex) const {
+    const SphereController* c = controller.get();
+    if (c == nullptr) return std::nullopt;
+    return c->GetPosition(marker.position(), marker.pathIndex, side, distance, outPathIndex);
+}
+
+glm::vec3 Sphere::position() const {
+    return node()->position();
+}
+
+void Sphere::SetPosition(glm::vec3 p) {
+    node()->SetPosition(p);
+}
+
+void Sphere::Init(SphereController* c) {
+    controller = c;
+    const auto w = waypoints();
+    if (!w.empty()) SetPosition(w[0]);
+}
+
+void Sphere::Fly() {
+    status = Status::Flying;
+    GameState::BeginFlying();
+    node()->SetParent(nullptr);
+    const glm::vec3 p = position();
+    Debug::Log("Sphere: BeginFlying: (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
+               std::to_string(p.z) + ")");
+}
+
+void Sphere::SetDirection(int d) {
+    if (d == direction_) return;
+    direction_ = d;
+    OnDirectionChanged();
+}
+
+void Sphere::SetSpeed(float v) {
+    Tween::StopAll(*node());
+    if (!pushing && !replacingPusher && tweeningTo.has_value()) {
+        ChangeSpeedValue(v, *tweeningTo, GetRemainingTime());
+    } else {
+        speed = v;
+    }
+}
+
+void Sphere::SetSpeedAtOnce(float v) {
+    Tween::StopAll(*node());
+    speed = v;
+}
+
+void Sphere::ChangeSpeedValue(float from, float to, float time) {
+    if (from == to || time == 0.0f) {
+        speed = to;
+        return;
+    }
+    speed = from;
+    const Handle<Sphere> self(this);
+    TweenOptions options;
+    options.onComplete = [self] {  // OnCompleteUpdateSpeed
+        if (Sphere* s = self.get()) s->tweeningTo.reset();
+    };
+    Tween::Value(
+        *node(), from, to, time,
+        [self](float value) {  // OnUpdateSpeed
+            if (Sphere* s = self.get()) s->speed = value;
+        },
+        std::move(options));
+}
+
+void Sphere::CopyArgs(const Sphere& from) {
+    speed = from.speed;
+    tweeningTo = from.tweeningTo;
+    SetDirection(from.direction());
+    isPausing = from.isPausing;
+}
+
+bool Sphere::UpdateLeaderPosition(float stepSpeed) {
+    const HeadStep step =
+        StepHead(waypoints(), position(), pathIndex, direction_, Time::deltaTime * stepSpeed);
+    pathIndex = step.pathIndex;
+    if (step.fellInHole) {
+        isFallingHole = true;
+        MyDestroy();
+        return false;
+    }
+    SetPosition(step.position);
+    return true;
+}
+
+void Sphere::MyUpdate() {
+    if (status != Status::Moving) return;  // Joining is the shot-insertion step
+    SphereController* c = controller.get();
+    if (c == nullptr) return;
+    if (Sphere* l = leader()) {
+        CopyArgs(*l);
+        int index = pathIndex;
+        const auto p = GetPosition(*l, -1, SPACING, index);
+        if (!p) return;
+        pathIndex = index;
+        SetPosition(*p);
+        if (!isPausing) UpdateRotation(speed);
+        return;
+    }
+    const bool atLevelSpeed = Approximately(speed, c->defaultSpeed);
+    isPausing = (SphereController::isPausing && atLevelSpeed) ||
+                (GameState::pauseGame && type != Type::Trace);
+    needBackwarding = GameState::IsBackwarding() && (atLevelSpeed || speed == 0.0f);
+    if (isPausing) return;
+    if (needBackwarding) BeginBackwarding();
+    if (UpdateLeaderPosition(speed)) UpdateRotation(speed);
+}
+
+void Sphere::BeginBackwarding() {
+    isBackwarding = true;
+    speedBeforeBackwarding = speed;
+    SetSpeedAtOnce(BACKWARD_SPEED);
+    SetDirection(-1);
+}
+
+void Sphere::UpdateRotation(float rollSpeed) {
+    const auto w = waypoints();
+    const int next = pathIndex + direction_;
+    if (pathIndex >= 0 && next >= 0 && next < static_cast<int>(w.size()) &&
+        pathIndex < static_cast<int>(w.size())) {
+        const glm::vec3 d =
+            w[static_cast<std::size_t>(next)] - w[static_cast<std::size_t>(pathIndex)];
+        rotateAxis = Unit(glm::vec3(-d.y, d.x, 0.0f));
+    }
+    node()->Rotate(rotateAxis * Time::deltaTime * (-kPathRollRate) * rollSpeed, true);
+}
+
+void Sphere::UpdateRotation(glm::vec3 v, float rollSpeed) {
+    if (type == Type::Pusher || type == Type::Bomb) return;
+    rotateAxis = Unit(glm::vec3(-v.y, v.x, 0.0f));
+    node()->Rotate(rotateAxis * Time::deltaTime * (-rollSpeed), true);
+}
+
+void Sphere::UpdateShadow() {
+    if (Node* s = shadow.get()) s->SetPosition(position() + kShadowOffset);
+}
+
+void Sphere::UpdateIceCover() {
+    if (Node* ice = iceCover.get()) ice->SetPosition(position() - kIceCoverDepth * kForward);
+}
+
+void Sphere::Start() {
+    SphereController* c = controller.get();
+    if (c != nullptr && isHeader() && status == Status::Moving && type != Type::Trace) {
+        tweeningTo = c->defaultSpeed;
+        SetSpeed(ENTRY_SPEED);
+    }
+    const MonoUtils& registry = MonoUtils::Get();
+    if (IsNormalKind(type) || type == Type::MultiColor) {
+        Node* s = Instantiate(registry.ballShadow, position());
+        if (c != nullptr) s->SetParent(c->node());
+        shadow = s;
+        UpdateShadow();
+    }
+    if (iceLayer != 0) {
+        Node* ice = Instantiate(registry.iceCover, position());
+        const int layers =
+            std::clamp(iceLayer, 1, static_cast<int>(registry.iceCoverSprites.size()));
+        if (auto* sprite = ice->GetComponent<SpriteRenderer>()) {
+            sprite->sprite = registry.iceCoverSprites[static_cast<std::size_t>(layers - 1)];
+        }
+        if (c != nullptr) ice->SetParent(c->node());
+        iceCover = ice;
+        UpdateIceCover();
+    }
+}
+
+void Sphere::Update() {
+    switch (status) {
+        case Status::Preparing:
+            if (BallShooter* b = BallShooter::instance.get()) {
+                UpdateRotation(b->currentDirection, 500.0f);
+            }
+            break;
+        case Status::Joining:
+            node()->Rotate(kForward * Time::deltaTime * -200.0f, true);
+            break;
+        case Status::Flying:
+            SetPosition(position() + flyingDirection * Time::deltaTime * FLYING_SPEED);
+            if (BallShooter* b = BallShooter::instance.get()) {
+                UpdateRotation(b->currentDirection, 200.0f);
+            }
+            break;
+        default:
+            break;
+    }
+    if (shadow) UpdateShadow();
+    if (iceLayer != 0) UpdateIceCover();
+}
+
+void Sphere::MyDestroy() {
+    OnRemove();
+    if (status == Status::Exploding) {
+        for (Collider* collider : node()->GetComponents<Collider>())
+            collider->enabled = false;
+        Destroy(node(), kExplodeSeconds);
+        if (Node* s = shadow.get()) Destroy(s, kExplodeSeconds);
+        if (Node* ice = iceCover.get()) Destroy(ice, kExplodeSeconds);
+        Tween::ScaleTo(*node(), 0.0f, kExplodeSeconds);
+    } else {
+        Destroy(node());
+        if (Node* s = shadow.get()) Destroy(s);
+        if (Node* ice = iceCover.get()) Destroy(ice);
+        if (isFallingHole && type != Type::Pusher && type != Type::Trace) {
+            if (MainController* m = MainController::instance.get()) m->IncreaseFallingHole();
+        }
+    }
+    onDestroyed.Raise(*this);
+    status = Status::Destroyed;
+}
+
+void Sphere::OnRemove() {
+    if (Sphere* f = follower()) {
+        f->leader_.Reset();
+        if (status == Status::Moving ||
+            (status == Status::Exploding && f->status == Status::Moving)) {
+            if (replacingPusher || pendingReplacingPusher) speed -= REPLACE_SPEED;
+            f->tweeningTo = tweeningTo;
+            f->pushing = pushing;
+            f->SetSpeed(speed);
+            for (Sphere* s = f->follower(); s != nullptr; s = s->follower()) {
+                s->SetSpeedAtOnce(speed);
+            }
+        }
+    }
+    if (Sphere* l = leader()) l->follower_.Reset();
+    if (replacingPusher) {
+        replacingPusher = false;
+        GameState::EndReplacingPusher();
+    }
+    pendingEndReplacingPusher = false;
+}
+
+void Sphere::Explode() {
+    status = Status::Exploding;
+    const glm::vec3 at = position();
+    MyDestroy();
+    Instantiate(MonoUtils::Get().sphereExplosion, at);
+}
+
+}  // namespace orbrail

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "chain/attacks.h"
+#include "chain/sphere.h"
+#include "platform/behaviour.h"
+#include "platform/object.h"
+
+namespace orbrail {
+
+// The chain controller of one path: places the background and path set, spawns the level's
+// waves behind their pushers, keeps the path's marbles in path order (index 0 nearest the
+// hole) and drives them every frame, draws the colours of new marbles and keeps the colour
+// census shared by all paths.
+class SphereController : public Behaviour {
+  public:
+    static constexpr float SPAWN_GAP = 2.0f * Sphere::SPACING;  // 1.04: room for a new wave
+
+    std::vector<Handle<Sphere>> spheres;
+    int index = 0;
+    float endSlowDownTime = 0.0f;  // game-clock seconds
+    Handle<Node> smokeHole;
+    std::vector<Handle<Sphere>> listPushers;
+    std::vector<Handle<Sphere>> listMultiColors;
+    float defaultSpeed = 0.0f;
+    bool completeSpawning = false;
+    std::vector<Handle<Sphere>> lateUpdateSpheres;
+
+    // Shared by all paths of the level.
+    static inline std::shared_ptr<const Attacks> attacks;
+    static inline std::vector<SphereType> currentTypes;
+    static inline int lastSphere = 0;
+    static inline int sameSpheres = 0;
+    static inline float beginDelayTime = 0.0f;
+    static inline bool isPausing = false;
+    static inline float endPausedTime = 0.0f;
+
+    std::span<const glm::vec3> waypoints() const;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    Sphere* Spawn(bool isLeader, std::optional<Sphere::Type> type);
+    static Sphere* Spawn(std::optional<Sphere::Type> type);
+    static Sphere* SpawnRandom();
+    static int GetNormalRandom();
+    static void Add2ListTypes(Sphere::Type t);
+    static void RemoveFromListTypes(Sphere::Type t);
+    static void ChangeSphereType(Sphere& s, Sphere::Type t);
+    // Puts a marble into the list at `at` (shot insertion), counting a normal one.
+    void Insert(Sphere& s, int at);
+    void OnSphereDestroyed(Sphere& s);
+    float DistanceToLast() const;
+    float GetSlowDownTime() const;
+    std::optional<glm::vec3> GetPosition(glm::vec3 marker, int pathMarker, int side, float distance,
+                                         int& outPathIndex) const;
+
+    // List access for the marbles' neighbour queries.
+    int IndexOf(const Sphere* s) const;
+    Sphere* At(int i) const;
+    // The tracer while it runs, for dumps.
+    Sphere* tracer() const { return tracer_.get(); }
+
+    // The warning smoke at the hole; run every 0.3 s from 2 s after set-up.
+    void IUpdateSmokeHole() {}
+
+  private:
+    Routine SpawnRoutine();
+    Routine ListedWave(const Attack& a);
+    Routine RandomWave(const Attack& a);
+
+    Handle<Sphere> tracer_;
+};
+
+}  // namespace orbrail
