@@ -1,6 +1,7 @@
 #include "progress/number_text.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <system_error>
 
 namespace orbrail::NumberText {
@@ -18,11 +19,22 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
+// The shortest digits that read back as `value`: plain decimals for exponents from -5 to 14
+// ("1800000000.25", "0.0001"), scientific beyond ("1e+15", "5e-324").
 template <class T>
 std::string Shortest(T value) {
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, ec == std::errc() ? end : buffer);
+    char buffer[400];
+    const auto sci =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    if (sci.ec != std::errc()) return {};
+    const std::string scientific(buffer, sci.ptr);
+    const auto e = scientific.find('e');
+    if (e == std::string::npos) return scientific;  // inf, nan
+    const int exponent = std::atoi(scientific.c_str() + e + 1);
+    if (exponent < -5 || exponent >= 15) return scientific;
+    const auto fixed =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return fixed.ec == std::errc() ? std::string(buffer, fixed.ptr) : scientific;
 }
 
 // Splits off a leading sign; true when it is "-".

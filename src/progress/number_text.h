@@ -11,7 +11,8 @@
 // of a desktop is this invariant form, whatever the user's locale says.)
 namespace orbrail::NumberText {
 
-// Shortest text that parses back to exactly the same value ("0.1", "1e+20", "-0", "inf").
+// Shortest text that parses back to exactly the same value: plain decimals for exponents
+// from -5 to 14 ("0.1", "1800000000.25", "-0"), scientific beyond ("1e+20"), "inf", "nan".
 std::string FromDouble(double value);
 std::string FromFloat(float value);
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/prefs_store.h"
+#include "platform/wall_clock.h"
+#include "progress/c_player_prefs.h"
+
+namespace orbrail {
+
+// Each test gets a fresh in-memory store, the cipher on, the default salts and a frozen
+// wall clock.
+class PrefsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        store = std::make_shared<MemoryPrefsStore>();
+        CPlayerPrefs::SetStore(store);
+        CPlayerPrefs::SetSecrets(PrefsSecrets::Defaults());
+        CPlayerPrefs::useRijndael(true);
+        WallClock::Set(1'800'000'000.0);
+    }
+    void TearDown() override {
+        CPlayerPrefs::SetStore(nullptr);
+        CPlayerPrefs::useRijndael(true);
+        WallClock::UseSystem();
+    }
+
+    std::shared_ptr<MemoryPrefsStore> store;
+};
+
+}  // namespace orbrail
