@@ -134,6 +134,7 @@ class Engine {
 
     void Register(Behaviour* behaviour);
     void Awaken(Node* node);
+    void Deactivated(Node* node);
     void MarkDestroyed(Node* node);
     void MarkDestroyed(Behaviour* behaviour);
     void RunStarts();
@@ -142,11 +143,19 @@ class Engine {
     void RunDelayedDestroys();
     void Flush();
     void ReleaseDead();
+    void ReleaseDeadIn(std::vector<std::unique_ptr<Node>>& list);
+    static bool Pinned(const Node& node);
     std::vector<Handle<Behaviour>> LiveBehaviours() const;
+    Node* InstantiateUnplaced(std::string_view name, Node* parent,
+                              std::vector<Handle<Behaviour>>& made);
+    void AwakePlaced(std::vector<Handle<Behaviour>>& made);
+    void CallOnDestroy();
 
     std::vector<std::unique_ptr<Node>> roots_;
-    std::vector<Handle<Behaviour>> behaviours_;           // creation order
-    std::vector<Handle<Behaviour>> destroyedBehaviours_;  // OnDestroy due at the flush
+    std::vector<Handle<Behaviour>> behaviours_;  // creation order
+    // OnDestroy due at the flush. Raw: their handles already read null, and their memory
+    // is kept until the flush has called them.
+    std::vector<Behaviour*> destroyedBehaviours_;
     std::vector<Handle<Behaviour>> toStart_;
     struct DelayedDestroy {
         Handle<Object> target;
@@ -166,6 +175,7 @@ class Engine {
 
     std::int64_t fixedTicks_ = 0;
     std::uint64_t nextOrder_ = 0;
+    bool anyDestroyed_ = false;
     Phase phase_ = Phase::Idle;
 
     RoutineScheduler routines_;

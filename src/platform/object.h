@@ -31,6 +31,7 @@ class Object {
     template <class T>
     friend class Handle;
     friend class Engine;
+    friend class TriggerSystem;
 
     std::uint32_t slot_ = 0;
     std::uint64_t id_ = 0;

@@ -3,6 +3,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,8 +45,8 @@ class RoutineScheduler {
     void Collect();
     void Clear();
 
-    // The routine being resumed now (for awaitables), null outside a resume.
-    static Routine::promise_type* Current();
+    // The live owner of a routine, null when it has none.
+    Behaviour* OwnerOf(std::uint64_t routineId) const;
 
   private:
     struct Task {
@@ -70,11 +71,11 @@ class RoutineScheduler {
     const Task* FindTask(std::uint64_t id) const;
     void Resume(Task& task);
     void Kill(Task& task);
-    // Wake time of a ready task, or nullopt-like false.
+    // Whether a task may run now, and when its wait ended.
     bool Ready(const Task& task, std::int64_t nowTick, std::int64_t frame,
                std::int64_t& wake) const;
 
-    std::vector<Task> tasks_;
+    std::vector<std::unique_ptr<Task>> tasks_;  // in start order; addresses stay put
     std::uint64_t nextId_ = 0;
     std::uint64_t nextSeq_ = 0;
     std::int64_t frame_ = 0;
