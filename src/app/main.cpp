@@ -1,6 +1,6 @@
-#include <iostream>
+#include "app/cli.h"
 
-int main() {
-    std::cout << "orbrail " << ORBRAIL_VERSION << "\n";
-    return 0;
+// Each subcommand is one adder from its own file in src/app.
+int main(int argc, char** argv) {
+    return orbrail::RunCli(argc, argv, {});
 }
