@@ -1,0 +1,154 @@
+#include "app/prefs_command.h"
+
+#include <iostream>
+#include <memory>
+#include <ostream>
+
+#include "platform/sqlite_prefs_store.h"
+#include "progress/c_player_prefs.h"
+#include "progress/level_controller.h"
+#include "progress/pref_keys.h"
+#include "progress/prefs_view.h"
+#include "progress/save_folder.h"
+
+namespace orbrail {
+namespace {
+
+bool OpenFolder(const std::filesystem::path& dataDir, std::ostream& err) {
+    const SaveFolder folder = SaveFolder::Open(dataDir);
+    if (!folder) err << "orbrail: " << folder.error << "\n";
+    return static_cast<bool>(folder);
+}
+
+bool SaveOrReport(std::ostream& err) {
+    if (CPlayerPrefs::Save()) return true;
+    err << "orbrail: the saved game could not be written; it is unchanged\n";
+    return false;
+}
+
+// Leaves CPlayerPrefs on a fresh in-memory store when the command ends, closing the file.
+struct ReleaseStore {
+    ~ReleaseStore() { CPlayerPrefs::SetStore(nullptr); }
+};
+
+}  // namespace
+
+int RunPrefs(const PrefsArgs& args, const std::filesystem::path& dataDir, std::ostream& out,
+             std::ostream& err) {
+    std::optional<PrefsView::WriteType> type;
+    if (!args.type.empty()) {
+        type = PrefsView::ParseWriteType(args.type);
+        if (!type) {
+            err << "orbrail prefs: --type must be int, bool, string, float or double\n";
+            return 2;
+        }
+    }
+    if (!OpenFolder(dataDir, err)) return 1;
+    ReleaseStore release;
+    CPlayerPrefs::useRijndael(true);
+
+    if (args.action == "list") {
+        for (const PrefsView::Shown& shown : PrefsView::List()) {
+            out << shown.key << "\t" << shown.form << "\t" << PrefsView::Escape(shown.value)
+                << "\n";
+        }
+        return 0;
+    }
+    if (args.action == "get") {
+        const auto shown = PrefsView::Show(args.key);
+        if (!shown) {
+            err << "orbrail prefs: \"" << args.key << "\" is not set\n";
+            return 1;
+        }
+        if (!shown->readable) {
+            err << "orbrail prefs: \"" << args.key << "\" (" << shown->form << ") is "
+                << shown->value << "\n";
+            return 1;
+        }
+        out << shown->value << "\n";
+        return 0;
+    }
+    if (args.action == "set") {
+        if (const std::string error = PrefsView::Write(args.key, args.value, type);
+            !error.empty()) {
+            err << "orbrail prefs: " << error << "\n";
+            return 1;
+        }
+        return SaveOrReport(err) ? 0 : 1;
+    }
+    if (args.action == "delete") {
+        if (!CPlayerPrefs::HasKey(args.key)) {
+            err << "orbrail prefs: \"" << args.key << "\" was not set\n";
+            return 0;
+        }
+        CPlayerPrefs::DeleteKey(args.key);
+        return SaveOrReport(err) ? 0 : 1;
+    }
+    if (args.action == "clear") {
+        CPlayerPrefs::DeleteAll();
+        return SaveOrReport(err) ? 0 : 1;
+    }
+    err << "orbrail prefs: unknown action \"" << args.action << "\"\n";
+    return 2;
+}
+
+int RunDev(const DevArgs& args, const std::filesystem::path& dataDir, std::ostream& out,
+           std::ostream& err) {
+    if (!args.clearAllPrefs && !args.setRuby && !args.unlockLevel) return 0;
+    if (!OpenFolder(dataDir, err)) return 1;
+    ReleaseStore release;
+    CPlayerPrefs::useRijndael(true);
+    if (args.clearAllPrefs) {
+        CPlayerPrefs::DeleteAll();
+        out << "cleared every saved entry\n";
+    }
+    if (args.setRuby) {
+        CPlayerPrefs::SetInt(PrefKeys::CURRENCY, *args.setRuby);
+        out << "rubies: " << *args.setRuby << "\n";
+    }
+    if (args.unlockLevel) {
+        LevelController::SetUnlockLevel(*args.unlockLevel);
+        out << "unlocked level: " << *args.unlockLevel << "\n";
+    }
+    return SaveOrReport(err) ? 0 : 1;
+}
+
+Command AddPrefsCommand(CLI::App& app, const GlobalOptions& options) {
+    auto args = std::make_shared<PrefsArgs>();
+    CLI::App* prefs = app.add_subcommand("prefs", "Show or change the saved game (deciphered)");
+    prefs->require_subcommand(1);
+    prefs->add_subcommand("list", "List every saved entry: key, form, value")->callback([args] {
+        args->action = "list";
+    });
+    CLI::App* get = prefs->add_subcommand("get", "Print the value of one entry");
+    get->add_option("KEY", args->key, "Entry key")->required();
+    get->callback([args] { args->action = "get"; });
+    CLI::App* set = prefs->add_subcommand("set", "Write one entry in the form the game reads");
+    set->add_option("KEY", args->key, "Entry key")->required();
+    set->add_option("VALUE", args->value, "New value")->required();
+    set->add_option("--type", args->type, "Value type (default: the type the game uses for KEY)")
+        ->check(CLI::IsMember({"int", "bool", "string", "float", "double"}));
+    set->callback([args] { args->action = "set"; });
+    CLI::App* del = prefs->add_subcommand("delete", "Delete one entry");
+    del->add_option("KEY", args->key, "Entry key")->required();
+    del->callback([args] { args->action = "delete"; });
+    prefs->add_subcommand("clear", "Delete every entry")->callback([args] {
+        args->action = "clear";
+    });
+    for (CLI::App* sub : prefs->get_subcommands({}))
+        sub->fallthrough();
+    return {prefs,
+            [args, &options] { return RunPrefs(*args, options.dataDir, std::cout, std::cerr); }};
+}
+
+Command AddDevCommand(CLI::App& app, const GlobalOptions& options) {
+    auto args = std::make_shared<DevArgs>();
+    CLI::App* dev = app.add_subcommand("dev", "Developer shortcuts on the saved game");
+    dev->add_option("--set-ruby", args->setRuby, "Set the ruby balance");
+    dev->add_option("--unlock-level", args->unlockLevel, "Set the highest unlocked level");
+    dev->add_flag("--clear-all-prefs", args->clearAllPrefs,
+                  "Delete every saved entry (done before the other two)");
+    return {dev, [args, &options] { return RunDev(*args, options.dataDir, std::cout, std::cerr); }};
+}
+
+}  // namespace orbrail

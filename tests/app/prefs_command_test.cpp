@@ -1,0 +1,129 @@
+#include "app/prefs_command.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/prefs_store.h"
+#include "platform/sqlite_prefs_store.h"
+#include "progress/c_player_prefs.h"
+
+namespace orbrail {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrefsCommandTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static int counter = 0;
+        dir = fs::temp_directory_path() /
+              ("orbrail-prefs-cmd-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        fs::remove_all(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs `orbrail prefs ...` in this process; returns the exit code.
+    int Prefs(PrefsArgs args) {
+        out.str({});
+        err.str({});
+        return RunPrefs(args, dir, out, err);
+    }
+    int Dev(DevArgs args) {
+        out.str({});
+        err.str({});
+        return RunDev(args, dir, out, err);
+    }
+
+    fs::path dir;
+    std::ostringstream out, err;
+};
+
+TEST_F(PrefsCommandTest, SetGetListDeleteThroughTheCipher) {
+    ASSERT_EQ(Prefs({"set", "coins", "250", ""}), 0) << err.str();
+    ASSERT_EQ(Prefs({"set", "music_enabled", "false", ""}), 0) << err.str();
+    ASSERT_EQ(Prefs({"set", "mabo_sign_days", "4", ""}), 0) << err.str();  // a plain int key
+    ASSERT_EQ(Prefs({"set", "gift_time", "1800000000.5", ""}), 0) << err.str();
+    ASSERT_EQ(Prefs({"set", "nickname", "Ann\nLee", "string"}), 0) << err.str();
+
+    // On disk: ciphered where the game ciphers, plain where it does not.
+    {
+        auto opened = SqlitePrefsStore::Open(dir / SqlitePrefsStore::kFileName);
+        ASSERT_TRUE(opened.store);
+        EXPECT_NE(opened.store->GetString("coins"), "250");
+        EXPECT_TRUE(opened.store->GetString("coins"));
+        EXPECT_EQ(opened.store->GetInt("mabo_sign_days"), 4);
+        EXPECT_EQ(opened.store->GetString("gift_time"), "1800000000.5");
+    }
+
+    ASSERT_EQ(Prefs({"get", "coins", "", ""}), 0);
+    EXPECT_EQ(out.str(), "250\n");
+    ASSERT_EQ(Prefs({"list", "", "", ""}), 0);
+    EXPECT_EQ(out.str(),
+              "coins\tciphered int\t250\n"
+              "gift_time\tdouble text\t1800000000.5\n"
+              "mabo_sign_days\tplain int\t4\n"
+              "music_enabled\tciphered bool\tfalse\n"
+              "nickname\tciphered\tAnn\\nLee\n");
+
+    ASSERT_EQ(Prefs({"delete", "coins", "", ""}), 0);
+    EXPECT_EQ(Prefs({"get", "coins", "", ""}), 1);
+    EXPECT_NE(err.str().find("not set"), std::string::npos);
+    ASSERT_EQ(Prefs({"clear", "", "", ""}), 0);
+    ASSERT_EQ(Prefs({"list", "", "", ""}), 0);
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(PrefsCommandTest, RefusesValuesTheGameCouldNotRead) {
+    const struct {
+        PrefsArgs args;
+        const char* message;
+    } cases[] = {
+        {{"set", "coins", "lots", ""}, "not a 32-bit integer"},
+        {{"set", "coins", "5", "string"}, "holds a int"},
+        {{"set", "unknown_key", "5", ""}, "give its --type"},
+        {{"set", "rate_game", "maybe", ""}, "not true or false"},
+        {{"set", "x", "1", "long"}, "--type must be"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NE(Prefs(c.args), 0) << c.message;
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    }
+    ASSERT_EQ(Prefs({"list", "", "", ""}), 0);
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(PrefsCommandTest, ShowsDamagedEntriesAndBadFoldersWithoutChangingThem) {
+    {
+        auto opened = SqlitePrefsStore::Open(dir / SqlitePrefsStore::kFileName);
+        opened.store->SetString("coins", "not-a-cipher");
+        ASSERT_TRUE(opened.store->Save());
+    }
+    ASSERT_EQ(Prefs({"list", "", "", ""}), 0);
+    EXPECT_EQ(out.str(), "coins\tciphered int\tunreadable: not Base64\n");
+    EXPECT_EQ(Prefs({"get", "coins", "", ""}), 1);
+    EXPECT_NE(err.str().find("unreadable"), std::string::npos);
+
+    std::ofstream(dir / "settings.json") << "{\"prefs_salt\": \"x\"}";
+    EXPECT_EQ(Prefs({"set", "coins", "3", ""}), 1);
+    EXPECT_NE(err.str().find("settings.json"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("prefs_salt"), std::string::npos) << err.str();
+    fs::remove(dir / "settings.json");
+    auto opened = SqlitePrefsStore::Open(dir / SqlitePrefsStore::kFileName);
+    EXPECT_EQ(opened.store->GetString("coins"), "not-a-cipher");
+}
+
+TEST_F(PrefsCommandTest, DevClearsThenSetsRubiesAndUnlockedLevel) {
+    ASSERT_EQ(Prefs({"set", "booster_0_number", "9", ""}), 0);
+    ASSERT_EQ(Dev({.setRuby = 500, .unlockLevel = 12, .clearAllPrefs = true}), 0) << err.str();
+    ASSERT_EQ(Prefs({"list", "", "", ""}), 0);
+    EXPECT_EQ(out.str(), "coins\tciphered int\t500\nunlocked_level\tciphered int\t12\n");
+    EXPECT_EQ(Dev({}), 0);  // nothing asked, nothing done
+    EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace
+}  // namespace orbrail
