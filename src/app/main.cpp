@@ -1,6 +1,7 @@
 #include "app/cli.h"
+#include "app/prefs_command.h"
 
 // Each subcommand is one adder from its own file in src/app.
 int main(int argc, char** argv) {
-    return orbrail::RunCli(argc, argv, {});
+    return orbrail::RunCli(argc, argv, {orbrail::AddPrefsCommand, orbrail::AddDevCommand});
 }
