@@ -1,7 +1,10 @@
 #include "app/cli.h"
+#include "app/headless_runner.h"
 #include "app/prefs_command.h"
 
 // Each subcommand is one adder from its own file in src/app.
 int main(int argc, char** argv) {
-    return orbrail::RunCli(argc, argv, {orbrail::AddPrefsCommand, orbrail::AddDevCommand});
+    return orbrail::RunCli(
+        argc, argv,
+        {orbrail::AddPrefsCommand, orbrail::AddDevCommand, orbrail::AddHeadlessLevelOptions});
 }
