@@ -8,22 +8,10 @@
 
 #include "app/snapshot.h"
 #include "chain/attacks.h"
-#include "chain/mono_utils.h"
-#include "chain/paths.h"
-#include "chain/sphere.h"
-#include "chain/sphere_controller.h"
-#include "level/main_controller.h"
-#include "platform/engine.h"
-#include "platform/random.h"
+#include "chain/level_session.h"
 #include "platform/resources.h"
 
 namespace orbrail {
-
-namespace {
-
-constexpr int kLevelScene = 2;
-
-}  // namespace
 
 int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::ostream& err) {
     Attacks attacks;
@@ -61,31 +49,52 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
     }
     const int every = std::max(1, options.dumpEvery);
 
-    Engine engine;
-    Random::Seed(options.seed);
-    Sphere::ResetSerials();
-    SphereController::attacks = std::make_shared<const Attacks>(attacks);
-    RegisterMarbleTemplates();
-    RegisterPathSetTemplate(attacks.pathSet);
-    if (!attacks.quad.empty()) RegisterQuadTemplate(attacks.quad);
-    engine.RegisterScene(kLevelScene, BuildLevelScene);
-    engine.LoadSceneNow(kLevelScene);
-
+    LevelSession session(attacks, options.seed);
     for (int frame = 1; frame <= options.frames; ++frame) {
-        engine.Run(1);
+        session.Run(1);
         if (dump != nullptr && frame % every == 0) *dump << Snapshot(frame).dump() << "\n";
     }
     if (dump != nullptr) dump->flush();
 
-    const nlohmann::json summary = {{"summary", true},
-                                    {"result", "running"},
-                                    {"frames", options.frames},
-                                    {"seed", options.seed},
-                                    {"level", levelName}};
+    const nlohmann::ordered_json summary = {{"summary", true},
+                                            {"result", "running"},
+                                            {"frames", options.frames},
+                                            {"seed", options.seed},
+                                            {"level", levelName}};
     out << summary.dump() << "\n";
     out.flush();
-    SphereController::attacks.reset();
     return 0;
+}
+
+Command AddHeadlessLevelOptions(CLI::App& app, const GlobalOptions& options) {
+    auto level = std::make_shared<HeadlessRunOptions>();
+    auto levelNumber = std::make_shared<int>(0);
+    auto levelFile = std::make_shared<std::string>();
+    auto dump = std::make_shared<std::string>();
+    CLI::Option* levelOption =
+        app.add_option("--level", *levelNumber, "Headless: play the level asset Level_N")
+            ->check(CLI::Range(1, 1000000));
+    CLI::Option* fileOption =
+        app.add_option("--level-file", *levelFile, "Headless: play the level in this file")
+            ->excludes(levelOption);
+    CLI::Option* dumpOption = app.add_option(
+        "--dump", *dump, "Headless level: write a JSON snapshot per dumped frame (- for stdout)");
+    app.add_option("--dump-every", level->dumpEvery, "Headless level: dump every K-th frame")
+        ->check(CLI::Range(1, 1000000000));
+    Command command;
+    command.app = &app;
+    command.run = [&options, level, levelNumber, levelFile, dump, levelOption, fileOption,
+                   dumpOption]() {
+        const bool wantsLevel = levelOption->count() > 0 || fileOption->count() > 0;
+        if (!wantsLevel || !options.headless) return RunGame(options);
+        if (levelOption->count() > 0) level->level = *levelNumber;
+        if (fileOption->count() > 0) level->levelFile = *levelFile;
+        if (dumpOption->count() > 0) level->dump = *dump;
+        level->seed = options.seed;
+        level->frames = options.frames.value_or(GlobalOptions::DEFAULT_HEADLESS_FRAMES);
+        return RunHeadlessLevel(*level, std::cout, std::cerr);
+    };
+    return command;
 }
 
 }  // namespace orbrail

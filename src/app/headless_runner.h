@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "app/cli.h"
+
 namespace orbrail {
 
 // A headless play of one level scene: no window, frames of exactly 1/60 s.
@@ -23,5 +25,10 @@ struct HeadlessRunOptions {
 // `out`. A level that cannot be loaded is reported on `err` (file and member) with exit
 // code 2; a dump file that cannot be written, with exit code 1.
 int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::ostream& err);
+
+// Adds --level N, --level-file FILE, --dump FILE|- and --dump-every K to the orbrail
+// command. Its run plays the level headless when --headless and a level are given, and
+// otherwise hands over to RunGame; list it last, after the real subcommands.
+Command AddHeadlessLevelOptions(CLI::App& app, const GlobalOptions& options);
 
 }  // namespace orbrail

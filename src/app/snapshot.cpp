@@ -13,7 +13,7 @@ namespace orbrail {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // Four decimals keep the lines short and identical across runs of the same build.
 double Round(float v) {
@@ -43,7 +43,7 @@ json Marble(const Sphere& s) {
 
 }  // namespace
 
-json Snapshot(long long frame) {
+nlohmann::ordered_json Snapshot(long long frame) {
     json states = json::array();
     for (const auto s : GameState::states)
         states.push_back(GameState::Name(s));

@@ -12,6 +12,6 @@ namespace orbrail {
 //                       follower, ice, hiddenType}]}]   marbles in list order, 0 nearest the hole
 //   census: {colour name: count}, fallen (marbles lost into holes), completedPaths.
 // Ids are the marbles' creation numbers within the run; leader/follower are ids or null.
-nlohmann::json Snapshot(long long frame);
+nlohmann::ordered_json Snapshot(long long frame);
 
 }  // namespace orbrail

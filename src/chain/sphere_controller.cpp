@@ -38,6 +38,15 @@ std::span<const glm::vec3> SphereController::waypoints() const {
     return p->waypoints[static_cast<std::size_t>(index)];
 }
 
+void SphereController::ResetShared() {
+    currentTypes.clear();
+    lastSphere = 0;
+    sameSpheres = 0;
+    beginDelayTime = 0.0f;
+    isPausing = false;
+    endPausedTime = 0.0f;
+}
+
 void SphereController::Awake() {
     currentTypes.clear();
 }

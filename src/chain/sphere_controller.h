@@ -42,6 +42,8 @@ class SphereController : public Behaviour {
     static inline float endPausedTime = 0.0f;
 
     std::span<const glm::vec3> waypoints() const;
+    // Clears the shared fields for a new level (census, colour memory, pause effect).
+    static void ResetShared();
 
     void Awake() override;
     void Start() override;

@@ -12,6 +12,7 @@ void MainController::Awake() {
     instance = this;
     const auto& attacks = SphereController::attacks;
     numPaths = attacks ? attacks->numPaths : 1;
+    SphereController::ResetShared();
     GameState::Init();
     GameState::pauseGame = false;
     sphereControllers.clear();
