@@ -79,6 +79,14 @@ std::optional<Shown> ShowKnown(std::string key, const PrefCatalogue::Entry& entr
     return std::nullopt;
 }
 
+// The text in double quotes.
+std::string Quote(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.append(1, '"').append(text).append(1, '"');
+    return quoted;
+}
+
 bool ParseBool(std::string_view text, bool& value) {
     if (text == "true" || text == "1") return value = true, true;
     if (text == "false" || text == "0") return value = false, true;
@@ -139,7 +147,7 @@ std::string Write(std::string_view key, std::string_view value, std::optional<Wr
     const std::string name(key);
     const PrefCatalogue::Entry* entry = PrefCatalogue::Find(key);
     if (!type) {
-        if (!entry) return "\"" + name + "\" is not a key the game knows; give its --type";
+        if (!entry) return Quote(name) + " is not a key the game knows; give its --type";
         switch (entry->type) {
             case Type::Int:
                 type = WriteType::Int;
@@ -155,7 +163,7 @@ std::string Write(std::string_view key, std::string_view value, std::optional<Wr
                 break;
         }
     } else if (entry && CatalogueType(*type) != entry->type) {
-        return "\"" + name + "\" holds a " + PrefCatalogue::TypeName(entry->type) +
+        return Quote(name) + " holds a " + PrefCatalogue::TypeName(entry->type) +
                " in the game; a different type would make it unreadable";
     }
     const bool plain = entry && (entry->form == Form::PlainInt || entry->form == Form::PlainString);
@@ -166,14 +174,13 @@ std::string Write(std::string_view key, std::string_view value, std::optional<Wr
     switch (*type) {
         case WriteType::Int: {
             const auto number = NumberText::ToInt(value);
-            if (!number) return "\"" + std::string(value) + "\" is not a 32-bit integer";
+            if (!number) return Quote(value) + " is not a 32-bit integer";
             written = CPlayerPrefs::SetInt(key, *number);
             break;
         }
         case WriteType::Bool: {
             bool flag = false;
-            if (!ParseBool(value, flag))
-                return "\"" + std::string(value) + "\" is not true or false";
+            if (!ParseBool(value, flag)) return Quote(value) + " is not true or false";
             written = CPlayerPrefs::SetBool(key, flag);
             break;
         }
@@ -182,18 +189,18 @@ std::string Write(std::string_view key, std::string_view value, std::optional<Wr
             break;
         case WriteType::Float: {
             const auto number = NumberText::ToFloat(value);
-            if (!number) return "\"" + std::string(value) + "\" is not a number";
+            if (!number) return Quote(value) + " is not a number";
             written = CPlayerPrefs::SetFloat(key, *number);
             break;
         }
         case WriteType::Double: {
             const auto number = NumberText::ToDouble(value);
-            if (!number) return "\"" + std::string(value) + "\" is not a number";
+            if (!number) return Quote(value) + " is not a number";
             written = CPlayerPrefs::SetDouble(key, *number);
             break;
         }
     }
-    return written ? std::string() : "the store refused to write \"" + name + "\"";
+    return written ? std::string() : "the store refused to write " + Quote(name);
 }
 
 std::string Escape(std::string_view text) {
