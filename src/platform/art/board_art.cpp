@@ -289,40 +289,56 @@ namespace orbrail::art {
 
 void DrawTrack(Canvas& c, std::span<const glm::vec2> pts, float width) {
     if (pts.size() < 2) return;
-    // Distance to the whole polyline, taken per pixel over the segments near it.
-    glm::vec2 lo = pts[0], hi = pts[0];
-    for (glm::vec2 p : pts) {
-        lo = glm::min(lo, p);
-        hi = glm::max(hi, p);
-    }
-    const glm::vec2 centre = (lo + hi) * 0.5f;
-    const float reach = glm::length(hi - lo) * 0.5f + width * 2.0f;
-    const auto distance = [pts](glm::vec2 p) {
-        float best = 1e9f;
-        for (std::size_t i = 1; i < pts.size(); ++i) {
-            best = std::min(best, sdf::Segment(p, pts[i - 1], pts[i], 0.0f));
-        }
-        return best;
-    };
-    // One pass computes the distance; the layers are shaded from it.
+    // Distance from every pixel near the track to the polyline, found segment by segment
+    // over each segment's own neighbourhood; pixels far away keep a large distance.
+    const int w = c.Width(), h = c.Height();
+    const float ps = c.PixelSize();
     const float half = width * 0.5f;
-    c.Fill(
-        [&](glm::vec2 p) { return distance(p + glm::vec2(-0.04f, 0.05f) * width) - half * 1.25f; },
-        Hex(0x000000, 0.28f), centre, reach);
-    c.Fill([&](glm::vec2 p) { return distance(p) - half * 1.18f; },
+    const float reach = half * 1.6f + ps * 3.0f;
+    const glm::vec2 shadowShift = glm::vec2(-0.04f, 0.05f) * width;
+    std::vector<float> dist(static_cast<std::size_t>(w) * h, 1e9f);
+    std::vector<float> shadow(dist.size(), 1e9f);
+    const auto toPixel = [&](glm::vec2 p) {
+        return glm::vec2(p.x / ps + static_cast<float>(w) * 0.5f,
+                         static_cast<float>(h) * 0.5f - p.y / ps);
+    };
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        const glm::vec2 a = pts[i - 1], b = pts[i];
+        const glm::vec2 pa = toPixel(a), pb = toPixel(b);
+        const float r = (reach + glm::length(shadowShift)) / ps + 1.0f;
+        const int x0 = std::max(0, static_cast<int>(std::floor(std::min(pa.x, pb.x) - r)));
+        const int x1 = std::min(w - 1, static_cast<int>(std::ceil(std::max(pa.x, pb.x) + r)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(std::min(pa.y, pb.y) - r)));
+        const int y1 = std::min(h - 1, static_cast<int>(std::ceil(std::max(pa.y, pb.y) + r)));
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                const glm::vec2 p =
+                    c.ToUnits(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+                const std::size_t k = static_cast<std::size_t>(y) * w + x;
+                dist[k] = std::min(dist[k], sdf::Segment(p, a, b, 0.0f));
+                shadow[k] = std::min(shadow[k], sdf::Segment(p + shadowShift, a, b, 0.0f));
+            }
+        }
+    }
+    const auto at = [&](const std::vector<float>& field, glm::vec2 p) {
+        const glm::vec2 q = toPixel(p);
+        const int x = std::clamp(static_cast<int>(q.x), 0, w - 1);
+        const int y = std::clamp(static_cast<int>(q.y), 0, h - 1);
+        return field[static_cast<std::size_t>(y) * w + x];
+    };
+    c.Fill([&](glm::vec2 p) { return at(shadow, p) - half * 1.25f; }, Hex(0x000000, 0.28f));
+    c.Fill([&](glm::vec2 p) { return at(dist, p) - half * 1.18f; },
            [&](glm::vec2 p) {
                // Rims: a light stone edge with a bevel.
-               const float d = distance(p) / (half * 1.18f);
+               const float d = at(dist, p) / (half * 1.18f);
                return Mix(Hex(0xe9dcc4), Hex(0x8c7a62), Smoothstep(0.75f, 1.0f, d));
-           },
-           centre, reach);
-    c.Fill([&](glm::vec2 p) { return distance(p) - half * 0.92f; },
+           });
+    c.Fill([&](glm::vec2 p) { return at(dist, p) - half * 0.92f; },
            [&](glm::vec2 p) {
-               const float d = distance(p) / (half * 0.92f);
+               const float d = at(dist, p) / (half * 0.92f);
                // The groove is darkest at its walls and lit along its floor.
                return Mix(Hex(0x6b5a48), Hex(0x3a2f26), Smoothstep(0.2f, 1.0f, d));
-           },
-           centre, reach);
+           });
     detail::DrawHole(c, pts.back(), width * 1.25f);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/art/picture_art.h"
 
 #include <array>
+#include <map>
 
 namespace orbrail::art {
 
@@ -12,7 +13,25 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
 
+struct Drawing {
+    float aspect;
+    std::function<void(Canvas&)> draw;
+};
+
+std::map<std::string, Drawing, std::less<>>& Drawings() {
+    static std::map<std::string, Drawing, std::less<>> drawings;
+    return drawings;
+}
+
 }  // namespace
+
+void RegisterDrawing(std::string name, float aspect, std::function<void(Canvas&)> draw) {
+    Drawings()[std::move(name)] = Drawing{aspect, std::move(draw)};
+}
+
+void UnregisterDrawing(std::string_view name) {
+    if (auto it = Drawings().find(name); it != Drawings().end()) Drawings().erase(it);
+}
 
 int BackgroundTheme(std::string_view quad) {
     if (quad.size() == 1 && quad[0] >= '1' && quad[0] <= '8') return quad[0] - '0';
@@ -26,6 +45,7 @@ int BackgroundTheme(std::string_view quad) {
 }
 
 float PictureAspect(std::string_view name) {
+    if (auto it = Drawings().find(name); it != Drawings().end()) return it->second.aspect;
     if (StartsWith(name, BACKGROUND)) return 9.0f / 16.0f;
     if (StartsWith(name, "compliment/")) return 3.2f;
     if (name == "ui/ProgressBack" || name == "ui/ProgressFill") return 8.0f;
@@ -37,6 +57,10 @@ float PictureAspect(std::string_view name) {
 Image DrawPicture(std::string_view name, int width, int height, const PictureOptions& options) {
     if (width <= 0 || height <= 0) return {};
     Canvas canvas(width, height);
+    if (auto it = Drawings().find(name); it != Drawings().end()) {
+        it->second.draw(canvas);
+        return canvas.ToImage();
+    }
     if (StartsWith(name, BACKGROUND)) {
         detail::DrawBackground(BackgroundTheme(name.substr(BACKGROUND.size())), canvas);
         return canvas.ToImage();

@@ -46,7 +46,14 @@ int BackgroundTheme(std::string_view quad);
 
 // Paints a marble track along a polyline (points in picture units) onto `canvas`: a groove
 // of `width` picture units with rims and a soft shadow, and the hole at the last point.
+// Cost grows with the track's length, not with the canvas.
 void DrawTrack(Canvas& canvas, std::span<const glm::vec2> points, float width);
+
+// Adds (or replaces) a picture drawn by the game itself, such as the track of the level's
+// paths: DrawPicture and PictureAspect then know `name`. Process-wide; call from the frame
+// loop's thread.
+void RegisterDrawing(std::string name, float aspect, std::function<void(Canvas&)> draw);
+void UnregisterDrawing(std::string_view name);
 
 // The compliment banners' words, by Compliment.Type name ("Threehit" -> "3 Hits!").
 std::string_view ComplimentWords(std::string_view type);

@@ -1,0 +1,70 @@
+#include "app/screenshot_command.h"
+
+#include <cmath>
+#include <ostream>
+#include <regex>
+
+#include "app/screenshot_script.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/sdl/font.h"
+#include "platform/sdl/offscreen.h"
+#include "platform/sdl/png_file.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/time.h"
+
+namespace orbrail {
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+    static const std::regex pattern(R"(^([0-9]{2,4})[xX]([0-9]{2,4})$)");
+    std::smatch m;
+    if (!std::regex_match(text, m, pattern)) return false;
+    const int w = std::stoi(m[1].str()), h = std::stoi(m[2].str());
+    if (w < 16 || h < 16 || w > 4096 || h > 4096) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+int RunScreenshot(const ScreenshotOptions& options, std::ostream& err) {
+    std::vector<InputStep> steps;
+    if (options.script) {
+        try {
+            steps = ReadInputScript(*options.script);
+        } catch (const std::exception& e) {
+            err << "orbrail: " << e.what() << "\n";
+            return 2;
+        }
+    }
+    Engine engine;
+    Camera::main().SetViewport(options.width, options.height);
+    if (const std::string error = LoadWindowScene(engine, options.level, options.seed);
+        !error.empty()) {
+        err << "orbrail: " << error << "\n";
+        return 2;
+    }
+    const auto frames = static_cast<int>(std::llround(options.at * 60.0));
+    std::size_t next = 0;
+    for (int frame = 1; frame <= frames; ++frame) {
+        FeedInput(steps, next, static_cast<double>(frame) / 60.0);
+        engine.Run(1);
+    }
+    int result = 0;
+    try {
+        sdl::TtfSession ttf;
+        auto fonts = std::make_shared<sdl::Fonts>();
+        sdl::Offscreen target(options.width, options.height);
+        sdl::SdlRenderer renderer(target.renderer(), fonts);
+        renderer.SetSymbols(options.symbols);
+        renderer.Render(engine);
+        sdl::SavePng(target.Read(), options.out.string());
+    } catch (const std::exception& e) {
+        err << "orbrail: cannot make the screenshot: " << e.what() << "\n";
+        result = 1;
+    }
+    UnloadWindowScene();
+    return result;
+}
+
+}  // namespace orbrail

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+
+#include "app/window_scene.h"
+
+namespace orbrail {
+
+// `orbrail --screenshot OUT.png (--level N | --level-file FILE) --at SECONDS [--seed S]
+// [--script FILE] [--size WxH]`: simulates headless frames of 1/60 s up to `at` seconds,
+// feeding the input script, and renders that moment once with SDL's software renderer
+// into a PNG file. No display or video driver is needed.
+struct ScreenshotOptions {
+    std::filesystem::path out;
+    LevelChoice level;
+    double at = 0;
+    std::uint64_t seed = 0;
+    std::optional<std::filesystem::path> script;
+    int width = 540;
+    int height = 960;
+    bool symbols = true;
+};
+
+// Exit codes: 0 written; 2 bad level or script (the message names the file); 1 the
+// picture cannot be made or written.
+int RunScreenshot(const ScreenshotOptions& options, std::ostream& err);
+
+// Reads "WxH" (each 16..4096); false when it is not that.
+bool ParseSize(const std::string& text, int& width, int& height);
+
+}  // namespace orbrail

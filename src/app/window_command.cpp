@@ -1,0 +1,107 @@
+#include "app/window_command.h"
+
+#include <iostream>
+#include <memory>
+
+#include "app/headless_runner.h"
+#include "app/screenshot_command.h"
+#include "app/window_run.h"
+
+namespace orbrail {
+
+namespace {
+
+struct WindowArgs {
+    int level = 0;
+    std::string levelFile;
+    std::string screenshot;
+    double at = 0;
+    std::string script;
+    std::string size = "540x960";
+    std::string windowSize = "540x960";
+    bool software = false;
+    bool noVsync = false;
+    bool noSymbols = false;
+    int benchFrames = 0;
+};
+
+// Another adder may already have made --level / --level-file; then its values are read.
+CLI::Option* Find(CLI::App& app, const std::string& name) {
+    return app.get_option_no_throw(name);
+}
+
+}  // namespace
+
+Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
+    auto args = std::make_shared<WindowArgs>();
+    // The headless level options (--level, --level-file, --dump ...) come with it, and its
+    // run plays every headless case.
+    Command headless = AddHeadlessLevelOptions(app, options);
+    CLI::Option* level = Find(app, "--level");
+    if (level == nullptr) {
+        level = app.add_option("--level", args->level, "Open level N")->check(CLI::PositiveNumber);
+    }
+    CLI::Option* levelFile = Find(app, "--level-file");
+    if (levelFile == nullptr) {
+        levelFile = app.add_option("--level-file", args->levelFile, "Open the level in FILE");
+    }
+    level->excludes(levelFile);
+    CLI::Option* screenshot = app.add_option("--screenshot", args->screenshot,
+                                             "Render one frame offscreen into OUT.png and exit");
+    CLI::Option* at = app.add_option("--at", args->at, "Screenshot moment, seconds of play")
+                          ->check(CLI::Range(0.0, 3600.0));
+    CLI::Option* script =
+        app.add_option("--script", args->script, "Input script fed while simulating");
+    CLI::Option* size = app.add_option("--size", args->size, "Screenshot size WxH (540x960)");
+    app.add_option("--window-size", args->windowSize, "Window size WxH (540x960)");
+    app.add_flag("--software", args->software, "Draw with SDL's software renderer");
+    app.add_flag("--no-vsync", args->noVsync, "Do not wait for the display's refresh");
+    app.add_flag("--no-symbols", args->noSymbols, "Marbles without colour-blind symbols");
+    CLI::Option* bench = app.add_option("--bench-frames", args->benchFrames,
+                                        "Measure N frames in the window and print the figures")
+                             ->check(CLI::Range(1, 1000000));
+    at->needs(screenshot);
+    script->needs(screenshot);
+    size->needs(screenshot);
+    screenshot->needs(at);
+
+    Command command;
+    command.app = &app;
+    command.run = [args, &options, level, levelFile, screenshot, bench,
+                   headlessRun = headless.run]() -> int {
+        LevelChoice choice;
+        if (level->count() > 0) choice.level = level->as<int>();
+        if (levelFile->count() > 0) choice.levelFile = levelFile->as<std::string>();
+        if (screenshot->count() > 0) {
+            ScreenshotOptions s;
+            s.out = args->screenshot;
+            s.level = choice;
+            s.at = args->at;
+            s.seed = options.seed;
+            if (!args->script.empty()) s.script = args->script;
+            if (!ParseSize(args->size, s.width, s.height)) {
+                std::cerr << "orbrail: --size must be WxH, for example 540x960\n";
+                return 2;
+            }
+            s.symbols = !args->noSymbols;
+            return RunScreenshot(s, std::cerr);
+        }
+        if (options.headless) return headlessRun ? headlessRun() : RunGame(options);
+        WindowRunOptions w;
+        w.level = choice;
+        w.seed = options.seed;
+        w.frames = options.frames;
+        if (!ParseSize(args->windowSize, w.width, w.height)) {
+            std::cerr << "orbrail: --window-size must be WxH, for example 540x960\n";
+            return 2;
+        }
+        w.software = args->software;
+        w.vsync = !args->noVsync;
+        w.symbols = !args->noSymbols;
+        if (bench->count() > 0) w.benchFrames = args->benchFrames;
+        return RunWindow(w, std::cout, std::cerr);
+    };
+    return command;
+}
+
+}  // namespace orbrail

@@ -1,0 +1,119 @@
+#include "app/window_run.h"
+
+#include <SDL.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ostream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine.h"
+#include "platform/sdl/font.h"
+#include "platform/sdl/offscreen.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/time.h"
+
+namespace orbrail {
+
+namespace {
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double Percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
+}
+
+}  // namespace
+
+int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& err) {
+    sdl::WindowOptions windowOptions;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    windowOptions.software = options.software;
+    windowOptions.vsync = options.vsync;
+    std::string error;
+    auto window = sdl::SdlWindow::Open(windowOptions, error);
+    if (!window) {
+        err << error << "\n";
+        return 1;
+    }
+    sdl::TtfSession ttf;
+    Engine engine;
+    auto fonts = std::make_shared<sdl::Fonts>();
+    auto renderer = std::make_unique<sdl::SdlRenderer>(window->renderer(), fonts);
+    renderer->SetSymbols(options.symbols);
+    sdl::SdlRenderer* drawing = renderer.get();
+    engine.SetRenderer(std::move(renderer));
+    std::unique_ptr<Audio> audio = sdl::OpenAudioOrSilence();
+    auto* mixer = dynamic_cast<sdl::SdlAudio*>(audio.get());
+    engine.SetAudio(std::move(audio));
+    if (error = LoadWindowScene(engine, options.level, options.seed); !error.empty()) {
+        err << "orbrail: " << error << "\n";
+        return 2;
+    }
+    const int frameLimit = options.benchFrames ? *options.benchFrames : options.frames.value_or(-1);
+    std::vector<double> frameMs, renderMs;
+    const double cpuStart = CpuSeconds();
+    const auto wallStart = std::chrono::steady_clock::now();
+    auto last = wallStart;
+    for (int frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
+        if (!window->PumpEvents(engine)) break;
+        const auto now = std::chrono::steady_clock::now();
+        double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        if (frame == 0) dt = 1.0 / 60.0;
+        const auto begin = std::chrono::steady_clock::now();
+        engine.Frame(window->paused() ? 0.0 : dt);
+        const auto rendered = std::chrono::steady_clock::now();
+        if (mixer != nullptr) mixer->Poll();
+        window->Present();
+        const auto end = std::chrono::steady_clock::now();
+        frameMs.push_back(std::chrono::duration<double, std::milli>(rendered - begin).count());
+        renderMs.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+        if (!window->vsync()) {
+            // Without vsync keep to the target rate instead of spinning a core.
+            const double target = 1.0 / std::max(1, Time::targetFrameRate);
+            const double spent = std::chrono::duration<double>(end - now).count();
+            if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+        }
+    }
+    if (options.benchFrames) {
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(window->renderer(), &info);
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(window->renderer(), &w, &h);
+        const nlohmann::json summary = {
+            {"bench", true},
+            {"renderer", info.name},
+            {"vsync", window->vsync()},
+            {"size", std::to_string(w) + "x" + std::to_string(h)},
+            {"frames", frameMs.size()},
+            {"sprites", drawing->LastFrame().sprites},
+            {"marbles", drawing->LastFrame().marbles},
+            {"frameMsMedian", Percentile(frameMs, 0.5)},
+            {"frameMsP95", Percentile(frameMs, 0.95)},
+            {"withPresentMsMedian", Percentile(renderMs, 0.5)},
+            {"cpuPercent", wall > 0 ? 100.0 * (CpuSeconds() - cpuStart) / wall : 0.0}};
+        out << summary.dump() << "\n";
+    }
+    UnloadWindowScene();
+    return 0;
+}
+
+}  // namespace orbrail

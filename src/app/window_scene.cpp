@@ -1,0 +1,162 @@
+#include "app/window_scene.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "chain/attacks.h"
+#include "chain/mono_utils.h"
+#include "chain/paths.h"
+#include "chain/sphere.h"
+#include "chain/sphere_controller.h"
+#include "level/main_controller.h"
+#include "platform/art/picture_art.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/random.h"
+#include "platform/resources.h"
+#include "platform/sprite_renderer.h"
+#include "platform/text_renderer.h"
+#include "platform/time.h"
+
+namespace orbrail {
+
+namespace {
+
+constexpr int LEVEL_SCENE = 2;
+constexpr int DEMO_SCENE = 90;
+constexpr int TRACK_ORDER = -90;      // above the background, below shadows and marbles
+constexpr float TRACK_WIDTH = 0.62f;  // world units; a marble is 0.52 across
+
+int trackSerial = 0;
+std::vector<std::string> drawings;  // registered by this file, removed on unload
+
+// Shows the track of the level's paths once the path set exists: one picture of the
+// design area (9 x 16 units) drawn from the waypoints.
+class TrackView : public Behaviour {
+  public:
+    void Update() override {
+        if (done_ || !Paths::instance) return;
+        std::vector<std::vector<glm::vec2>> tracks;
+        for (const auto& path : Paths::instance->waypoints) {
+            if (path.size() < 2) continue;
+            std::vector<glm::vec2>& t = tracks.emplace_back();
+            // Picture units: the design area's half height (8 units) is 1.
+            for (const glm::vec3& p : path) {
+                t.emplace_back(p.x / Camera::DESIGN_HALF_HEIGHT, p.y / Camera::DESIGN_HALF_HEIGHT);
+            }
+        }
+        if (tracks.empty()) return;
+        done_ = true;
+        const std::string name = "track/" + std::to_string(++trackSerial);
+        drawings.push_back(name);
+        art::RegisterDrawing(name, Camera::DESIGN_HALF_WIDTH / Camera::DESIGN_HALF_HEIGHT,
+                             [tracks](art::Canvas& canvas) {
+                                 for (const auto& t : tracks) {
+                                     art::DrawTrack(canvas, t,
+                                                    TRACK_WIDTH / Camera::DESIGN_HALF_HEIGHT);
+                                 }
+                             });
+        auto* sprite = node()->AddComponent<SpriteRenderer>(
+            name, glm::vec2(Camera::DESIGN_HALF_WIDTH * 2.0f, Camera::DESIGN_HALF_HEIGHT * 2.0f));
+        sprite->sortingOrder = TRACK_ORDER;
+    }
+
+  private:
+    bool done_ = false;
+};
+
+// The art on show without a level: marbles of every kind rolling on a loop, the items and
+// the effects, over one of the backgrounds.
+class DemoRoller : public Behaviour {
+  public:
+    float phase = 0.0f;
+    float radius = 3.0f;
+    void Update() override {
+        phase += Time::deltaTime * 0.25f;
+        const float a = phase;
+        const glm::vec3 before = node()->position();
+        node()->SetPosition({std::cos(a) * radius, std::sin(a) * radius + 1.5f, 0.0f});
+        const glm::vec3 d = node()->position() - before;
+        const float distance = glm::length(d);
+        if (distance > 1e-6f) {
+            // Rolling without slipping: turn about the axis across the motion.
+            const glm::vec3 axis = glm::normalize(glm::vec3(-d.y, d.x, 0.0f));
+            const float angle = -distance / 0.26f;
+            node()->SetRotation(glm::angleAxis(angle, axis) * node()->rotation());
+        }
+    }
+};
+
+void BuildDemoScene() {
+    Node* bg = Node::Create("Background");
+    bg->SetPosition({0, 0, 1});
+    bg->AddComponent<SpriteRenderer>("bg/4", glm::vec2(9.0f, 16.0f))->sortingOrder = -100;
+    const char* marbles[] = {"marble/Sphere1", "marble/Sphere2", "marble/Sphere3",
+                             "marble/Sphere4", "marble/Sphere5", "marble/MultiColor",
+                             "marble/Hidden",  "marble/Black",   "marble/Color2"};
+    constexpr int COUNT = 36;
+    for (int i = 0; i < COUNT; ++i) {
+        Node* m = Node::Create("Marble");
+        auto* roller = m->AddComponent<DemoRoller>();
+        roller->phase = static_cast<float>(i) * 0.52f / 3.0f;
+        m->AddComponent<SpriteRenderer>(marbles[i % 9], glm::vec2(0.52f))->sortingOrder = 10;
+    }
+    const char* items[] = {"item/ItemBomb",  "item/ItemColor",    "item/ItemMultiColor",
+                           "item/ItemPause", "item/ItemBackward", "item/ItemRain",
+                           "item/ItemCoin"};
+    for (int i = 0; i < 7; ++i) {
+        Node* n = Node::Create("Item");
+        n->SetPosition({-3.3f + static_cast<float>(i) * 1.1f, -4.5f, 0.0f});
+        n->AddComponent<SpriteRenderer>(items[i], glm::vec2(0.9f))->sortingOrder = 20;
+    }
+    Node* cannon = Node::Create("Cannon");
+    cannon->SetPosition({0, -6.3f, 0});
+    cannon->AddComponent<SpriteRenderer>("cannon", glm::vec2(1.6f))->sortingOrder = 15;
+    Node* title = Node::Create("Title");
+    title->SetPosition({0, 6.8f, 0});
+    title->AddComponent<TextRenderer>("Orbrail", 1.0f)->sortingOrder = 30;
+    Node* banner = Node::Create("Banner");
+    banner->SetPosition({0, 1.5f, 0});
+    banner->AddComponent<SpriteRenderer>("compliment/Excellent", glm::vec2(4.0f, 1.25f))
+        ->sortingOrder = 30;
+}
+
+}  // namespace
+
+std::string LoadWindowScene(Engine& engine, const LevelChoice& choice, std::uint64_t seed) {
+    Random::Seed(seed);
+    if (!choice.Any()) {
+        engine.RegisterScene(DEMO_SCENE, BuildDemoScene);
+        engine.LoadSceneNow(DEMO_SCENE);
+        return {};
+    }
+    Attacks attacks;
+    try {
+        attacks = choice.levelFile ? LoadAttacksFile(*choice.levelFile) : LoadLevel(*choice.level);
+    } catch (const LevelFileError& e) {
+        return std::string("cannot load level: ") + e.what();
+    } catch (const Resources::Error& e) {
+        return std::string("cannot load level: ") + e.what();
+    }
+    Sphere::ResetSerials();
+    SphereController::attacks = std::make_shared<const Attacks>(attacks);
+    RegisterMarbleTemplates();
+    RegisterPathSetTemplate(attacks.pathSet);
+    if (!attacks.quad.empty()) RegisterQuadTemplate(attacks.quad);
+    engine.RegisterScene(LEVEL_SCENE, [] {
+        BuildLevelScene();
+        Node::Create("Track")->AddComponent<TrackView>();
+    });
+    engine.LoadSceneNow(LEVEL_SCENE);
+    return {};
+}
+
+void UnloadWindowScene() {
+    SphereController::attacks.reset();
+    for (const std::string& name : drawings)
+        art::UnregisterDrawing(name);
+    drawings.clear();
+}
+
+}  // namespace orbrail

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace orbrail {
+
+class Engine;
+
+// Which level a windowed run or a screenshot shows: --level N or --level-file FILE; with
+// neither, the art demo scene.
+struct LevelChoice {
+    std::optional<int> level;
+    std::optional<std::filesystem::path> levelFile;
+    bool Any() const { return level.has_value() || levelFile.has_value(); }
+};
+
+// Seeds the generator and loads the chosen level scene (or the art demo scene) into
+// `engine`, with the track drawn along the level's paths. Returns an error naming the file
+// and the member when the level cannot be loaded; empty on success.
+std::string LoadWindowScene(Engine& engine, const LevelChoice& choice, std::uint64_t seed);
+
+// Releases what LoadWindowScene set up for the level (shared level definition, drawings).
+void UnloadWindowScene();
+
+}  // namespace orbrail
