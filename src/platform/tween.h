@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -13,10 +14,25 @@ namespace orbrail {
 
 class Node;
 
+// Options of a tween, set by chaining: TweenOptions().Ease("easeOutSine").OnComplete(f).
+// (Designated initializers that leave fields out trip -Wmissing-field-initializers.)
 struct TweenOptions {
     std::string ease = "linear";       // see easing.h; unknown names ease linearly
     float delay = 0.0f;                // game seconds before the tween begins
     std::function<void()> onComplete;  // after the end value has been applied
+
+    TweenOptions& Ease(std::string name) {
+        ease = std::move(name);
+        return *this;
+    }
+    TweenOptions& Delay(float seconds) {
+        delay = seconds;
+        return *this;
+    }
+    TweenOptions& OnComplete(std::function<void()> call) {
+        onComplete = std::move(call);
+        return *this;
+    }
 };
 
 // Identifies a running tween; 0 is none.
