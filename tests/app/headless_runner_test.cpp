@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/headless_runner.h"
+
+namespace orbrail {
+namespace {
+
+using nlohmann::json;
+
+const std::filesystem::path kLevels = ORBRAIL_SOURCE_DIR "/assets/levels";
+
+struct Result {
+    int code = 0;
+    std::string out, err;
+    std::vector<json> lines;
+};
+
+Result RunLevel(const HeadlessRunOptions& options) {
+    std::ostringstream out, err;
+    Result r;
+    r.code = RunHeadlessLevel(options, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);)
+        r.lines.push_back(json::parse(line));
+    return r;
+}
+
+HeadlessRunOptions SCurve(std::uint64_t seed, int frames, int every = 1) {
+    HeadlessRunOptions o;
+    o.levelFile = kLevels / "test_s_curve.json";
+    o.seed = seed;
+    o.frames = frames;
+    o.dump = "-";
+    o.dumpEvery = every;
+    return o;
+}
+
+// Whole-level invariants of the S-curve level over 30 s, frame by frame.
+TEST(HeadlessRunner, SCurveLevelKeepsTheChainInvariantsAndDrains) {
+    const Result r = RunLevel(SCurve(7, 1800));
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.lines.size(), 1801u);
+    std::map<std::uint64_t, std::string> kindOfId;
+    float fastestHead = 0.0f;
+    for (std::size_t f = 0; f < 1800; ++f) {
+        const json& frame = r.lines[f];
+        ASSERT_EQ(frame["frame"], f + 1);
+        const json& marbles = frame["paths"][0]["marbles"];
+        std::map<std::string, int> census;
+        for (std::size_t i = 0; i < marbles.size(); ++i) {
+            const json& m = marbles[i];
+            const auto id = m["id"].get<std::uint64_t>();
+            const auto type = m["type"].get<std::string>();
+            // Ids name one marble for the whole run.
+            const auto [it, added] = kindOfId.emplace(id, type);
+            ASSERT_EQ(it->second, type) << "id " << id << " reused";
+            if (type.rfind("Sphere", 0) == 0) ++census[type];
+            if (type == "Hidden") ++census[m["hiddenType"].get<std::string>()];
+            // Linked marbles are list neighbours and the links agree both ways.
+            if (!m["follower"].is_null()) {
+                ASSERT_LT(i + 1, marbles.size());
+                ASSERT_EQ(marbles[i + 1]["id"], m["follower"]);
+                ASSERT_EQ(marbles[i + 1]["leader"], m["id"]);
+                const float dx = marbles[i + 1]["x"].get<float>() - m["x"].get<float>();
+                const float dy = marbles[i + 1]["y"].get<float>() - m["y"].get<float>();
+                // A placed follower sits one spacing behind its leader along the path (chords
+                // shorten it at bends); one made this frame still waits at the entrance.
+                if (marbles[i + 1]["pathIndex"].get<int>() > 0) {
+                    EXPECT_LE(std::hypot(dx, dy), 0.52f + 1e-3f) << "frame " << f + 1;
+                    EXPECT_GE(std::hypot(dx, dy), 0.45f) << "frame " << f + 1;
+                }
+            } else if (i + 1 < marbles.size()) {
+                ASSERT_TRUE(marbles[i + 1]["leader"].is_null());
+            }
+            if (m["leader"].is_null()) fastestHead = std::max(fastestHead, m["speed"].get<float>());
+            if (type == "Pusher" && m["leader"].is_null()) {
+                // A pusher rides at the back of its wave until the wave has drained.
+                ASSERT_EQ(i, 0u) << "frame " << f + 1;
+            }
+        }
+        std::map<std::string, int> reported = frame["census"].get<std::map<std::string, int>>();
+        ASSERT_EQ(census, reported) << "frame " << f + 1;
+    }
+    EXPECT_FLOAT_EQ(fastestHead, 4.0f);  // waves enter at 4.0
+    const json& last = r.lines[1799];
+    EXPECT_TRUE(last["paths"][0]["marbles"].empty());
+    EXPECT_TRUE(last["paths"][0]["completeSpawning"]);
+    EXPECT_EQ(last["fallen"], 20);  // 8 + 7 + 5 marbles, pushers not counted
+    EXPECT_EQ(last["completedPaths"], 1);
+    const json& summary = r.lines.back();
+    EXPECT_EQ(summary["summary"], true);
+    EXPECT_EQ(summary["result"], "running");
+    EXPECT_EQ(summary["frames"], 1800);
+    EXPECT_EQ(summary["seed"], 7);
+}
+
+TEST(HeadlessRunner, SameSeedSameDump) {
+    const Result a = RunLevel(SCurve(42, 900, 10));
+    const Result b = RunLevel(SCurve(42, 900, 10));
+    const Result c = RunLevel(SCurve(43, 900, 10));
+    ASSERT_EQ(a.lines.size(), 91u);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(a.out, c.out);
+}
+
+TEST(HeadlessRunner, TwoPathLevelPlaysBothPaths) {
+    HeadlessRunOptions o;
+    o.levelFile = kLevels / "test_two_paths.json";
+    o.frames = 1800;
+    o.dump = "-";
+    o.dumpEvery = 6;
+    const Result r = RunLevel(o);
+    ASSERT_EQ(r.code, 0) << r.err;
+    int firstFrame[2] = {0, 0};
+    for (std::size_t f = 0; f + 1 < r.lines.size(); ++f) {
+        const json& paths = r.lines[f]["paths"];
+        ASSERT_EQ(paths.size(), 2u);
+        for (int p = 0; p < 2; ++p) {
+            if (firstFrame[p] == 0 && !paths[p]["marbles"].empty()) {
+                firstFrame[p] = r.lines[f]["frame"];
+            }
+        }
+    }
+    ASSERT_GT(firstFrame[0], 0);
+    EXPECT_GE(firstFrame[1] - firstFrame[0], 4 * 60 - 6);  // the second path starts later
+    EXPECT_EQ(r.lines[r.lines.size() - 2]["completedPaths"], 2);
+}
+
+TEST(HeadlessRunner, BrokenOrMissingLevelsAreReportedNotCrashed) {
+    const auto dir = std::filesystem::temp_directory_path() / "orbrail_headless_test";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "broken.json") << R"({"paths": "s_curve", "numPaths": 5})";
+    std::ofstream(dir / "inline.json")
+        << R"({"paths": {"paths": [[[-3, 0], [3, 0]]]}, "attacks": [{"listBalls": "1 2"}]})";
+    HeadlessRunOptions o;
+    o.frames = 10;
+    o.levelFile = dir / "broken.json";
+    Result r = RunLevel(o);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("broken.json: numPaths"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+
+    o.levelFile.reset();
+    o.level = 9999;
+    r = RunLevel(o);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("Level_9999"), std::string::npos) << r.err;
+
+    o.level.reset();
+    o.levelFile = dir / "inline.json";  // a path set carried inline
+    o.frames = 300;
+    r = RunLevel(o);
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HeadlessRunner, CommandLineWritesDumpFile) {
+    const auto file = std::filesystem::temp_directory_path() / "orbrail_headless_dump.jsonl";
+    const std::string command = std::string(ORBRAIL_BINARY) + " --headless --level-file " +
+                                (kLevels / "test_straight.json").string() +
+                                " --seed 3 --frames 20 --dump-every 5 --dump " + file.string() +
+                                " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+        out += buffer;
+    EXPECT_EQ(pclose(pipe), 0);
+    const json summary = json::parse(out);
+    EXPECT_EQ(summary["frames"], 20);
+    EXPECT_EQ(summary["seed"], 3);
+    std::ifstream in(file);
+    std::vector<int> frames;
+    for (std::string line; std::getline(in, line);)
+        frames.push_back(json::parse(line)["frame"]);
+    EXPECT_EQ(frames, (std::vector<int>{5, 10, 15, 20}));
+    std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace orbrail

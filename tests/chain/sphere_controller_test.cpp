@@ -1,0 +1,207 @@
+#include <algorithm>
+
+#include <glm/geometric.hpp>
+
+#include "chain/game_state.h"
+#include "chain_fixture.h"
+
+namespace orbrail::testing_chain {
+namespace {
+
+using T = Sphere::Type;
+
+int CountOf(const std::vector<T>& kinds, T t) {
+    return static_cast<int>(std::count(kinds.begin(), kinds.end(), t));
+}
+
+TEST_F(ChainTest, RandomWaveOfOneMarbleEndsWithItsPusher) {
+    Play(Level({RandomWave(1, 1)}));
+    ASSERT_TRUE(RunUntil([&] { return path().spheres.size() == 2; }, 10.0f));
+    const auto marbles = Marbles();
+    EXPECT_TRUE(IsNormalKind(marbles[0]->type));
+    EXPECT_EQ(marbles[1]->type, T::Pusher);
+    EXPECT_EQ(marbles[1]->leader(), marbles[0]);
+    // The pusher comes once the marble has moved one spacing from the entrance.
+    EXPECT_GE(glm::length(marbles[0]->position() - path().waypoints()[0]), Sphere::SPACING);
+    Frames(30);
+    EXPECT_EQ(path().spheres.size(), 2u);
+    EXPECT_TRUE(path().completeSpawning);
+}
+
+TEST_F(ChainTest, HiddenAndBlackCountsAreCappedByTheWave) {
+    struct Case {
+        int n, hidden, black, wantHidden, wantBlack;
+    };
+    const Case cases[] = {{4, 5, 5, 3, 0}, {6, 1, 2, 1, 2}, {5, 2, 9, 2, 2}, {1, 3, 3, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "n " << c.n << " hidden " << c.hidden);
+        Play(Level({RandomWave(c.n, c.n, c.hidden, c.black)}), 3);
+        ASSERT_TRUE(RunUntil([&] { return path().completeSpawning; }, 20.0f));
+        const auto kinds = Kinds();
+        ASSERT_EQ(kinds.size(), static_cast<std::size_t>(c.n + 1));
+        EXPECT_TRUE(IsNormalKind(kinds.front()));  // the first marble is never special
+        EXPECT_EQ(kinds.back(), T::Pusher);
+        EXPECT_EQ(CountOf(kinds, T::Hidden), c.wantHidden);
+        EXPECT_EQ(CountOf(kinds, T::Black), c.wantBlack);
+    }
+}
+
+TEST_F(ChainTest, ListedWavesFollowTheirTokens) {
+    Play(Level({Listed("2")}));
+    ASSERT_TRUE(RunUntil([&] { return path().completeSpawning; }, 10.0f));
+    EXPECT_EQ(Kinds(), (std::vector<T>{T::Sphere2, T::Pusher}));
+
+    Play(Level({Listed("1  b h i2")}));
+    ASSERT_TRUE(RunUntil([&] { return path().completeSpawning; }, 10.0f));
+    const auto marbles = Marbles();
+    ASSERT_EQ(marbles.size(), 6u);
+    EXPECT_EQ(marbles[0]->type, T::Sphere1);
+    EXPECT_TRUE(IsNormalKind(marbles[1]->type));  // the empty token
+    EXPECT_EQ(marbles[2]->type, T::Black);
+    EXPECT_EQ(marbles[3]->type, T::Hidden);
+    EXPECT_TRUE(IsNormalKind(marbles[3]->hiddenType));
+    EXPECT_EQ(marbles[4]->iceLayer, 2);
+    EXPECT_EQ(marbles[5]->type, T::Pusher);
+    Frames(1);
+    EXPECT_TRUE(marbles[4]->iceCover);
+    EXPECT_TRUE(marbles[0]->shadow);
+    EXPECT_FALSE(marbles[2]->shadow);  // black marbles cast none
+    // One segment, linked in list order.
+    for (std::size_t i = 1; i < marbles.size(); ++i)
+        EXPECT_EQ(marbles[i]->leader(), marbles[i - 1]);
+    // The census counts normal marbles and the hidden colour, not black or the pusher.
+    int counted = 0;
+    for (const SphereType& e : SphereController::currentTypes)
+        counted += e.number;
+    EXPECT_EQ(counted, 4);
+}
+
+TEST_F(ChainTest, SecondPathStartsLaterAndSlowsDownForHalfAsLong) {
+    Play(Level({Listed("1 2")}, 1.0f, {Straight(-4, 4, 2), Straight(-4, 4, -2)}), 5);
+    float start[2] = {-1, -1};
+    float slowDown[2] = {0, 0};
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            for (int i = 0; i < 2; ++i) {
+                if (start[i] < 0 && !path(i).spheres.empty()) {
+                    start[i] = Time::time;
+                    slowDown[i] = path(i).endSlowDownTime - Time::time;
+                }
+            }
+            return start[0] >= 0 && start[1] >= 0;
+        },
+        15.0f));
+    EXPECT_GE(start[1] - start[0], 4.0f - 0.02f);
+    EXPECT_LE(start[1] - start[0], 7.0f + 0.02f);
+    EXPECT_NEAR(slowDown[0], 2.5f, 1e-4f);
+    EXPECT_NEAR(slowDown[1], 2.5f, 1e-4f);
+
+    Play(Level({Listed("1 2")}), 5);
+    ASSERT_TRUE(RunUntil([&] { return !path().spheres.empty(); }, 10.0f));
+    EXPECT_NEAR(path().endSlowDownTime - Time::time, 5.0f, 1e-4f);
+}
+
+TEST_F(ChainTest, BackwardEffectHoldsNewWavesButNotAStartedOne) {
+    Play(Level({Listed("1 2 3 4")}));
+    GameState::BeginBackwarding();
+    Frames(6 * 60);
+    EXPECT_TRUE(path().spheres.empty());
+    GameState::EndBackwarding();
+    ASSERT_TRUE(RunUntil([&] { return !path().spheres.empty(); }, 1.5f));
+    GameState::BeginBackwarding();
+    // The entering head is not at the level speed, so it keeps going, and the wave goes on.
+    ASSERT_TRUE(RunUntil([&] { return path().completeSpawning; }, 5.0f));
+    EXPECT_EQ(path().spheres.size(), 5u);
+}
+
+TEST_F(ChainTest, HeadReachingTheHoleHandsItsSpeedOnAndTheChainDrains) {
+    Play(Level({Listed("1 2 3")}, 1.0f, {Straight(-2, 2)}));
+    ASSERT_TRUE(RunUntil([&] { return path().completeSpawning; }, 10.0f));
+    Sphere* head = Marbles()[0];
+    Sphere* next = Marbles()[1];
+    const Handle<Sphere> headHandle(head);
+    float lastSpeed = 0.0f;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (headHandle) lastSpeed = headHandle->speed;
+            return !headHandle;
+        },
+        10.0f));
+    EXPECT_EQ(main().numBallFallHoles, 1);
+    EXPECT_EQ(Marbles()[0], next);
+    EXPECT_TRUE(next->isHeader());
+    EXPECT_NEAR(next->speed, lastSpeed, 0.05f);
+    ASSERT_TRUE(RunUntil([&] { return path().spheres.empty(); }, 10.0f));
+    EXPECT_EQ(main().numBallFallHoles, 3);  // the pusher is not counted
+    EXPECT_EQ(main().numCompletePaths, 1);
+    EXPECT_TRUE(SphereController::currentTypes.empty());
+}
+
+TEST_F(ChainTest, EntryRampAndSpeedChanges) {
+    Play(Level({Listed("1 2")}, 0.5f, {Straight(-4, 40)}));
+    ASSERT_TRUE(RunUntil([&] { return !path().spheres.empty(); }, 10.0f));
+    Sphere* head = Marbles()[0];
+    const float end = path().endSlowDownTime;
+    Frames(1);
+    EXPECT_FLOAT_EQ(head->speed, Sphere::ENTRY_SPEED);
+    ASSERT_TRUE(head->tweeningTo.has_value());
+    float previous = head->speed;
+    while (Time::time < end + 0.1f) {
+        Frames(1);
+        EXPECT_LE(head->speed, previous + 1e-6f);
+        previous = head->speed;
+    }
+    EXPECT_FLOAT_EQ(head->speed, 0.5f);
+    EXPECT_FALSE(head->tweeningTo.has_value());
+    EXPECT_FLOAT_EQ(Marbles()[1]->speed, 0.5f);  // followers copy their head
+
+    head->SetSpeed(2.0f);  // no ramp: taken as given
+    EXPECT_FLOAT_EQ(head->speed, 2.0f);
+    head->tweeningTo = 0.5f;  // a ramp target past its end time is taken at once
+    head->SetSpeed(3.0f);
+    EXPECT_FLOAT_EQ(head->speed, 0.5f);
+
+    // A removed head that was replacing a pusher hands on its speed less the boost.
+    head->SetSpeedAtOnce(0.5f + Sphere::REPLACE_SPEED);
+    head->replacingPusher = true;
+    GameState::BeginReplacingPusher();
+    Sphere* follower = head->follower();
+    head->MyDestroy();
+    EXPECT_NEAR(follower->speed, 0.5f, 1e-5f);
+    EXPECT_TRUE(follower->isHeader());
+    EXPECT_FALSE(GameState::IsReplacingPusher());
+}
+
+TEST_F(ChainTest, PausesStopHeadsAtTheLevelSpeed) {
+    Play(Level({Listed("1 2 3")}, 0.5f, {Straight(-4, 40)}));
+    ASSERT_TRUE(RunUntil([&] { return path().spheres.size() == 4; }, 10.0f));
+    // During the entry slow-down the pause effect does not hold the wave.
+    SphereController::isPausing = true;
+    const glm::vec3 before = Marbles()[0]->position();
+    Frames(5);
+    EXPECT_GT(glm::length(Marbles()[0]->position() - before), 0.1f);
+    // At the level speed it does, followers included.
+    SphereController::isPausing = false;
+    Frames(6 * 60);
+    SphereController::isPausing = true;
+    Frames(1);
+    std::vector<glm::vec3> at;
+    for (Sphere* s : Marbles())
+        at.push_back(s->position());
+    Frames(30);
+    for (std::size_t i = 0; i < at.size(); ++i)
+        EXPECT_EQ(Marbles()[i]->position(), at[i]);
+    SphereController::isPausing = false;
+    // A covering dialog stops the chain too, but not the tracer.
+    Play(Level({Listed("1")}, 0.5f, {Straight(-4, 40)}));
+    Frames(40);
+    GameState::pauseGame = true;
+    ASSERT_NE(path().tracer(), nullptr);
+    const glm::vec3 tracerAt = path().tracer()->position();
+    Frames(10);
+    EXPECT_GT(glm::length(path().tracer()->position() - tracerAt), 0.5f);
+    GameState::pauseGame = false;
+}
+
+}  // namespace
+}  // namespace orbrail::testing_chain
