@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -138,18 +139,22 @@ TEST(PrefsStoreCrashTest, KilledWhileSavingKeepsLastCommittedOrInFlightState) {
         Child child = Spawn(file);
         ASSERT_GT(child.pid, 0);
         std::string messages;
-        // Most kills land while saving; every fifth lands while the child opens the store
-        // (and recovers from the previous kill).
+        // Most kills land after one to three saves of this child, at a random moment of the
+        // next one; every fifth lands while the child opens the store (and recovers from the
+        // previous kill).
         if (round % 5 != 4) {
+            const auto count = [&messages](char what) {
+                return static_cast<int>(std::count(messages.begin(), messages.end(), what));
+            };
+            const int saves = std::uniform_int_distribution<int>(1, 3)(random);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (messages.find('R') == std::string::npos &&
-                   std::chrono::steady_clock::now() < deadline) {
+            while (count('C') < saves && std::chrono::steady_clock::now() < deadline) {
                 ReadSome(child.readFd, messages, std::chrono::milliseconds(50));
             }
-            ASSERT_NE(messages.find('R'), std::string::npos) << "child did not start";
+            ASSERT_GE(count('C'), saves) << "the child stopped saving";
         }
         std::this_thread::sleep_for(std::chrono::microseconds(
-            std::uniform_int_distribution<int>(0, round % 5 == 4 ? 3000 : 15000)(random)));
+            std::uniform_int_distribution<int>(0, round % 5 == 4 ? 3000 : 8000)(random)));
         ::kill(child.pid, SIGKILL);
         int status = 0;
         ::waitpid(child.pid, &status, 0);
@@ -194,8 +199,6 @@ TEST(PrefsStoreCrashTest, KilledWhileSavingKeepsLastCommittedOrInFlightState) {
         }
         committed = found;
     }
-    // The kills must have landed among real saves for the test to mean anything.
-    EXPECT_GT(totalCommits, kKills);
     RecordProperty("commits", totalCommits);
     RecordProperty("kills_after_save_began", killsInFlight);
     fs::remove_all(dir);
