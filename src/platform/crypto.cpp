@@ -13,6 +13,16 @@ struct CipherCtxDeleter {
 };
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter>;
 
+// Algorithms fetched once: OpenSSL 3 otherwise looks each one up again on every call.
+const EVP_MD* Md5Algorithm() {
+    static EVP_MD* md = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return md ? md : EVP_md5();
+}
+const EVP_CIPHER* Aes256CbcAlgorithm() {
+    static EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
+    return cipher ? cipher : EVP_aes_256_cbc();
+}
+
 // OpenSSL takes int lengths; every buffer of the saved game is far below that limit.
 int IntSize(std::size_t size) {
     if (size > static_cast<std::size_t>(INT32_MAX) / 2)
@@ -25,7 +35,7 @@ std::optional<Bytes> RunCipher(bool encrypt, std::span<const std::uint8_t> key,
     if (key.size() != 32 || iv.size() != 16) throw std::invalid_argument("crypto: key or iv size");
     CipherCtx ctx(EVP_CIPHER_CTX_new());
     if (!ctx) throw std::bad_alloc();
-    if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv.data(),
+    if (EVP_CipherInit_ex(ctx.get(), Aes256CbcAlgorithm(), nullptr, key.data(), iv.data(),
                           encrypt ? 1 : 0) != 1) {
         throw std::runtime_error("crypto: cipher set-up failed");
     }
@@ -88,7 +98,7 @@ constexpr char32_t kReplacement = 0xFFFD;
 Bytes Md5(std::span<const std::uint8_t> data) {
     Bytes out(16);
     unsigned int size = 0;
-    if (EVP_Digest(data.data(), data.size(), out.data(), &size, EVP_md5(), nullptr) != 1 ||
+    if (EVP_Digest(data.data(), data.size(), out.data(), &size, Md5Algorithm(), nullptr) != 1 ||
         size != 16) {
         throw std::runtime_error("crypto: MD5 failed");
     }
