@@ -1,7 +1,10 @@
 #include "app/prefs_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <fstream>
@@ -123,6 +126,26 @@ TEST_F(PrefsCommandTest, DevClearsThenSetsRubiesAndUnlockedLevel) {
     EXPECT_EQ(out.str(), "coins\tciphered int\t500\nunlocked_level\tciphered int\t12\n");
     EXPECT_EQ(Dev({}), 0);  // nothing asked, nothing done
     EXPECT_EQ(out.str(), "");
+}
+
+// The subcommands as a player types them, with the global option after the subcommand.
+TEST_F(PrefsCommandTest, CommandLineReachesTheSavedGame) {
+    const auto run = [this](const std::string& arguments) {
+        const std::string command = std::string("'") + ORBRAIL_BINARY + "' " + arguments +
+                                    " --data-dir '" + dir.string() + "' 2>/dev/null";
+        std::string output;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (pipe == nullptr) return std::string("popen failed");
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            output += buffer;
+        output += "rc=" + std::to_string(WEXITSTATUS(::pclose(pipe)));
+        return output;
+    };
+    EXPECT_EQ(run("prefs set coins 75"), "rc=0");
+    EXPECT_EQ(run("dev --unlock-level 4"), "unlocked level: 4\nrc=0");
+    EXPECT_EQ(run("prefs list"), "coins\tciphered int\t75\nunlocked_level\tciphered int\t4\nrc=0");
+    EXPECT_EQ(run("prefs get moved_level"), "rc=1");
 }
 
 }  // namespace
