@@ -22,6 +22,7 @@ struct WindowArgs {
     bool software = false;
     bool noVsync = false;
     bool noSymbols = false;
+    bool fullBoard = false;
     int benchFrames = 0;
 };
 
@@ -56,6 +57,8 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
     app.add_option("--window-size", args->windowSize, "Window size WxH (540x960)");
     app.add_flag("--software", args->software, "Draw with SDL's software renderer");
     app.add_flag("--no-vsync", args->noVsync, "Do not wait for the display's refresh");
+    app.add_flag("--full-board", args->fullBoard,
+                 "Show the measurement board (300 marbles on two paths) instead of a level");
     app.add_flag("--no-symbols", args->noSymbols, "Marbles without colour-blind symbols");
     CLI::Option* bench = app.add_option("--bench-frames", args->benchFrames,
                                         "Measure N frames in the window and print the figures")
@@ -72,6 +75,7 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
         LevelChoice choice;
         if (level->count() > 0) choice.level = level->as<int>();
         if (levelFile->count() > 0) choice.levelFile = levelFile->as<std::string>();
+        choice.fullBoard = args->fullBoard && !choice.Any();
         if (screenshot->count() > 0) {
             ScreenshotOptions s;
             s.out = args->screenshot;
@@ -98,7 +102,11 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
         w.software = args->software;
         w.vsync = !args->noVsync;
         w.symbols = !args->noSymbols;
-        if (bench->count() > 0) w.benchFrames = args->benchFrames;
+        if (bench->count() > 0) {
+            w.benchFrames = args->benchFrames;
+            // Without a level the measurement plays the full board.
+            w.level.fullBoard = !choice.Any();
+        }
         return RunWindow(w, std::cout, std::cerr);
     };
     return command;

@@ -1,5 +1,6 @@
 #include "app/window_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -122,10 +123,139 @@ void BuildDemoScene() {
         ->sortingOrder = 30;
 }
 
+// Two serpentine paths filling the upper and lower halves of the design area.
+std::vector<glm::vec2> Serpentine(float top, int rows) {
+    std::vector<glm::vec2> points;
+    constexpr float ROW = 0.74f;
+    constexpr float HALF = 3.7f;
+    for (int r = 0; r < rows; ++r) {
+        const float y = top - static_cast<float>(r) * ROW;
+        const float from = (r % 2 == 0) ? -HALF : HALF;
+        for (int k = 0; k <= 16; ++k) {
+            points.emplace_back(
+                from + (from < 0 ? 1.0f : -1.0f) * 2.0f * HALF * static_cast<float>(k) / 16.0f, y);
+        }
+        // A half circle to the next row.
+        const float side = (r % 2 == 0) ? HALF : -HALF;
+        for (int k = 1; k < 8; ++k) {
+            const float a = 3.14159265f * static_cast<float>(k) / 8.0f;
+            points.emplace_back(side + (side > 0 ? 1.0f : -1.0f) * std::sin(a) * ROW * 0.5f,
+                                y - (1.0f - std::cos(a)) * ROW * 0.5f);
+        }
+    }
+    return points;
+}
+
+// A marble rolling along a polyline at 0.5 units per second, wrapping at its end.
+class BoardMarble : public Behaviour {
+  public:
+    const std::vector<glm::vec2>* path = nullptr;
+    const std::vector<float>* arc = nullptr;  // arc length at each point
+    float s = 0.0f;
+    Handle<Node> shadow;
+    void Update() override {
+        const float length = arc->back();
+        s = std::fmod(s + Time::deltaTime * 0.5f, length);
+        const auto it = std::upper_bound(arc->begin(), arc->end(), s);
+        const std::size_t i = std::clamp<std::size_t>(static_cast<std::size_t>(it - arc->begin()),
+                                                      1, path->size() - 1);
+        const float t = (s - (*arc)[i - 1]) / std::max(1e-6f, (*arc)[i] - (*arc)[i - 1]);
+        const glm::vec2 p = glm::mix((*path)[i - 1], (*path)[i], t);
+        const glm::vec2 d = (*path)[i] - (*path)[i - 1];
+        node()->SetPosition({p, 0.0f});
+        if (glm::length(d) > 1e-6f) {
+            const glm::vec3 axis = glm::normalize(glm::vec3(-d.y, d.x, 0.0f));
+            node()->SetRotation(glm::angleAxis(-Time::deltaTime * 0.5f / 0.26f, axis) *
+                                node()->rotation());
+        }
+        if (shadow) shadow->SetPosition({p.x + 0.07f, p.y - 0.07f, 0.0f});
+    }
+};
+
+// An effect that keeps growing and fading, restarting every second.
+class PulsingEffect : public Behaviour {
+  public:
+    float phase = 0.0f;
+    void Update() override {
+        phase = std::fmod(phase + Time::deltaTime, 1.0f);
+        node()->SetLocalScale(0.4f + phase);
+        if (auto* sprite = GetComponent<SpriteRenderer>()) sprite->color.a = 1.0f - phase;
+    }
+};
+
+std::vector<std::vector<glm::vec2>> boardPaths;
+std::vector<std::vector<float>> boardArcs;
+
+void BuildFullBoardScene() {
+    Node* bg = Node::Create("Background");
+    bg->SetPosition({0, 0, 1});
+    bg->AddComponent<SpriteRenderer>("bg/2", glm::vec2(9.0f, 16.0f))->sortingOrder = -100;
+    boardPaths = {Serpentine(7.2f, 10), Serpentine(-0.4f, 10)};
+    boardArcs.clear();
+    for (const auto& path : boardPaths) {
+        std::vector<float>& arc = boardArcs.emplace_back(1, 0.0f);
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            arc.push_back(arc.back() + glm::length(path[i] - path[i - 1]));
+        }
+    }
+    std::vector<std::vector<glm::vec2>> tracks;
+    for (const auto& path : boardPaths) {
+        std::vector<glm::vec2>& t = tracks.emplace_back();
+        for (glm::vec2 p : path)
+            t.push_back(p / Camera::DESIGN_HALF_HEIGHT);
+    }
+    const std::string name = "track/" + std::to_string(++trackSerial);
+    drawings.push_back(name);
+    art::RegisterDrawing(name, Camera::DESIGN_HALF_WIDTH / Camera::DESIGN_HALF_HEIGHT,
+                         [tracks](art::Canvas& canvas) {
+                             for (const auto& t : tracks) {
+                                 art::DrawTrack(canvas, t,
+                                                TRACK_WIDTH / Camera::DESIGN_HALF_HEIGHT);
+                             }
+                         });
+    Node::Create("Track")
+        ->AddComponent<SpriteRenderer>(name, glm::vec2(9.0f, 16.0f))
+        ->sortingOrder = TRACK_ORDER;
+    const char* kinds[] = {"marble/Sphere1", "marble/Sphere2", "marble/Sphere3", "marble/Sphere4",
+                           "marble/Sphere5"};
+    for (int i = 0; i < FULL_BOARD_MARBLES; ++i) {
+        const std::size_t p = static_cast<std::size_t>(i % 2);
+        Node* m = Node::Create("Marble");
+        auto* roller = m->AddComponent<BoardMarble>();
+        roller->path = &boardPaths[p];
+        roller->arc = &boardArcs[p];
+        roller->s = static_cast<float>(i / 2) * 0.52f;
+        const int colour = static_cast<int>(Random::Range(0, 5));
+        m->AddComponent<SpriteRenderer>(kinds[colour], glm::vec2(0.52f))->sortingOrder = 10;
+        Node* shadow = Node::Create("Shadow");
+        shadow->AddComponent<SpriteRenderer>("shadow", glm::vec2(0.52f))->sortingOrder = 5;
+        roller->shadow = shadow->handle();
+        if (i % 15 == 0) {
+            Node* ice = Node::Create("Ice", m);
+            ice->AddComponent<SpriteRenderer>("ice/2", glm::vec2(0.52f))->sortingOrder = 11;
+        }
+    }
+    const char* effects[] = {"fx/explode", "fx/bomb", "fx/color", "fx/breakIce", "fx/smoke"};
+    for (int i = 0; i < 20; ++i) {
+        Node* fx = Node::Create("Effect");
+        fx->SetPosition({Random::Range(-4.0f, 4.0f), Random::Range(-7.5f, 7.5f), -0.5f});
+        fx->AddComponent<SpriteRenderer>(effects[i % 5], glm::vec2(1.0f))->sortingOrder = 30;
+        fx->AddComponent<PulsingEffect>()->phase = static_cast<float>(i) / 20.0f;
+    }
+    Node* score = Node::Create("Score");
+    score->SetPosition({0, 7.6f, 0});
+    score->AddComponent<TextRenderer>("123456", 0.6f)->sortingOrder = 40;
+}
+
 }  // namespace
 
 std::string LoadWindowScene(Engine& engine, const LevelChoice& choice, std::uint64_t seed) {
     Random::Seed(seed);
+    if (choice.fullBoard) {
+        engine.RegisterScene(DEMO_SCENE, BuildFullBoardScene);
+        engine.LoadSceneNow(DEMO_SCENE);
+        return {};
+    }
     if (!choice.Any()) {
         engine.RegisterScene(DEMO_SCENE, BuildDemoScene);
         engine.LoadSceneNow(DEMO_SCENE);

@@ -14,8 +14,14 @@ class Engine;
 struct LevelChoice {
     std::optional<int> level;
     std::optional<std::filesystem::path> levelFile;
+    // Instead of a level: the full board of the frame-time measurements (two paths packed
+    // with 300 rolling marbles and their shadows, effects running).
+    bool fullBoard = false;
     bool Any() const { return level.has_value() || levelFile.has_value(); }
 };
+
+// Marbles on the full board.
+inline constexpr int FULL_BOARD_MARBLES = 300;
 
 // Seeds the generator and loads the chosen level scene (or the art demo scene) into
 // `engine`, with the track drawn along the level's paths. Returns an error naming the file

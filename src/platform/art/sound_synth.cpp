@@ -471,6 +471,7 @@ Pcm SynthesizeMusic(std::string_view name) {
 
 std::vector<std::uint8_t> ToWav(const Pcm& pcm) {
     std::vector<std::uint8_t> out;
+    out.reserve(44 + pcm.samples.size() * 2);
     const auto put32 = [&](std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
             out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -479,7 +480,9 @@ std::vector<std::uint8_t> ToWav(const Pcm& pcm) {
         out.push_back(static_cast<std::uint8_t>(v));
         out.push_back(static_cast<std::uint8_t>(v >> 8));
     };
-    const auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    const auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(t[i]));
+    };
     const auto dataBytes = static_cast<std::uint32_t>(pcm.samples.size() * 2);
     tag("RIFF");
     put32(36 + dataBytes);

@@ -1,0 +1,94 @@
+// Frame time of the full board (two paths, 300 rolling marbles with shadows, effects and a
+// text): the engine's whole frame with the SDL renderer drawing it, at the default window
+// size and at twice that. "Software" draws with SDL's software renderer into memory (no
+// display needed); "Default" draws with the renderer SDL picks for a window (needs a
+// display, e.g. xvfb-run; skipped without one).
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "app/window_scene.h"
+#include "platform/engine.h"
+#include "platform/sdl/font.h"
+#include "platform/sdl/offscreen.h"
+#include "platform/sdl/sdl_renderer.h"
+
+namespace {
+
+using namespace orbrail;
+
+struct Board {
+    Engine engine;
+    sdl::SdlRenderer* renderer = nullptr;
+
+    Board(SDL_Renderer* target, const std::shared_ptr<sdl::Fonts>& fonts) {
+        auto r = std::make_unique<sdl::SdlRenderer>(target, fonts);
+        renderer = r.get();
+        engine.SetRenderer(std::move(r));
+        LevelChoice choice;
+        choice.fullBoard = true;
+        LoadWindowScene(engine, choice, 7);
+        // Warm up: pictures drawn and uploaded, every marble on the board.
+        for (int i = 0; i < 3; ++i)
+            engine.Frame(1.0 / 60.0);
+    }
+    ~Board() { UnloadWindowScene(); }
+};
+
+void Report(benchmark::State& state, const Board& board) {
+    state.counters["sprites"] = board.renderer->LastFrame().sprites;
+    state.counters["marbles"] = board.renderer->LastFrame().marbles;
+}
+
+void BM_FullBoardSoftware(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = width * 16 / 9;
+    sdl::TtfSession ttf;
+    auto fonts = std::make_shared<sdl::Fonts>();
+    sdl::Offscreen target(width, height);
+    Board board(target.renderer(), fonts);
+    for (auto _ : state) {
+        board.engine.Frame(1.0 / 60.0);
+        SDL_RenderFlush(target.renderer());
+    }
+    Report(state, board);
+}
+BENCHMARK(BM_FullBoardSoftware)->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FullBoardDefault(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = width * 16 / 9;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 ||
+        std::string(SDL_GetCurrentVideoDriver()) == "offscreen" ||
+        std::string(SDL_GetCurrentVideoDriver()) == "dummy") {
+        state.SkipWithError("no display: run under xvfb-run for the default renderer");
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_HIDDEN);
+    SDL_Renderer* sdlRenderer =
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (sdlRenderer == nullptr) {
+        state.SkipWithError("no accelerated renderer");
+        if (window) SDL_DestroyWindow(window);
+        return;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdlRenderer, &info);
+    state.SetLabel(info.name);
+    {
+        sdl::TtfSession ttf;
+        auto fonts = std::make_shared<sdl::Fonts>();
+        Board board(sdlRenderer, fonts);
+        for (auto _ : state) {
+            board.engine.Frame(1.0 / 60.0);
+            SDL_RenderPresent(sdlRenderer);
+        }
+        Report(state, board);
+    }
+    SDL_DestroyRenderer(sdlRenderer);
+    SDL_DestroyWindow(window);
+}
+BENCHMARK(BM_FullBoardDefault)->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
