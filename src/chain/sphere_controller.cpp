@@ -14,6 +14,7 @@
 #include "level/ball_shooter.h"
 #include "level/main_controller.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/random.h"
 #include "platform/time.h"
 
@@ -52,6 +53,11 @@ void SphereController::Awake() {
 }
 
 void SphereController::Start() {
+    if (!attacks) {
+        Debug::Log("SphereController: no level definition; path " + std::to_string(index) +
+                   " stays empty");
+        return;
+    }
     defaultSpeed = attacks->speed;
     if (Node* old = FindWithTag("Quad")) Destroy(old);
     if (Node* old = FindWithTag("Paths")) Destroy(old);

@@ -76,6 +76,34 @@ TEST_F(ChainTest, ListedWavesFollowTheirTokens) {
     EXPECT_EQ(counted, 4);
 }
 
+TEST_F(ChainTest, LinksAndNeighbourQueries) {
+    Play(Level({Listed("1 h 2 3")}));
+    ASSERT_TRUE(RunUntil([&] { return path().completeSpawning; }, 10.0f));
+    Frames(12);  // the pusher waits at the entrance until its leader is one spacing in
+    const auto m = Marbles();  // 1, h, 2, 3, pusher
+    ASSERT_EQ(m.size(), 5u);
+    // The arc distance along the straight path is the spacing times the places between.
+    EXPECT_NEAR(Sphere::GetDistance(*m[4], *m[0]), 4 * Sphere::SPACING, 1e-3f);
+    EXPECT_NEAR(Sphere::GetDistance(*m[3], *m[2]), Sphere::SPACING, 1e-3f);
+    EXPECT_EQ(m[0]->newFollower(), nullptr);  // its follower is hidden
+    EXPECT_EQ(m[2]->newLeader(), nullptr);    // its leader is hidden
+    EXPECT_EQ(m[3]->newFollower(), nullptr);  // its follower is the pusher
+    EXPECT_EQ(m[2]->newFollower(), m[3]);
+    EXPECT_EQ(m[3]->GetAroundSpheres(2), (std::vector<Sphere*>{m[1], m[2], m[3]}));
+    EXPECT_EQ(m[1]->GetAroundSpheres(1), (std::vector<Sphere*>{m[0], m[1], m[2]}));
+    EXPECT_EQ(m[2]->GetNext(), m[1]);
+    EXPECT_EQ(m[2]->GetPrevious(), m[3]);
+    EXPECT_EQ(m[0]->GetNext(), nullptr);
+    EXPECT_EQ(m[4]->GetPrevious(), nullptr);
+    EXPECT_EQ(m[3]->GetHead(), m[0]);
+    EXPECT_EQ(m[1]->GetTail(), m[4]);
+    m[1]->OnCut();
+    EXPECT_TRUE(m[2]->isHeader());
+    EXPECT_EQ(m[1]->follower(), nullptr);
+    EXPECT_EQ(m[4]->GetHead(), m[2]);
+    EXPECT_EQ(m[0]->GetTail(), m[1]);
+}
+
 TEST_F(ChainTest, SecondPathStartsLaterAndSlowsDownForHalfAsLong) {
     Play(Level({Listed("1 2")}, 1.0f, {Straight(-4, 4, 2), Straight(-4, 4, -2)}), 5);
     float start[2] = {-1, -1};
