@@ -9,6 +9,8 @@
 
 namespace orbrail {
 
+class Node;
+
 // The level scene's registry of templates, by template name. The marble templates are
 // registered by RegisterMarbleTemplates(); a level scene without a registry object uses the
 // defaults below.
@@ -34,6 +36,11 @@ class MonoUtils : public Behaviour {
     // Ice cover picture per layer count, index layers − 1.
     std::vector<std::string> iceCoverSprites = {"ice/1", "ice/2", "ice/3"};
     std::string sphereExplosion = "fx/explode";
+    // Where bonus trails and coin trails end (scene anchors; null: the world origin).
+    Handle<Node> scoreMoveTarget;
+    Handle<Node> coinMoveTarget;
+    // The floating "+N" text of a bonus.
+    std::string bonusText = "fx/bonusText";
 
     void Awake() override { instance = this; }
 

@@ -1,17 +1,85 @@
 #include "level/main_controller.h"
 
+#include <algorithm>
+#include <string>
+
+#include <glm/geometric.hpp>
+
 #include "chain/game_state.h"
 #include "chain/mono_utils.h"
+#include "chain/path_geometry.h"
+#include "chain/sphere.h"
 #include "chain/sphere_controller.h"
-#include "level/ball_shooter.h"
+#include "level/bonus_text.h"
+#include "level/c_progress.h"
+#include "level/compliment.h"
+#include "level/guide.h"
+#include "level/score_number.h"
+#include "level/spawn_and_move_objects.h"
+#include "platform/analytics.h"
 #include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/random.h"
+#include "platform/time.h"
+#include "platform/tween.h"
+#include "progress/corvane_utils.h"
+#include "progress/level_controller.h"
+#include "ui/dialog_controller.h"
+#include "ui/music.h"
+#include "ui/sound.h"
 
 namespace orbrail {
 
+namespace {
+
+// The middle control point of a trail from `begin` to `end`: the halfway point moved
+// `delta` across the line.
+glm::vec3 GetMiddlePoint(glm::vec3 begin, glm::vec3 end, float delta) {
+    const glm::vec3 mid = (begin + end) * 0.5f;
+    const glm::vec3 d = end - begin;
+    return mid + Unit(glm::vec3(-d.y, d.x, 0.0f)) * delta;
+}
+
+// Of the two middle points, the one nearer the world origin (the −0.5 one on a tie), so the
+// curve bends towards the middle of the screen.
+glm::vec3 TrailMiddle(glm::vec3 begin, glm::vec3 end) {
+    const glm::vec3 plus = GetMiddlePoint(begin, end, 0.5f);
+    const glm::vec3 minus = GetMiddlePoint(begin, end, -0.5f);
+    return glm::length(plus) < glm::length(minus) ? plus : minus;
+}
+
+}  // namespace
+
+std::vector<glm::vec3> BonusWalkPoints(std::span<const glm::vec3> waypoints, glm::vec3 from,
+                                       int pathIndex, float step) {
+    std::vector<glm::vec3> points{from};
+    const int count = static_cast<int>(waypoints.size());
+    int index = std::clamp(pathIndex, 0, std::max(count - 1, 0));
+    while (index + 1 < count) {
+        auto next =
+            PositionAlong(waypoints, waypoints[static_cast<std::size_t>(index)], index, 1, step);
+        // On a segment of `step` or more the point lies on the same segment again: measure
+        // from the next waypoint instead, so every step moves on.
+        if (next && next->pathIndex <= index && index + 1 < count) {
+            next = PositionAlong(waypoints, waypoints[static_cast<std::size_t>(index + 1)],
+                                 index + 1, 1, step);
+        }
+        if (!next) break;
+        points.push_back(next->point);
+        index = std::max(next->pathIndex, index + 1);
+    }
+    return points;
+}
+
 void MainController::Awake() {
     instance = this;
-    const auto& attacks = SphereController::attacks;
-    numPaths = attacks ? attacks->numPaths : 1;
+    level = LevelController::GetCurrentLevel();
+    attacks = SphereController::attacks;
+    if (!attacks) {
+        attacks = std::make_shared<const Attacks>(LoadLevel(level));
+        SphereController::attacks = attacks;
+    }
+    numPaths = attacks->numPaths;
     SphereController::ResetShared();
     GameState::Init();
     GameState::pauseGame = false;
@@ -29,28 +97,169 @@ void MainController::Awake() {
     }
 }
 
-void MainController::OnPathEmptied(SphereController& path, glm::vec3 /*from*/, int /*pathIndex*/) {
+void MainController::Start() {
+    if (CProgress* p = progress.get()) p->maxProgress = static_cast<float>(attacks->score);
+    Invoke("PlayMusic", 1.0f, [] {
+        const int pick = Random::Range(0, 3);
+        Music::Play(static_cast<Music::Type>(static_cast<int>(Music::Type::Main1) + pick));
+    });
+    if (Guide::IsDone(Guide::Type::SwitchBalls)) {
+        GuideController* guides = GuideController::instance.get();
+        if (level == 2 || level == 4 || level == 6 || !Guide::IsDone(Guide::Type::TipSkipBall)) {
+            if (guides != nullptr) guides->Show(Guide::Type::TipSkipBall);
+            Corvane::Utils::ShowTip(level);
+        } else if (level == 3 || level == 5 || level == 7 ||
+                   !Guide::IsDone(Guide::Type::TipSwitchBalls)) {
+            if (guides != nullptr) guides->Show(Guide::Type::TipSwitchBalls);
+            Corvane::Utils::ShowTip(level);
+        }
+    }
+    Corvane::Utils::IncreaseNumAttempts(level);
+    GameState::pauseGame = false;
+}
+
+void MainController::Update() {
+    if (Input::KeyDown("Escape") && status == Status::Playing) {
+        if (DialogController* d = DialogController::instance.get()) {
+            d->ShowDialog(DialogType::Pause, DialogShow::REPLACE_CURRENT);
+        }
+    }
+}
+
+void MainController::OnPathEmptied(SphereController& path, glm::vec3 from, int pathIndex) {
+    const std::vector<glm::vec3> points =
+        BonusWalkPoints(path.waypoints(), from, pathIndex, BONUS_WALK_STEP);
+    SetCompleteTime(Time::time + BONUS_WALK_INTERVAL * static_cast<float>(points.size()) +
+                    WIN_DELAY);
+    StartRoutine([](MainController* self, std::vector<glm::vec3> walk) -> Routine {
+        for (const glm::vec3& p : walk) {
+            co_await Wait(BONUS_WALK_INTERVAL);
+            self->GiveCompliment(p, BONUS_WALK_SCORE);
+        }
+    }(this, points));
     OnCompletePath(path.index);
 }
 
 void MainController::OnCompletePath(int /*pathIndex*/) {
     ++numCompletePaths;
-    if (numCompletePaths == numPaths) status = Status::Completed;
+    if (numCompletePaths == numPaths) {
+        isWin = true;
+        Invoke("OnComplete", completeTime - Time::time, [this] { OnComplete(); });
+    }
+}
+
+void MainController::SetCompleteTime(float t) {
+    completeTime = std::max(completeTime, t);
 }
 
 void MainController::IncreaseFallingHole() {
     ++numBallFallHoles;
+    if (numBallFallHoles == MAX_FALLEN) {
+        isWin = false;
+        OnComplete();
+    }
 }
 
-void BuildLevelScene() {
-    Node* registry = Node::Create("MonoUtils");
-    registry->AddComponent<MonoUtils>();
-    Node* cannonHolder = Node::Create("CannonHolder");
-    cannonHolder->SetPosition({0.0f, -5.5f, 0.0f});
-    Node* cannon = Node::Create("Cannon", cannonHolder);
-    cannon->AddComponent<BallShooter>();
-    Node* driver = Node::Create("MainController");
-    driver->AddComponent<MainController>();
+void MainController::OnComplete() {
+    if (status == Status::Completed) return;
+    status = Status::Completed;
+    if (!isWin) {
+        if (revive_tag == 1) {
+            revive_tag = 2;
+            if (Node* r = ReviveDialog.get()) r->SetActive(true);
+            return;
+        }
+        ShowDg();
+        Sound::Play(Sound::Others::Fail);
+        return;
+    }
+    ShowDg();
+    const CProgress* p = progress.get();
+    numStars = p != nullptr ? p->GetReachedTarget() : 0;
+    LevelController::SetNumStar(level, numStars);
+    if (level == LevelController::GetUnlockLevel()) LevelController::SetUnlockLevel(level + 1);
+    const std::string label = std::to_string(level);
+    Analytics& analytics = Analytics::Get();
+    analytics.LogEvent("Level", "Complete", label, Corvane::Utils::GetNumAttempts(level));
+    analytics.LogEvent("Level", "Num stars", label, numStars);
+    analytics.LogEvent("Level", "Score", label,
+                       p != nullptr ? static_cast<std::int64_t>(p->Current()) : 0);
+    Sound::Play(Sound::Others::Win);
 }
+
+void MainController::ShowDg() {
+    DialogController* dialogs = DialogController::instance.get();
+    if (dialogs == nullptr) return;
+    auto* d = static_cast<CompleteDialog*>(dialogs->GetDialog(DialogType::Complete));
+    const CProgress* p = progress.get();
+    d->numStars = p != nullptr ? p->GetReachedTarget() : 0;
+    d->score = p != nullptr ? static_cast<int>(p->Current()) : 0;
+    d->isWin = isWin;
+    dialogs->ShowDialog(d, DialogShow::REPLACE_CURRENT);
+}
+
+void MainController::OnCannonShoot() {
+    if (lastSuccessShootTime < lastShootTime) numContinuousExplode = 0;
+    lastShootTime = Time::time;
+}
+
+std::optional<ComplimentAward> ComplimentFor(int exploded, int combo) {
+    const int n = exploded;
+    const int c = combo;
+    using T = Compliment::Type;
+    if (n == 5 || c == 5) return ComplimentAward{T::GoodJob, 500};
+    if (n == 6 || c == 6) return ComplimentAward{T::Welldone, 1000};
+    if (n == 7 || c == 7) return ComplimentAward{T::Great, 2000};
+    if (n == 8 || c == 8) return ComplimentAward{T::Excellent, 4000};
+    if (n > 8 || c >= 9) return ComplimentAward{T::Awesome, 8000};
+    if (c == 4) return ComplimentAward{T::Fourhit, 0};
+    if (c == 3) return ComplimentAward{T::Threehit, 0};
+    return std::nullopt;
+}
+
+void MainController::GiveCompliment(const std::vector<Sphere*>& explodedBalls) {
+    lastSuccessShootTime = Time::time;
+    ++numContinuousExplode;
+    const int n = static_cast<int>(explodedBalls.size());
+    const auto award = ComplimentFor(n, numContinuousExplode);
+    if (!award) return;
+    if (Compliment* c = compliment.get()) c->DoTask(award->type);
+    if (award->bonus > 0 && n > 0) {
+        const Sphere* middle = explodedBalls[static_cast<std::size_t>(n / 2)];
+        if (middle != nullptr) GiveCompliment(middle->position(), award->bonus);
+    }
+}
+
+void MainController::GiveCompliment(glm::vec3 beginPosition, int bonusScore) {
+    const MonoUtils& registry = MonoUtils::Get();
+    const Node* anchor = registry.scoreMoveTarget.get();
+    const glm::vec3 target = anchor != nullptr ? anchor->position() : glm::vec3(0.0f);
+    const glm::vec3 middle = TrailMiddle(beginPosition, target);
+    if (auto* trail = GetComponent<SpawnAndMoveObjects>()) {
+        trail->SetWaypoints({beginPosition, middle - glm::vec3(0.0f, 0.0f, 1.0f),
+                             target - glm::vec3(0.3f, 0.0f, 0.0f)});
+        trail->StartRoutine(trail->DoTask());
+    }
+    Invoke("AddScore", glm::distance(beginPosition, target) / BONUS_TRAIL_SPEED, [bonusScore] {
+        if (ScoreNumber* s = ScoreNumber::instance.get()) s->AddScore(bonusScore);
+    });
+    if (Engine::Current().HasTemplate(registry.bonusText)) {
+        Node* textNode = Instantiate(registry.bonusText, beginPosition);
+        if (auto* text = textNode->GetComponent<BonusText>()) {
+            text->text = "+" + std::to_string(bonusScore);
+            Handle<BonusText> h = text;
+            Tween::Value(
+                *textNode, 1.0f, 0.0f, 0.3f,
+                [h](float v) {
+                    if (BonusText* t = h.get()) t->OnUpdate(v);
+                },
+                TweenOptions().Delay(0.7f).OnComplete([h] {
+                    if (BonusText* t = h.get()) t->OnAnimationComplete();
+                }));
+        }
+    }
+}
+
+void MainController::SpawnRandomItem(const std::vector<Sphere*>& /*explodedBalls*/) {}
 
 }  // namespace orbrail

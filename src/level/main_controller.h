@@ -1,47 +1,113 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
 #include "chain/attacks.h"
+#include "level/compliment.h"
 #include "platform/behaviour.h"
 #include "platform/object.h"
 
 namespace orbrail {
 
+class CProgress;
+class Node;
+class Sphere;
 class SphereController;
 
-// The driver of one level. This is the part the chains need now: it stores the level
-// definition where the chain controllers read it, clears the play-state stack, adds one
-// chain controller per path and counts emptied paths and marbles lost into the holes.
+// The driver of one level from its start to its win or loss: sets up the chain controllers
+// from the level definition, collects the events that end the level (emptied paths, marbles
+// in the holes), decides the outcome, stores stars and unlocks on a win, and keeps the
+// combo counter with its compliments and bonuses.
 class MainController : public Behaviour {
   public:
     enum class Status { Playing = 0, Completed = 1 };
 
+    // Marbles in the holes that lose the level.
+    static constexpr int MAX_FALLEN = 5;
+    // Spacing of the bonus points of the walk along an emptied path, world units along the
+    // path; and the bonus of each point.
+    static constexpr float BONUS_WALK_STEP = 2.0f;
+    static constexpr int BONUS_WALK_SCORE = 1000;
+    // Seconds between two bonus points of the walk; and the pause after the last before a
+    // win is announced.
+    static constexpr float BONUS_WALK_INTERVAL = 0.2f;
+    static constexpr float WIN_DELAY = 1.0f;
+    // Speed of a bonus trail towards the score, world units per second.
+    static constexpr float BONUS_TRAIL_SPEED = 7.0f;
+
     static inline Handle<MainController> instance;
 
-    Status status = Status::Playing;
+    Handle<Node> sphereControllersObject;
+    Handle<CProgress> progress;
+    Handle<Compliment> compliment;
+    std::vector<Handle<SphereController>> sphereControllers;
     int numPaths = 1;
+    bool isWin = false;
+    float lastShootTime = -1.0f;         // game-clock seconds
+    float lastSuccessShootTime = -2.0f;  // game-clock seconds
+    Status status = Status::Playing;
+    std::shared_ptr<const Attacks> attacks;
     int numCompletePaths = 0;
     int numBallFallHoles = 0;
-    std::vector<Handle<SphereController>> sphereControllers;
-    // The node the chain controllers are added to.
-    Handle<Node> sphereControllersObject;
+    int numContinuousExplode = 0;
+    int numItems = 0;
+    float lastItemTime = 0.0f;
+    int level = 1;
+    int numStars = 0;
+    float completeTime = 0.0f;  // game-clock seconds; a win is announced no earlier
+    // The revive offer, hidden until the first loss of the attempt shows it.
+    Handle<Node> ReviveDialog;
+    // 1: the revive offer of this attempt has not been shown yet; 2: it has.
+    int revive_tag = 1;
 
     void Awake() override;
+    void Start() override;
+    void Update() override;
 
-    // Reports a path that spawned all its waves and lost its last marble, with the removed
-    // marble's place (where the completion walk starts).
+    // A chain controller that spawned all its waves lost its last marble at `from`, which
+    // stood between waypoints `pathIndex` and `pathIndex` + 1: the bonus walk, then the
+    // path counts as complete.
     void OnPathEmptied(SphereController& path, glm::vec3 from, int pathIndex);
     void OnCompletePath(int pathIndex);
+    void SetCompleteTime(float t);
+    // A marble other than a pusher or tracer reached the end of its path.
     void IncreaseFallingHole();
+    void ShowDg();
+    void OnComplete();
+
+    // Combo bookkeeping of every shot of the cannon.
+    void OnCannonShoot();
+    // After every group explosion, with the exploded marbles in chain order.
+    void GiveCompliment(const std::vector<Sphere*>& explodedBalls);
+    // A bonus of `bonusScore` points that flies from `beginPosition` to the score.
+    void GiveCompliment(glm::vec3 beginPosition, int bonusScore);
+    void BreakContinuousExplode() { numContinuousExplode = 0; }
+    // The power-up drop after a group explosion (no items yet: nothing happens).
+    void SpawnRandomItem(const std::vector<Sphere*>& explodedBalls);
 };
 
-// Builds the level scene for the level definition in SphereController::attacks: the
-// template registry, the cannon, the level driver and the chain controllers (one per path).
-// The marble, path-set and background templates must be registered.
-void BuildLevelScene();
+// The points of the end-of-level walk along `waypoints` from `from` (on the segment that
+// starts at waypoint `pathIndex`): the start itself, then every point `step` units further
+// along the path, measured from the waypoint at the start of the segment that holds the
+// previous point, until the path ends. Each step moves at least one waypoint on, so a
+// segment of `step` or more cannot make the walk repeat itself.
+std::vector<glm::vec3> BonusWalkPoints(std::span<const glm::vec3> waypoints, glm::vec3 from,
+                                       int pathIndex, float step);
+
+// The compliment for a group of `exploded` marbles that is the `combo`-th explosion in a
+// row: the banner and its bonus points (0: none); none when neither earns one.
+struct ComplimentAward {
+    Compliment::Type type;
+    int bonus;
+};
+std::optional<ComplimentAward> ComplimentFor(int exploded, int combo);
 
 }  // namespace orbrail
+
+// Declared here too for the callers that build the level scene through this header.
+#include "level/level_scene.h"

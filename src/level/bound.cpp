@@ -1,0 +1,16 @@
+#include "level/bound.h"
+
+#include "chain/game_state.h"
+#include "chain/sphere.h"
+#include "platform/collider.h"
+
+namespace orbrail {
+
+void Bound::OnTriggerExit(const Collider& other) {
+    Sphere* s = other.GetComponent<Sphere>();
+    if (s == nullptr || !s->alive() || s->status != Sphere::Status::Flying) return;
+    s->MyDestroy();
+    GameState::EndFlying();
+}
+
+}  // namespace orbrail

@@ -1,0 +1,170 @@
+#include "level/level_scene.h"
+
+#include <string>
+
+#include "chain/mono_utils.h"
+#include "level/ball_shooter.h"
+#include "level/bonus_text.h"
+#include "level/bound.h"
+#include "level/c_progress.h"
+#include "level/compliment.h"
+#include "level/guide.h"
+#include "level/main_controller.h"
+#include "level/revive_offer.h"
+#include "level/score_number.h"
+#include "level/spawn_and_move_objects.h"
+#include "platform/animator.h"
+#include "platform/camera.h"
+#include "platform/collider.h"
+#include "platform/engine.h"
+#include "platform/scene_manager.h"
+#include "platform/sprite_renderer.h"
+#include "platform/text_renderer.h"
+#include "ui/dialog_controller.h"
+
+namespace orbrail {
+
+namespace {
+
+using namespace level_scene;
+
+constexpr int kUiOrder = 50;  // above the board and its effects
+
+void RegisterLevelTemplates() {
+    if (!Templates::Has("fx/trail")) {
+        Templates::Register("fx/trail", [] {
+            Node* n = Node::Create("TrailParticle");
+            n->AddComponent<SpriteRenderer>("fx/sparkle", glm::vec2(0.35f))->sortingOrder =
+                kUiOrder + 5;
+            n->AddComponent<OnComplete>();
+            return n;
+        });
+    }
+    if (!Templates::Has("fx/bonusText")) {
+        Templates::Register("fx/bonusText", [] {
+            Node* n = Node::Create("BonusText");
+            n->AddComponent<BonusText>();
+            Node* shadow = Node::Create("Shadow", n);
+            shadow->SetLocalPosition({0.03f, -0.03f, 0.0f});
+            auto* s = shadow->AddComponent<TextRenderer>("", 0.45f);
+            s->color = {0.0f, 0.0f, 0.0f, 1.0f};
+            s->sortingOrder = kUiOrder + 6;
+            auto* face = Node::Create("Face", n)->AddComponent<TextRenderer>("", 0.45f);
+            face->color = {1.0f, 0.9f, 0.3f, 1.0f};
+            face->sortingOrder = kUiOrder + 7;
+            return n;
+        });
+    }
+}
+
+// The score counter, its bar with one star per mark; returns the bar.
+CProgress* BuildScore(MonoUtils& registry) {
+    Node* score = Node::Create("ScoreNumber");
+    score->SetPosition({SCORE_X, SCORE_Y, -1.0f});
+    score->AddComponent<TextRenderer>("0", 0.6f)->sortingOrder = kUiOrder;
+    auto* number = score->AddComponent<ScoreNumber>();
+    registry.scoreMoveTarget = score;
+
+    Node* back = Node::Create("ProgressBack");
+    back->SetPosition({0.0f, BAR_Y, -1.0f});
+    back->AddComponent<SpriteRenderer>("ui/ProgressBack", glm::vec2(BAR_WIDTH, 0.3f))
+        ->sortingOrder = kUiOrder;
+    // The fill grows from the bar's left end (CProgress keeps it left-aligned).
+    Node* fillNode = Node::Create("ProgressFill", back);
+    fillNode->AddComponent<SpriteRenderer>("ui/ProgressFill", glm::vec2(BAR_WIDTH, 0.3f))
+        ->sortingOrder = kUiOrder + 1;
+    auto* bar = fillNode->AddComponent<CProgress>();
+    for (float mark : MARKS) {
+        bar->targetsPercent.push_back(mark);
+        const float x = -BAR_WIDTH / 2.0f + mark * BAR_WIDTH;
+        Node* tick = Node::Create("Mark", back);
+        tick->SetLocalPosition({x, 0.0f, 0.0f});
+        tick->AddComponent<SpriteRenderer>("ui/StarEmpty", glm::vec2(0.4f))->sortingOrder =
+            kUiOrder + 2;
+        Node* star = Node::Create("Star", tick);
+        star->AddComponent<SpriteRenderer>("ui/Star", glm::vec2(0.4f))->sortingOrder = kUiOrder + 3;
+        star->SetActive(false);
+        bar->stars.emplace_back(star);
+    }
+    number->progress = bar;
+    return bar;
+}
+
+Compliment* BuildCompliment() {
+    Node* n = Node::Create("Compliment");
+    n->SetPosition({0.0f, 2.0f, -1.0f});
+    n->SetActive(false);  // Awake once the animator and image are in place
+    n->AddComponent<Animator>();
+    auto* image = n->AddComponent<SpriteRenderer>("", glm::vec2(3.2f, 1.0f));
+    image->sortingOrder = kUiOrder + 4;
+    image->visible = false;
+    auto* c = n->AddComponent<Compliment>();
+    for (int t = 0; t <= static_cast<int>(Compliment::Type::Awesome); ++t) {
+        c->sprites.push_back(std::string("compliment/") +
+                             Compliment::Name(static_cast<Compliment::Type>(t)));
+    }
+    n->SetActive(true);
+    return c;
+}
+
+void BuildGuides() {
+    Node::Create("GuideController")->AddComponent<GuideController>();
+    const struct {
+        Guide::Type type;
+        const char* text;
+    } tips[] = {
+        {Guide::Type::SwitchBalls, "Tap the cannon to swap the two marbles"},
+        {Guide::Type::TipSkipBall, "Fire a marble away to skip it"},
+        {Guide::Type::TipSwitchBalls, "Swap marbles to get the colour you need"},
+    };
+    for (const auto& tip : tips) {
+        Node* n = Node::Create(std::string("Guide") + Guide::Name(tip.type));
+        Node* content = Node::Create("Content", n);
+        content->SetPosition({0.0f, -3.0f, -1.0f});
+        content->AddComponent<TextRenderer>(tip.text, 0.35f)->sortingOrder = kUiOrder + 8;
+        content->SetActive(false);
+        auto* g = n->AddComponent<Guide>();
+        g->type = tip.type;
+        g->content = content;
+    }
+}
+
+}  // namespace
+
+void BuildLevelScene() {
+    RegisterLevelTemplates();
+    Node* registryNode = Node::Create("MonoUtils");
+    auto* registry = registryNode->AddComponent<MonoUtils>();
+
+    Node* bound = Node::Create("Bound");
+    bound->AddComponent<BoxCollider>(
+        glm::vec2(2.0f * Camera::DESIGN_HALF_WIDTH, 2.0f * Camera::DESIGN_HALF_HEIGHT));
+    bound->AddComponent<Bound>();
+
+    Node* cannonHolder = Node::Create("CannonHolder");
+    cannonHolder->SetPosition({CANNON_X, CANNON_Y, 0.0f});
+    Node* cannon = Node::Create("Cannon", cannonHolder);
+    cannon->AddComponent<BallShooter>();
+
+    CProgress* bar = BuildScore(*registry);
+    Compliment* banner = BuildCompliment();
+    BuildGuides();
+
+    Node::Create("DialogController")->AddComponent<DialogController>();
+    Node* revive = Node::Create("ReviveDialog");
+    revive->AddComponent<ReviveOffer>();
+    revive->SetActive(false);
+
+    // The driver's fields are set before its Awake, which builds the chain controllers.
+    Node* driver = Node::Create("MainController");
+    driver->SetActive(false);
+    auto* main = driver->AddComponent<MainController>();
+    main->progress = bar;
+    main->compliment = banner;
+    main->ReviveDialog = revive;
+    main->sphereControllersObject = Node::Create("SphereControllers");
+    driver->AddComponent<SpawnAndMoveObjects>();
+    driver->SetActive(true);
+}
+
+}  // namespace orbrail

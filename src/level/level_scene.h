@@ -1,0 +1,24 @@
+#pragma once
+
+namespace orbrail {
+
+// Builds the level scene for the level definition in SphereController::attacks (or, when
+// none is stored, the asset of LevelController's current level): the template registry with
+// the trail and bonus-text templates, the cannon, the play-area bound, the score with its
+// bar and stars, the compliment banner, the tutorial tips, the dialogs and the revive offer,
+// and the level driver with its chain controllers (one per path). The marble, path-set and
+// background templates must be registered. The window front-end and the headless runner
+// both build the level through this.
+void BuildLevelScene();
+
+// Scene data of the level scene.
+namespace level_scene {
+// Star marks of the score bar, as fractions of the level's score.
+inline constexpr float MARKS[] = {1.0f / 3.0f, 2.0f / 3.0f, 1.0f};
+// Where the score counter stands; bonus trails end here.
+inline constexpr float SCORE_X = 0.0f, SCORE_Y = 7.3f;
+inline constexpr float BAR_WIDTH = 6.0f, BAR_Y = 6.7f;
+inline constexpr float CANNON_X = 0.0f, CANNON_Y = -5.5f;
+}  // namespace level_scene
+
+}  // namespace orbrail

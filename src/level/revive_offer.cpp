@@ -1,0 +1,28 @@
+#include "level/revive_offer.h"
+
+#include "level/main_controller.h"
+#include "platform/node.h"
+#include "ui/sound.h"
+
+namespace orbrail {
+
+bool ReviveOffer::IsShown() const {
+    return node()->activeSelf();
+}
+
+void ReviveOffer::Revive() {
+    node()->SetActive(false);
+    MainController* main = MainController::instance.get();
+    if (main == nullptr) return;
+    main->status = MainController::Status::Playing;
+    main->numBallFallHoles = 0;
+    Sound::Play(Sound::Others::MoveBack);
+}
+
+void ReviveOffer::Decline() {
+    node()->SetActive(false);
+    if (MainController* main = MainController::instance.get()) main->ShowDg();
+    Sound::Play(Sound::Others::Fail);
+}
+
+}  // namespace orbrail

@@ -1,0 +1,25 @@
+#include "level/score_number.h"
+
+#include <string>
+
+#include "level/c_progress.h"
+#include "platform/text_renderer.h"
+
+namespace orbrail {
+
+void ScoreNumber::Start() {
+    _number = 0;
+    UpdateUI();
+}
+
+void ScoreNumber::AddScore(int score) {
+    _number += score;
+    UpdateUI();
+    if (CProgress* p = progress.get()) p->SetCurrent(p->Current() + static_cast<float>(score));
+}
+
+void ScoreNumber::UpdateUI() {
+    if (auto* text = GetComponent<TextRenderer>()) text->text = std::to_string(_number);
+}
+
+}  // namespace orbrail

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/behaviour.h"
+#include "platform/object.h"
+
+namespace orbrail {
+
+class CProgress;
+
+// The score counter of a level: the number in its text (a TextRenderer on the same node,
+// when there is one) and the bar it feeds.
+class ScoreNumber : public Behaviour {
+  public:
+    static inline Handle<ScoreNumber> instance;
+
+    int _number = 0;
+    Handle<CProgress> progress;
+
+    void Awake() override { instance = this; }
+    void Start() override;
+
+    // Adds `score` points to the counter and to the bar.
+    void AddScore(int score);
+    void UpdateUI();
+    int number() const { return _number; }
+};
+
+}  // namespace orbrail

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "platform/behaviour.h"
+#include "platform/object.h"
+
+namespace orbrail {
+
+class Node;
+
+// A sparkle trail: `quality` particles, `gapTime` seconds apart, each moved along a smooth
+// curve through the waypoints and destroyed on arrival.
+class SpawnAndMoveObjects : public Behaviour {
+  public:
+    struct TweenArgs {
+        float speed = 7.0f;  // world units per second along the curve
+        std::string easeType = "linear";
+    };
+
+    std::string particle = "fx/trail";  // template of one particle
+    int quality = 6;
+    float gapTime = 0.05f;  // seconds
+    TweenArgs tweenArgs;
+    std::vector<Handle<Node>> path;  // anchors used when no waypoints were set
+    std::vector<glm::vec3> waypoints;
+
+    void SetWaypoints(std::vector<glm::vec3> points) { waypoints = std::move(points); }
+    Routine DoTask();
+};
+
+// On a trail particle: its arrival destroys it.
+class OnComplete : public Behaviour {
+  public:
+    void OnMoveComplete();
+};
+
+}  // namespace orbrail
