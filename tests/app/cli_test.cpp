@@ -1,0 +1,96 @@
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/cli.h"
+#include "platform/data_dir.h"
+
+namespace orbrail {
+namespace {
+
+struct Outcome {
+    int code;
+    std::string out;
+};
+
+// Runs the orbrail program with `args` (a fixed, test-written string), keeping stdout.
+Outcome Orbrail(const std::string& args) {
+    const std::string command = std::string(ORBRAIL_BINARY) + " " + args + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {-1, {}};
+    std::string out;
+    std::array<char, 256> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr)
+        out += buffer.data();
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(CliTest, HeadlessRunPrintsOneSummaryLine) {
+    const Outcome r = Orbrail("--headless --frames 90 --seed 42");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "{\"summary\":true,\"frames\":90,\"seed\":42}\n");
+}
+
+TEST(CliTest, SeedIsDrawnWhenAbsentAndVersionAndErrorsAreReported) {
+    const Outcome drawn = Orbrail("--headless --frames 1");
+    ASSERT_EQ(drawn.code, 0);
+    const auto summary = nlohmann::json::parse(drawn.out);
+    EXPECT_EQ(summary["frames"], 1);
+    EXPECT_TRUE(summary["seed"].is_number_unsigned());
+
+    EXPECT_EQ(Orbrail("--version").out, std::string("orbrail ") + ORBRAIL_VERSION + "\n");
+    EXPECT_NE(Orbrail("--headless --frames -1").code, 0);
+    EXPECT_NE(Orbrail("--headless --frames lots").code, 0);
+    EXPECT_NE(Orbrail("--no-such-option").code, 0);
+}
+
+TEST(CliTest, GlobalOptionsGoBeforeOrAfterASubcommand) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"orbrail", "--seed", "5", "probe", "--data-dir", "/tmp/x"},
+          std::vector<std::string>{"orbrail", "probe", "--seed", "5", "--data-dir", "/tmp/x"}}) {
+        GlobalOptions seen;
+        bool ran = false;
+        auto probe = [&](CLI::App& app, const GlobalOptions& options) {
+            Command c;
+            c.app = app.add_subcommand("probe", "test");
+            c.run = [&] {
+                seen = options;
+                ran = true;
+                return 7;
+            };
+            return c;
+        };
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        EXPECT_EQ(RunCli(static_cast<int>(argv.size()), argv.data(), {probe}), 7);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(seen.seed, 5u);
+        EXPECT_TRUE(seen.seedGiven);
+        EXPECT_EQ(seen.dataDir, "/tmp/x");
+    }
+}
+
+TEST(DataDirTest, FollowsXdgThenHome) {
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const std::string keptXdg = oldXdg ? oldXdg : "";
+    const std::string keptHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", "/home/someone", 1);
+    setenv("XDG_DATA_HOME", "/data", 1);
+    EXPECT_EQ(DefaultDataDir(), "/data/orbrail");
+    setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    EXPECT_EQ(DefaultDataDir(), "/home/someone/.local/share/orbrail");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(DefaultDataDir(), "/home/someone/.local/share/orbrail");
+    setenv("HOME", keptHome.c_str(), 1);
+    if (oldXdg) setenv("XDG_DATA_HOME", keptXdg.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace orbrail
