@@ -107,11 +107,19 @@ void OverlapGrid::Find(const std::vector<Volume>& volumes,
     // Counting sort of (cell, volume) entries: linear in the number of entries.
     const std::size_t cellCount = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
     cellStart_.assign(cellCount + 1, 0);
+    // The first cell of each volume; a pair is tested only in the cell holding its common
+    // lower corner, which is (max of the first columns, max of the first rows).
+    firstCell_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Bounds& b = bounds_[i];
+        firstCell_[i] =
+            std::isnan(b.lo.x) ? glm::ivec2(-1) : glm::ivec2(cellX(b.lo.x), cellY(b.lo.y));
+    }
     auto forCells = [&](std::size_t i, auto&& fn) {
         const Bounds& b = bounds_[i];
         if (std::isnan(b.lo.x)) return;
-        const int x0 = cellX(b.lo.x), x1 = cellX(b.hi.x);
-        const int y0 = cellY(b.lo.y), y1 = cellY(b.hi.y);
+        const int x0 = firstCell_[i].x, x1 = cellX(b.hi.x);
+        const int y0 = firstCell_[i].y, y1 = cellY(b.hi.y);
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
                 fn(static_cast<std::size_t>(y) * static_cast<std::size_t>(nx) +
@@ -140,7 +148,8 @@ void OverlapGrid::Find(const std::vector<Volume>& volumes,
                 if (a.hi.x < b.lo.x || b.hi.x < a.lo.x || a.hi.y < b.lo.y || b.hi.y < a.lo.y)
                     continue;
                 // Each pair is tested once: in the cell holding its common lower corner.
-                if (cellX(std::max(a.lo.x, b.lo.x)) != cx || cellY(std::max(a.lo.y, b.lo.y)) != cy)
+                if (std::max(firstCell_[i].x, firstCell_[j].x) != cx ||
+                    std::max(firstCell_[i].y, firstCell_[j].y) != cy)
                     continue;
                 if (Overlaps(volumes[i], volumes[j])) pairs.emplace_back(i, j);
             }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include <glm/ext/vector_int2.hpp>
 #include <glm/vec2.hpp>
 
 namespace orbrail {
@@ -37,6 +38,7 @@ class OverlapGrid {
     std::vector<std::uint32_t> cellStart_;
     std::vector<std::uint32_t> cellItems_;
     std::vector<std::uint32_t> itemCells_;
+    std::vector<glm::ivec2> firstCell_;
 };
 
 }  // namespace orbrail

@@ -91,7 +91,7 @@ void TriggerSystem::Step() {
         // colliders_ is sorted by id, and i < j index it in order: first < second.
         next_.emplace_back(colliders_[volumeOwners_[i]].id, colliders_[volumeOwners_[j]].id);
     }
-    std::sort(next_.begin(), next_.end());
+    // Index order is id order, so next_ is already sorted like the index pairs.
 
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ended, begun;
     std::set_difference(current_.begin(), current_.end(), next_.begin(), next_.end(),
