@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 
 #include <glm/geometric.hpp>
 
@@ -102,6 +103,34 @@ TEST_F(ChainTest, LinksAndNeighbourQueries) {
     EXPECT_EQ(m[1]->follower(), nullptr);
     EXPECT_EQ(m[4]->GetHead(), m[2]);
     EXPECT_EQ(m[0]->GetTail(), m[1]);
+}
+
+TEST_F(ChainTest, CensusFollowsKindChanges) {
+    Play(Level({Listed("2 h b 2")}));
+    ASSERT_TRUE(RunUntil([&] { return path().completeSpawning; }, 10.0f));
+    const auto census = [] {
+        std::map<T, int> out;
+        for (const SphereType& e : SphereController::currentTypes)
+            out[e.type] = e.number;
+        return out;
+    };
+    const auto m = Marbles();  // 2, h, b, 2, pusher
+    const T hidden = m[1]->hiddenType;
+    std::map<T, int> want = {{T::Sphere2, 2}};
+    ++want[hidden];
+    EXPECT_EQ(census(), want);
+    SphereController::ChangeSphereType(*m[1], T::Sphere5);  // a hidden marble shows a colour
+    if (--want[hidden] == 0) want.erase(hidden);
+    ++want[T::Sphere5];
+    EXPECT_EQ(census(), want);
+    SphereController::ChangeSphereType(*m[2], T::Sphere2);  // black becomes a colour
+    SphereController::ChangeSphereType(*m[0], T::Black);    // and a colour becomes black
+    EXPECT_EQ(census(), want);
+    SphereController::RemoveFromListTypes(T::Sphere4);  // absent: nothing changes
+    m[3]->MyDestroy();
+    if (--want[T::Sphere2] == 0) want.erase(T::Sphere2);
+    EXPECT_EQ(census(), want);
+    EXPECT_EQ(path().spheres.size(), 4u);
 }
 
 TEST_F(ChainTest, SecondPathStartsLaterAndSlowsDownForHalfAsLong) {
