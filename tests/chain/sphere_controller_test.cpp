@@ -131,6 +131,17 @@ TEST_F(ChainTest, CensusFollowsKindChanges) {
     if (--want[T::Sphere2] == 0) want.erase(T::Sphere2);
     EXPECT_EQ(census(), want);
     EXPECT_EQ(path().spheres.size(), 4u);
+
+    // An exploding marble leaves the list at once and its node shrinks away in 0.4 s.
+    const Handle<Sphere> exploding(m[0]);
+    m[0]->Explode();
+    EXPECT_EQ(path().spheres.size(), 3u);
+    EXPECT_TRUE(m[1]->isHeader());
+    Frames(12);
+    ASSERT_TRUE(exploding);
+    EXPECT_LT(exploding->node()->localScale().x, 1.0f);
+    Frames(20);
+    EXPECT_FALSE(exploding);
 }
 
 TEST_F(ChainTest, SecondPathStartsLaterAndSlowsDownForHalfAsLong) {
