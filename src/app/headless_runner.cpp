@@ -1,17 +1,75 @@
 #include "app/headless_runner.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
 
 #include <nlohmann/json.hpp>
 
+#include "app/script.h"
+#include "app/script_player.h"
 #include "app/snapshot.h"
 #include "chain/attacks.h"
 #include "chain/level_session.h"
+#include "level/c_progress.h"
+#include "level/main_controller.h"
+#include "level/score_number.h"
+#include "platform/analytics.h"
+#include "platform/prefs_store.h"
 #include "platform/resources.h"
+#include "platform/time.h"
+#include "progress/c_player_prefs.h"
+#include "progress/level_controller.h"
 
 namespace orbrail {
+
+namespace {
+
+// Opens `path` for writing, or names `out` for "-".
+std::ostream* OpenOutput(const std::string& path, std::ostream& out, std::ofstream& file) {
+    if (path == "-") return &out;
+    file.open(path, std::ios::binary | std::ios::trunc);
+    return file ? &file : nullptr;
+}
+
+const char* Result(const MainController* main) {
+    if (main == nullptr || main->status != MainController::Status::Completed) return "running";
+    return main->isWin ? "won" : "lost";
+}
+
+// A fresh saved game in memory and the analytics stand-in for one run; put back to an
+// empty memory store and memory analytics afterwards.
+struct RunServices {
+    explicit RunServices(const std::optional<std::filesystem::path>& dataDir) {
+        CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
+        if (dataDir) {
+            Analytics::Set(std::make_shared<JsonLinesAnalytics>(
+                *dataDir / std::string(JsonLinesAnalytics::FILE_NAME)));
+        } else {
+            Analytics::Set(nullptr);
+        }
+    }
+    ~RunServices() {
+        CPlayerPrefs::SetStore(nullptr);
+        Analytics::Set(nullptr);
+    }
+    RunServices(const RunServices&) = delete;
+    RunServices& operator=(const RunServices&) = delete;
+};
+
+}  // namespace
+
+std::string StateHash(const std::string& text) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return hex;
+}
 
 int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::ostream& err) {
     Attacks attacks;
@@ -32,35 +90,79 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
         err << "orbrail: cannot load level: " << e.what() << "\n";
         return 2;
     }
+    std::vector<ScriptEvent> script;
+    if (options.script) {
+        try {
+            script = LoadScript(*options.script);
+        } catch (const ScriptError& e) {
+            err << "orbrail: cannot read script: " << e.what() << "\n";
+            return 2;
+        }
+    }
 
     std::ofstream dumpFile;
     std::ostream* dump = nullptr;
     if (options.dump) {
-        if (*options.dump == "-") {
-            dump = &out;
-        } else {
-            dumpFile.open(*options.dump, std::ios::binary | std::ios::trunc);
-            if (!dumpFile) {
-                err << "orbrail: cannot write dump file " << *options.dump << "\n";
-                return 1;
-            }
-            dump = &dumpFile;
+        dump = OpenOutput(*options.dump, out, dumpFile);
+        if (dump == nullptr) {
+            err << "orbrail: cannot write dump file " << *options.dump << "\n";
+            return 1;
+        }
+    }
+    std::ofstream recordFile;
+    if (options.record) {
+        recordFile.open(*options.record, std::ios::binary | std::ios::trunc);
+        if (!recordFile) {
+            err << "orbrail: cannot write record file " << options.record->string() << "\n";
+            return 1;
         }
     }
     const int every = std::max(1, options.dumpEvery);
 
-    LevelSession session(attacks, options.seed);
-    for (int frame = 1; frame <= options.frames; ++frame) {
-        session.Run(1);
-        if (dump != nullptr && frame % every == 0) *dump << Snapshot(frame).dump() << "\n";
+    RunServices services(options.dataDir);
+    if (options.level) LevelController::SetCurrentLevel(*options.level);
+    ScriptPlayer player(std::move(script));
+    if (options.record) {
+        player.onPlayed = [&recordFile](const ScriptEvent& e) {
+            recordFile << ScriptLine(e) << "\n";
+            recordFile.flush();
+        };
     }
-    if (dump != nullptr) dump->flush();
 
+    LevelSession session(attacks, options.seed);
+    int frame = 0;
+    std::string last;
+    while (frame < options.frames) {
+        ++frame;
+        player.BeforeFrame(Time::ticks + Time::HEADLESS_FRAME_TICKS);
+        session.Run(1);
+        const bool ended = options.untilEnd && MainController::instance &&
+                           MainController::instance->status == MainController::Status::Completed;
+        const bool lastFrame = ended || frame == options.frames;
+        if ((dump != nullptr && frame % every == 0) || lastFrame) {
+            last = Snapshot(frame).dump();
+            if (dump != nullptr && frame % every == 0) *dump << last << "\n";
+        }
+        if (ended) break;
+    }
+    if (frame == 0) last = Snapshot(0).dump();
+    if (dump != nullptr) dump->flush();
+    if (options.record && !recordFile) {
+        err << "orbrail: cannot write record file " << options.record->string() << "\n";
+        return 1;
+    }
+
+    const MainController* main = MainController::instance.get();
+    const ScoreNumber* score = ScoreNumber::instance.get();
+    const CProgress* bar = main != nullptr ? main->progress.get() : nullptr;
     const nlohmann::ordered_json summary = {{"summary", true},
-                                            {"result", "running"},
-                                            {"frames", options.frames},
+                                            {"result", Result(main)},
+                                            {"frames", frame},
                                             {"seed", options.seed},
-                                            {"level", levelName}};
+                                            {"level", levelName},
+                                            {"score", score != nullptr ? score->number() : 0},
+                                            {"stars", bar != nullptr ? bar->GetReachedTarget() : 0},
+                                            {"hash", StateHash(last)}};
     out << summary.dump() << "\n";
     out.flush();
     return 0;
@@ -71,6 +173,8 @@ Command AddHeadlessLevelOptions(CLI::App& app, const GlobalOptions& options) {
     auto levelNumber = std::make_shared<int>(0);
     auto levelFile = std::make_shared<std::string>();
     auto dump = std::make_shared<std::string>();
+    auto script = std::make_shared<std::string>();
+    auto record = std::make_shared<std::string>();
     CLI::Option* levelOption =
         app.add_option("--level", *levelNumber, "Headless: play the level asset Level_N")
             ->check(CLI::Range(1, 1000000));
@@ -81,15 +185,23 @@ Command AddHeadlessLevelOptions(CLI::App& app, const GlobalOptions& options) {
         "--dump", *dump, "Headless level: write a JSON snapshot per dumped frame (- for stdout)");
     app.add_option("--dump-every", level->dumpEvery, "Headless level: dump every K-th frame")
         ->check(CLI::Range(1, 1000000000));
+    CLI::Option* scriptOption = app.add_option(
+        "--script", *script, "Play timed input events from FILE (JSON lines, see README)");
+    CLI::Option* recordOption = app.add_option(
+        "--record", *record, "Headless level: write the input events played to FILE");
+    app.add_flag("--until-end", level->untilEnd, "Headless level: stop when it is won or lost");
     Command command;
     command.app = &app;
-    command.run = [&options, level, levelNumber, levelFile, dump, levelOption, fileOption,
-                   dumpOption]() {
+    command.run = [&options, level, levelNumber, levelFile, dump, script, record, levelOption,
+                   fileOption, dumpOption, scriptOption, recordOption]() {
         const bool wantsLevel = levelOption->count() > 0 || fileOption->count() > 0;
         if (!wantsLevel || !options.headless) return RunGame(options);
         if (levelOption->count() > 0) level->level = *levelNumber;
         if (fileOption->count() > 0) level->levelFile = *levelFile;
         if (dumpOption->count() > 0) level->dump = *dump;
+        if (scriptOption->count() > 0) level->script = *script;
+        if (recordOption->count() > 0) level->record = *record;
+        if (!options.dataDir.empty()) level->dataDir = options.dataDir;
         level->seed = options.seed;
         level->frames = options.frames.value_or(GlobalOptions::DEFAULT_HEADLESS_FRAMES);
         return RunHeadlessLevel(*level, std::cout, std::cerr);

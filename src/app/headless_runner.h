@@ -15,20 +15,35 @@ struct HeadlessRunOptions {
     std::optional<int> level;                        // --level N: the asset "Level_N"
     std::optional<std::filesystem::path> levelFile;  // --level-file FILE
     std::uint64_t seed = 0;
-    int frames = 600;
-    std::optional<std::string> dump;  // --dump FILE, or "-" for standard output
-    int dumpEvery = 1;                // --dump-every K: frames K, 2K, 3K ...
+    int frames = 600;                             // the most frames to run
+    std::optional<std::string> dump;              // --dump FILE, or "-" for standard output
+    int dumpEvery = 1;                            // --dump-every K: frames K, 2K, 3K ...
+    std::optional<std::filesystem::path> script;  // --script FILE: timed player actions
+    std::optional<std::filesystem::path> record;  // --record FILE: the actions played
+    bool untilEnd = false;  // --until-end: stop at the frame the level is won or lost
+    // Where the analytics stand-in appends its events (analytics.jsonl); none: in memory.
+    std::optional<std::filesystem::path> dataDir;
 };
 
 // Plays the level and writes one snapshot line per dumped frame (see snapshot.h), then the
-// summary line {"summary":true,"result":"running","frames":F,"seed":S,"level":"..."} on
-// `out`. A level that cannot be loaded is reported on `err` (file and member) with exit
-// code 2; a dump file that cannot be written, with exit code 1.
+// summary line
+//   {"summary":true,"result":R,"frames":F,"seed":S,"level":"...","score":N,"stars":N,
+//    "hash":"<16 hex digits>"}
+// on `out`. R is "won" or "lost" once the level has ended (a loss that opened the revive
+// offer counts as lost), else "running"; F is the number of frames run; hash is the FNV-1a
+// hash of the last frame's snapshot, equal for runs that end in the same state. The run
+// starts from an empty saved game in memory, so it depends only on the level, the seed and
+// the script. A level or script that cannot be read is reported on `err` (file and member)
+// with exit code 2; a dump or record file that cannot be written, with exit code 1.
 int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::ostream& err);
 
-// Adds --level N, --level-file FILE, --dump FILE|- and --dump-every K to the orbrail
-// command. Its run plays the level headless when --headless and a level are given, and
-// otherwise hands over to RunGame; list it last, after the real subcommands.
+// FNV-1a, 64 bits, as 16 lower-case hex digits.
+std::string StateHash(const std::string& text);
+
+// Adds --level N, --level-file FILE, --dump FILE|-, --dump-every K, --script FILE,
+// --record FILE and --until-end to the orbrail command. Its run plays the level headless
+// when --headless and a level are given, and otherwise hands over to RunGame; list it last,
+// after the real subcommands.
 Command AddHeadlessLevelOptions(CLI::App& app, const GlobalOptions& options);
 
 }  // namespace orbrail

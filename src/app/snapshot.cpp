@@ -4,10 +4,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/script_player.h"
 #include "chain/game_state.h"
 #include "chain/sphere_controller.h"
+#include "level/ball_shooter.h"
+#include "level/c_progress.h"
+#include "level/compliment.h"
 #include "level/main_controller.h"
+#include "level/revive_offer.h"
+#include "level/score_number.h"
+#include "platform/animator.h"
+#include "platform/engine.h"
+#include "platform/sprite_renderer.h"
 #include "platform/time.h"
+#include "ui/dialog_controller.h"
 
 namespace orbrail {
 
@@ -41,6 +51,61 @@ json Marble(const Sphere& s) {
                  s.type == Sphere::Type::Hidden ? json(KindName(s.hiddenType)) : json(nullptr)}};
 }
 
+json KindOf(const Sphere* s) {
+    return s != nullptr ? json(KindName(s->type)) : json(nullptr);
+}
+
+json Cannon() {
+    const BallShooter* shooter = BallShooter::instance.get();
+    if (shooter == nullptr) return nullptr;
+    const CannonMarbles m = GetCannonMarbles();
+    const glm::vec3 p = shooter->node()->position();
+    const glm::vec3 d = shooter->currentDirection;
+    return json{{"current", KindOf(m.current)},
+                {"next", KindOf(m.next)},
+                {"x", Round(p.x)},
+                {"y", Round(p.y)},
+                {"dir", json::array({Round(d.x), Round(d.y)})}};
+}
+
+json Flying() {
+    json out = json::array();
+    for (const Sphere* s : FindObjectsOfType<Sphere>()) {
+        if (s->status != Sphere::Status::Flying) continue;
+        const glm::vec3 p = s->position();
+        out.push_back(json{{"id", s->serial()},
+                           {"type", KindName(s->type)},
+                           {"x", Round(p.x)},
+                           {"y", Round(p.y)}});
+    }
+    return out;
+}
+
+// The dialog in front: {"type", and for the completion dialog "isWin", "stars", "score"}.
+json DialogJson() {
+    const DialogController* d = DialogController::instance.get();
+    const Dialog* current = d != nullptr ? d->current.get() : nullptr;
+    if (current == nullptr) return nullptr;
+    json out{{"type", DialogTypeName(current->dialogType)}};
+    if (const auto* c = dynamic_cast<const CompleteDialog*>(current)) {
+        out["isWin"] = c->isWin;
+        out["stars"] = c->numStars;
+        out["score"] = c->score;
+    }
+    return out;
+}
+
+// The banner's compliment while it shows, else null.
+json Banner(const MainController* main) {
+    const Compliment* c = main != nullptr ? main->compliment.get() : nullptr;
+    if (c == nullptr || c->IsAvailable2Show()) return nullptr;
+    const auto* image = c->sRenderer.get();
+    if (image == nullptr) return nullptr;
+    const std::string& sprite = image->sprite;
+    const auto slash = sprite.rfind('/');
+    return slash == std::string::npos ? json(sprite) : json(sprite.substr(slash + 1));
+}
+
 }  // namespace
 
 nlohmann::ordered_json Snapshot(long long frame) {
@@ -68,6 +133,9 @@ nlohmann::ordered_json Snapshot(long long frame) {
                                  {"marbles", std::move(marbles)}});
         }
     }
+    const ScoreNumber* score = ScoreNumber::instance.get();
+    const CProgress* bar = main != nullptr ? main->progress.get() : nullptr;
+    const Node* revive = main != nullptr ? main->ReviveDialog.get() : nullptr;
     json census = json::object();
     for (const SphereType& entry : SphereController::currentTypes) {
         census[std::string(KindName(entry.type))] = entry.number;
@@ -79,7 +147,19 @@ nlohmann::ordered_json Snapshot(long long frame) {
                 {"paths", std::move(paths)},
                 {"census", std::move(census)},
                 {"fallen", main != nullptr ? main->numBallFallHoles : 0},
-                {"completedPaths", main != nullptr ? main->numCompletePaths : 0}};
+                {"completedPaths", main != nullptr ? main->numCompletePaths : 0},
+                {"score", score != nullptr ? score->number() : 0},
+                {"status", main != nullptr && main->status == MainController::Status::Completed
+                               ? std::string("Completed")
+                               : std::string("Playing")},
+                {"isWin", main != nullptr && main->isWin},
+                {"combo", main != nullptr ? main->numContinuousExplode : 0},
+                {"stars", bar != nullptr ? bar->GetReachedTarget() : 0},
+                {"cannon", Cannon()},
+                {"flying", Flying()},
+                {"compliment", Banner(main)},
+                {"dialog", DialogJson()},
+                {"revive", revive != nullptr && revive->activeSelf()}};
 }
 
 }  // namespace orbrail

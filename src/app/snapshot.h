@@ -10,7 +10,12 @@ namespace orbrail {
 //   paths: [{index, completeSpawning, tracer ({x, y, pathIndex} or null),
 //            marbles: [{id, type, status, x, y, pathIndex, speed, direction, leader,
 //                       follower, ice, hiddenType}]}]   marbles in list order, 0 nearest the hole
-//   census: {colour name: count}, fallen (marbles lost into holes), completedPaths.
+//   census: {colour name: count}, fallen (marbles lost into holes), completedPaths,
+//   score, status ("Playing" / "Completed"), isWin, combo (explosions in a row), stars
+//   (marks reached), cannon ({current, next, x, y, dir: [x, y]} or null), flying: [{id, type,
+//   x, y}] (fired marbles in flight), compliment (the banner's compliment while it shows, or
+//   null), dialog ({type, and isWin, stars, score for "Complete"} or null), revive (the
+//   revive offer is shown).
 // Ids are the marbles' creation numbers within the run; leader/follower are ids or null.
 nlohmann::ordered_json Snapshot(long long frame);
 

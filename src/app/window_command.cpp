@@ -51,8 +51,11 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
                                              "Render one frame offscreen into OUT.png and exit");
     CLI::Option* at = app.add_option("--at", args->at, "Screenshot moment, seconds of play")
                           ->check(CLI::Range(0.0, 3600.0));
-    CLI::Option* script =
-        app.add_option("--script", args->script, "Input script fed while simulating");
+    // The headless level options may already have made --script; then its value is read.
+    CLI::Option* script = Find(app, "--script");
+    if (script == nullptr) {
+        script = app.add_option("--script", args->script, "Input script fed while simulating");
+    }
     CLI::Option* size = app.add_option("--size", args->size, "Screenshot size WxH (540x960)");
     app.add_option("--window-size", args->windowSize, "Window size WxH (540x960)");
     app.add_flag("--software", args->software, "Draw with SDL's software renderer");
@@ -64,13 +67,12 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
                                         "Measure N frames in the window and print the figures")
                              ->check(CLI::Range(1, 1000000));
     at->needs(screenshot);
-    script->needs(screenshot);
     size->needs(screenshot);
     screenshot->needs(at);
 
     Command command;
     command.app = &app;
-    command.run = [args, &options, level, levelFile, screenshot, bench,
+    command.run = [args, &options, level, levelFile, screenshot, bench, script,
                    headlessRun = headless.run]() -> int {
         LevelChoice choice;
         if (level->count() > 0) choice.level = level->as<int>();
@@ -82,7 +84,7 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
             s.level = choice;
             s.at = args->at;
             s.seed = options.seed;
-            if (!args->script.empty()) s.script = args->script;
+            if (script->count() > 0) s.script = script->as<std::string>();
             if (!ParseSize(args->size, s.width, s.height)) {
                 std::cerr << "orbrail: --size must be WxH, for example 540x960\n";
                 return 2;

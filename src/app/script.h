@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace orbrail {
+
+// One timed player action of a headless run. Lines of a script file are JSON objects:
+//   {"t":1.5,"do":"press","x":0.0,"y":2.0}   pointer down and held at a world point; a
+//                                            press while held moves the pointer there
+//   {"t":1.6,"do":"release"}                 pointer up
+//   {"t":2.0,"do":"tapCannon"}               a press on the cannon, released a frame later
+//   {"t":2.5,"do":"key","key":"Escape"}      a key goes down
+//   {"t":0.0,"do":"setCannon","current":"Sphere2","next":"Bomb"}
+//                                            test aid: replaces the cannon's two marbles
+// A file may also be one JSON array of such objects. Blank lines and lines starting with
+// '#' are skipped. An event runs at the first frame whose game time reaches t (seconds).
+struct ScriptEvent {
+    enum class Kind { Press, Release, TapCannon, Key, SetCannon };
+    double t = 0.0;
+    Kind kind = Kind::Press;
+    double x = 0.0, y = 0.0;    // Press: world point
+    std::string key;            // Key: key name ("Escape", "Space" ...)
+    std::string current, next;  // SetCannon: marble kinds ("Sphere1".."Sphere5", "Bomb" ...)
+
+    // Game-clock ticks of t (the clock's exact unit).
+    std::int64_t Tick() const;
+    friend bool operator==(const ScriptEvent&, const ScriptEvent&) = default;
+};
+
+const char* KindName(ScriptEvent::Kind kind);
+
+// A script that cannot be read: names the file, the event (by line, or by index in an
+// array) and the member.
+class ScriptError : public std::runtime_error {
+  public:
+    ScriptError(const std::string& file, const std::string& where, const std::string& reason);
+};
+
+// Reads a script; events are kept in time order (stable for equal times).
+std::vector<ScriptEvent> ParseScript(std::istream& in, const std::string& file);
+std::vector<ScriptEvent> LoadScript(const std::filesystem::path& file);
+
+// One line of a script file, with t written so that it reads back as the same tick.
+std::string ScriptLine(const ScriptEvent& event);
+
+}  // namespace orbrail

@@ -1,0 +1,131 @@
+#include "app/script_player.h"
+
+#include "chain/sphere.h"
+#include "chain/sphere_controller.h"
+#include "chain/sphere_kind.h"
+#include "level/ball_shooter.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/time.h"
+
+namespace orbrail {
+
+namespace {
+
+template <class T>
+Sphere* AsSphere(const T& held) {
+    if constexpr (requires { held.get(); }) {
+        return held.get();
+    } else {
+        return held;
+    }
+}
+
+// Puts a new marble of `kind` into the cannon slot `slot`, where the old one stood (or at
+// the slot's anchor when it is empty). Written against the cannon's slot records.
+template <class Shooter>
+bool ReplaceSlot(Shooter& shooter, std::size_t slot, SphereKind kind) {
+    if constexpr (requires { shooter.slots[slot].sphere; }) {
+        auto& s = shooter.slots[slot];
+        Sphere* old = AsSphere(s.sphere);
+        glm::vec3 place = shooter.node()->position();
+        if (old != nullptr) {
+            place = old->position();
+        } else if constexpr (requires { s.anchor.get()->position(); }) {
+            if (s.anchor) place = s.anchor.get()->position();
+        }
+        if (old != nullptr) Destroy(old->node());
+        Sphere* made = SphereController::Spawn(kind);
+        if (made == nullptr) return false;
+        Node* holder =
+            shooter.node()->parent() != nullptr ? shooter.node()->parent() : shooter.node();
+        made->node()->SetParent(holder);
+        made->node()->SetPosition(place);
+        made->status = Sphere::Status::Preparing;
+        s.sphere = made;
+        return true;
+    } else {
+        return false;
+    }
+}
+
+template <class Shooter>
+Sphere* SlotMarble(const Shooter& shooter, std::size_t slot) {
+    if constexpr (requires { shooter.slots[slot].sphere; }) {
+        return AsSphere(shooter.slots[slot].sphere);
+    } else {
+        return nullptr;
+    }
+}
+
+// The world point of the cannon's own touch area (the cannon's place when it has none).
+glm::vec3 CannonPoint() {
+    BallShooter* shooter = BallShooter::instance.get();
+    if (shooter == nullptr) return glm::vec3(0.0f);
+    Node* holder =
+        shooter->node()->parent() != nullptr ? shooter->node()->parent() : shooter->node();
+    if (auto* area = holder->GetComponentInChildren<TouchArea>()) return area->node()->position();
+    return shooter->node()->position();
+}
+
+void PointAt(glm::vec3 world) {
+    Input::SetPointerPosition(Camera::main().WorldToScreen(world));
+}
+
+}  // namespace
+
+CannonMarbles GetCannonMarbles() {
+    const BallShooter* shooter = BallShooter::instance.get();
+    if (shooter == nullptr) return {};
+    return {SlotMarble(*shooter, 0), SlotMarble(*shooter, 1)};
+}
+
+bool SetCannonMarbles(const std::string& current, const std::string& next) {
+    BallShooter* shooter = BallShooter::instance.get();
+    const auto a = KindFromName(current);
+    const auto b = KindFromName(next);
+    if (shooter == nullptr || !a || !b) return false;
+    return ReplaceSlot(*shooter, 0, *a) && ReplaceSlot(*shooter, 1, *b);
+}
+
+void ScriptPlayer::BeforeFrame(std::int64_t frameEndTick) {
+    if (releaseTap_) {
+        Input::ReleasePointer();
+        releaseTap_ = false;
+    }
+    while (next_ < events_.size() && events_[next_].Tick() <= frameEndTick) {
+        ScriptEvent played = events_[next_++];
+        Apply(played);
+        if (onPlayed) {
+            played.t =
+                static_cast<double>(frameEndTick) / static_cast<double>(Time::TICKS_PER_SECOND);
+            onPlayed(played);
+        }
+    }
+}
+
+void ScriptPlayer::Apply(const ScriptEvent& event) {
+    switch (event.kind) {
+        case ScriptEvent::Kind::Press:
+            PointAt({static_cast<float>(event.x), static_cast<float>(event.y), 0.0f});
+            if (!Input::PointerHeld()) Input::PressPointer();
+            break;
+        case ScriptEvent::Kind::Release:
+            Input::ReleasePointer();
+            break;
+        case ScriptEvent::Kind::TapCannon:
+            PointAt(CannonPoint());
+            Input::PressPointer();
+            releaseTap_ = true;
+            break;
+        case ScriptEvent::Kind::Key:
+            Input::PressKey(event.key);
+            break;
+        case ScriptEvent::Kind::SetCannon:
+            SetCannonMarbles(event.current, event.next);
+            break;
+    }
+}
+
+}  // namespace orbrail
