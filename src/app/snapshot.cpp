@@ -154,6 +154,7 @@ nlohmann::ordered_json Snapshot(long long frame) {
                                : std::string("Playing")},
                 {"isWin", main != nullptr && main->isWin},
                 {"combo", main != nullptr ? main->numContinuousExplode : 0},
+                {"bonuses", main != nullptr ? main->numBonuses : 0},
                 {"stars", bar != nullptr ? bar->GetReachedTarget() : 0},
                 {"cannon", Cannon()},
                 {"flying", Flying()},

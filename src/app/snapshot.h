@@ -11,7 +11,8 @@ namespace orbrail {
 //            marbles: [{id, type, status, x, y, pathIndex, speed, direction, leader,
 //                       follower, ice, hiddenType}]}]   marbles in list order, 0 nearest the hole
 //   census: {colour name: count}, fallen (marbles lost into holes), completedPaths,
-//   score, status ("Playing" / "Completed"), isWin, combo (explosions in a row), stars
+//   score, status ("Playing" / "Completed"), isWin, combo (explosions in a row), bonuses
+//   (bonus trails started so far), stars
 //   (marks reached), cannon ({current, next, x, y, dir: [x, y]} or null), flying: [{id, type,
 //   x, y}] (fired marbles in flight), compliment (the banner's compliment while it shows, or
 //   null), dialog ({type, and isWin, stars, score for "Complete"} or null), revive (the

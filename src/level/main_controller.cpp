@@ -48,6 +48,12 @@ glm::vec3 TrailMiddle(glm::vec3 begin, glm::vec3 end) {
     return glm::length(plus) < glm::length(minus) ? plus : minus;
 }
 
+// Where bonus trails end: the registry's score anchor, or the world origin.
+glm::vec3 ScoreTarget() {
+    const Node* anchor = MonoUtils::Get().scoreMoveTarget.get();
+    return anchor != nullptr ? anchor->position() : glm::vec3(0.0f);
+}
+
 }  // namespace
 
 std::vector<glm::vec3> BonusWalkPoints(std::span<const glm::vec3> waypoints, glm::vec3 from,
@@ -131,6 +137,14 @@ void MainController::OnPathEmptied(SphereController& path, glm::vec3 from, int p
         BonusWalkPoints(path.waypoints(), from, pathIndex, BONUS_WALK_STEP);
     SetCompleteTime(Time::time + BONUS_WALK_INTERVAL * static_cast<float>(points.size()) +
                     WIN_DELAY);
+    // A bonus reaches the score only when its trail arrives, which from far down the screen
+    // takes longer than WIN_DELAY: the win also waits for the last arrival, so the stars,
+    // the stored score and the completion dialog include every bonus of the walk.
+    const glm::vec3 target = ScoreTarget();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        SetCompleteTime(Time::time + BONUS_WALK_INTERVAL * static_cast<float>(i + 1) +
+                        glm::distance(points[i], target) / BONUS_TRAIL_SPEED + ARRIVAL_MARGIN);
+    }
     StartRoutine([](MainController* self, std::vector<glm::vec3> walk) -> Routine {
         for (const glm::vec3& p : walk) {
             co_await Wait(BONUS_WALK_INTERVAL);
@@ -231,9 +245,9 @@ void MainController::GiveCompliment(const std::vector<Sphere*>& explodedBalls) {
 }
 
 void MainController::GiveCompliment(glm::vec3 beginPosition, int bonusScore) {
+    ++numBonuses;
     const MonoUtils& registry = MonoUtils::Get();
-    const Node* anchor = registry.scoreMoveTarget.get();
-    const glm::vec3 target = anchor != nullptr ? anchor->position() : glm::vec3(0.0f);
+    const glm::vec3 target = ScoreTarget();
     const glm::vec3 middle = TrailMiddle(beginPosition, target);
     if (auto* trail = GetComponent<SpawnAndMoveObjects>()) {
         trail->SetWaypoints({beginPosition, middle - glm::vec3(0.0f, 0.0f, 1.0f),

@@ -39,6 +39,8 @@ class MainController : public Behaviour {
     static constexpr float WIN_DELAY = 1.0f;
     // Speed of a bonus trail towards the score, world units per second.
     static constexpr float BONUS_TRAIL_SPEED = 7.0f;
+    // Seconds a win waits after the last bonus of the walk has reached the score.
+    static constexpr float ARRIVAL_MARGIN = 0.1f;
 
     static inline Handle<MainController> instance;
 
@@ -64,6 +66,8 @@ class MainController : public Behaviour {
     Handle<Node> ReviveDialog;
     // 1: the revive offer of this attempt has not been shown yet; 2: it has.
     int revive_tag = 1;
+    // Bonuses granted so far (each one a trail and a "+N" text), for dumps and tests.
+    int numBonuses = 0;
 
     void Awake() override;
     void Start() override;
