@@ -1,6 +1,7 @@
 #include "chain/mono_utils.h"
 
 #include "chain/special_spheres.h"
+#include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/scene_manager.h"
 #include "platform/sprite_renderer.h"
@@ -15,8 +16,12 @@ constexpr int kMarbleOrder = 10;  // above the track and shadows, below effects
 template <class T = Sphere>
 Node* MakeMarble(SphereKind kind, const std::string& picture) {
     Node* n = Node::Create(std::string(KindName(kind)));
+    n->tag = "Sphere";
     auto* sprite = n->AddComponent<SpriteRenderer>(picture, glm::vec2(kDiameter));
     sprite->sortingOrder = kMarbleOrder;
+    // Shots and chains meet through their trigger volumes of one marble radius. The tracer
+    // carries none: it is in no chain list, so a shot has nowhere to join it.
+    if (kind != SphereKind::Trace) n->AddComponent<CircleCollider>(Sphere::RADIUS);
     T* s = n->AddComponent<T>();
     s->type = kind;
     return n;

@@ -36,6 +36,8 @@ class MonoUtils : public Behaviour {
     // Ice cover picture per layer count, index layers − 1.
     std::vector<std::string> iceCoverSprites = {"ice/1", "ice/2", "ice/3"};
     std::string sphereExplosion = "fx/explode";
+    // Rain-of-bombs routines running; the cannon does not fire while it is above 0.
+    int numDroppingBomb = 0;
     // Where bonus trails and coin trails end (scene anchors; null: the world origin).
     Handle<Node> scoreMoveTarget;
     Handle<Node> coinMoveTarget;

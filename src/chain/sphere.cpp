@@ -243,7 +243,11 @@ bool Sphere::UpdateLeaderPosition(float stepSpeed) {
 }
 
 void Sphere::MyUpdate() {
-    if (status != Status::Moving) return;  // Joining is the shot-insertion step
+    if (status == Status::Joining) {
+        JoiningSlide();
+        return;
+    }
+    if (status != Status::Moving) return;
     SphereController* c = controller.get();
     if (c == nullptr) return;
     if (Sphere* l = leader()) {

@@ -14,6 +14,7 @@
 
 namespace orbrail {
 
+class Collider;
 class Node;
 class SphereController;
 
@@ -125,8 +126,10 @@ class Sphere : public Behaviour {
     void CopyArgs(const Sphere& from);
     bool UpdateLeaderPosition(float stepSpeed);
     void MyUpdate();
-    // The settle step of a marble that finished joining this frame (shot insertion).
-    virtual void MyLateUpdate() {}
+    // The settle step of a marble that finished joining this frame: it becomes a Moving
+    // member of its segment and the group around it is checked. Run by the controller after
+    // every marble of the path has moved.
+    void MyLateUpdate();
     virtual void UpdateRotation(float rollSpeed);
     void UpdateRotation(glm::vec3 v, float rollSpeed);
     void UpdateShadow();
@@ -137,6 +140,24 @@ class Sphere : public Behaviour {
     // Starts the backward motion of a head: rolls its segment towards the entrance.
     void BeginBackwarding();
 
+    // Shot insertion and matching (sphere_matching.cpp).
+    // Makes room for a joining marble: the part from the head to jointLeader becomes a
+    // segment of its own running PUSH_SPEED faster.
+    void PushHeadToJoin();
+    // The run of equal marbles around this one (or of bomb-marked neighbours), in path order
+    // from the hole; never empty, contains this marble.
+    std::vector<Sphere*> GetTheSames();
+    // The group a joker makes with its counted neighbours; empty when it has none.
+    std::vector<Sphere*> GetTheSamesOfMultiColor();
+    // Removes one ice layer.
+    void BreakIce();
+    // Removes the pusher this head has reached and lets its wave speed up to the wave ahead.
+    void BeginReplacingPusher(Sphere& pusher);
+    void EndReplacingPusher();
+
+    void OnTriggerEnter(const Collider& other) override;
+    void OnTriggerExit(const Collider& other) override;
+
     // The new-marble step (entry ramp, shadow, ice cover) and the marble's own per-frame step.
     void Start() override;
     void Update() override;
@@ -146,6 +167,14 @@ class Sphere : public Behaviour {
     virtual void OnDirectionChanged() {}
 
   private:
+    void Hit(Sphere& o);
+    void CatchUp(Sphere& o);
+    void TouchWhileJoining(Sphere& o);
+    void JoiningSlide();
+    void EndJoiningSlide(glm::vec3 target);
+    void LandBomb(Sphere& o);
+    void LandColor(Sphere& o);
+
     Handle<Sphere> leader_;
     Handle<Sphere> follower_;
     int direction_ = 1;
@@ -153,10 +182,19 @@ class Sphere : public Behaviour {
     static inline std::uint64_t nextSerial_ = 0;
 };
 
+// Shows the marble in a colour (0..4): its picture becomes that colour's marble.
+void ShowColour(Sphere& s, int colour);
+
 namespace Corvane::Utils {
 // True for the five colour kinds.
 inline bool IsNormalBall(const Sphere& s) {
     return IsNormalKind(s.type);
+}
+// True for the special shots and hidden marbles, which the cannon keeps when their colour
+// leaves the board.
+inline bool IsSpecialBall(const Sphere& s) {
+    return s.type == SphereKind::MultiColor || s.type == SphereKind::Bomb ||
+           s.type == SphereKind::Color || s.type == SphereKind::Hidden;
 }
 }  // namespace Corvane::Utils
 

@@ -192,10 +192,7 @@ Sphere* SphereController::Spawn(bool isLeader, std::optional<Sphere::Type> type)
     m->node()->SetParent(node());
     m->Init(this);
     if (!isLeader && !spheres.empty()) m->SetLeader(spheres.back().get());
-    const Handle<SphereController> self(this);
-    m->onDestroyed.Add(this, [self](Sphere& s) {
-        if (SphereController* c = self.get()) c->OnSphereDestroyed(s);
-    });
+    Watch(*m);
     m->Move();
     spheres.emplace_back(m);
     if (type == Sphere::Type::Pusher) {
@@ -285,10 +282,22 @@ void SphereController::ChangeSphereType(Sphere& s, Sphere::Type t) {
     if (IsNormalKind(t)) Add2ListTypes(t);
 }
 
+void SphereController::Watch(Sphere& s) {
+    const Handle<SphereController> self(this);
+    s.onDestroyed.Add(this, [self](Sphere& m) {
+        if (SphereController* c = self.get()) c->OnSphereDestroyed(m);
+    });
+}
+
 void SphereController::Insert(Sphere& s, int at) {
     const int clamped = std::clamp(at, 0, static_cast<int>(spheres.size()));
     spheres.insert(spheres.begin() + clamped, Handle<Sphere>(&s));
-    if (IsNormalKind(s.type)) Add2ListTypes(s.type);
+    if (IsNormalKind(s.type)) {
+        Add2ListTypes(s.type);
+    } else if (s.type == Sphere::Type::MultiColor) {
+        listMultiColors.emplace_back(&s);
+    }
+    Watch(s);
 }
 
 void SphereController::OnSphereDestroyed(Sphere& s) {

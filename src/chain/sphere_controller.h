@@ -21,6 +21,10 @@ namespace orbrail {
 class SphereController : public Behaviour {
   public:
     static constexpr float SPAWN_GAP = 2.0f * Sphere::SPACING;  // 1.04: room for a new wave
+    // Seconds a segment halts after an explosion before it rolls back to close the gap.
+    static constexpr float REVERSE_DELAY = 0.3f;
+    // Points of a pusher removed because it has nothing left to push.
+    static constexpr int PUSHER_BONUS = 10000;
 
     std::vector<Handle<Sphere>> spheres;
     int index = 0;
@@ -56,8 +60,26 @@ class SphereController : public Behaviour {
     static void Add2ListTypes(Sphere::Type t);
     static void RemoveFromListTypes(Sphere::Type t);
     static void ChangeSphereType(Sphere& s, Sphere::Type t);
-    // Puts a marble into the list at `at` (shot insertion), counting a normal one.
+    // Puts a joining shot into the list at `at`: a normal one is counted in the census, a
+    // joker listed, and its destruction watched.
     void Insert(Sphere& s, int at);
+
+    // Matching (sphere_controller_matching.cpp).
+    // The group check around s: a run of at least minForExploding explodes; then the pusher
+    // rule and the gap rule.
+    void OnListSpheresChanged(Sphere& s, int minForExploding);
+    // The gap rule at every gap of the path: the segment in front stops, or rolls back when
+    // the marbles facing each other across the gap match (one roll-back at a time).
+    void ArrangeSpheres(bool isExploding);
+    // Act on the segment whose rear marble is s.
+    void Reverse(Sphere& s, bool isExploding);
+    void DoReverse(Sphere& s);
+    void Stop(Sphere& s);
+    void BreakIceSphere(Sphere* s);
+    void RevealHiddenSphere(Sphere* s);
+    // A bomb landed on s: s and up to two marbles on each side are marked, and the group
+    // check runs on the next frame.
+    void OnBombTouchSphere(Sphere& s);
     void OnSphereDestroyed(Sphere& s);
     float DistanceToLast() const;
     float GetSlowDownTime() const;
@@ -74,6 +96,8 @@ class SphereController : public Behaviour {
     void IUpdateSmokeHole() {}
 
   private:
+    // Removes s from the lists when it is destroyed.
+    void Watch(Sphere& s);
     Routine SpawnRoutine();
     Routine ListedWave(const Attack& a);
     Routine RandomWave(const Attack& a);

@@ -1,15 +1,288 @@
 #include "level/ball_shooter.h"
 
+#include <cmath>
+#include <utility>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "chain/game_state.h"
+#include "chain/mono_utils.h"
+#include "chain/path_geometry.h"
+#include "chain/sphere_controller.h"
+#include "level/guide.h"
+#include "level/main_controller.h"
+#include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/node.h"
+#include "platform/sprite_renderer.h"
+#include "platform/tween.h"
+#include "ui/dialog_controller.h"
+#include "ui/sound.h"
+#include "ui/timer.h"
 
 namespace orbrail {
 
+namespace {
+
+constexpr glm::vec3 kUp(0.0f, 1.0f, 0.0f);
+constexpr int kCannonOrder = 8;  // below the marbles and their shadows
+
+// A marble dropped from a slot goes at once, with its shadow.
+void DestroyMarble(Sphere& s) {
+    if (Node* shadow = s.shadow.get()) Destroy(shadow);
+    Destroy(s.node());
+}
+
+bool InCensus(Sphere::Type t) {
+    for (const SphereType& entry : SphereController::currentTypes) {
+        if (entry.type == t) return true;
+    }
+    return false;
+}
+
+// The rotation about z that turns up (0, 1, 0) into d (in the play plane).
+glm::quat TurnUpTo(glm::vec3 d) {
+    return glm::angleAxis(std::atan2(-d.x, d.y), glm::vec3(0.0f, 0.0f, 1.0f));
+}
+
+}  // namespace
+
+Node* BallShooter::pivot() const {
+    Node* n = node();
+    return n->parent() != nullptr ? n->parent() : n;
+}
+
+void BallShooter::Start() {
+    const Handle<BallShooter> self(this);
+    if (UIEvent* area = uiEvent.get()) {
+        area->onMouseDown = [self] {
+            if (BallShooter* b = self.get()) b->OnCannonPointerDown();
+        };
+        area->onMouseUp = [self] {
+            if (BallShooter* b = self.get()) b->OnCannonPointerUp();
+        };
+    }
+    SpawnBalls();
+    if (!Guide::IsDone(Guide::Type::SwitchBalls)) {
+        Timer::Schedule(this, SWITCH_TIP_DELAY, [] {
+            if (GuideController* g = GuideController::instance.get()) {
+                g->Show(Guide::Type::SwitchBalls);
+            }
+        });
+    }
+}
+
+void BallShooter::Update() {
+    if (!Input::PointerHeld() || isCannonPointerDown || Input::IsPointerOverControl()) return;
+    if (const DialogController* d = DialogController::instance.get();
+        d != nullptr && d->IsDialogShowing()) {
+        return;
+    }
+    // Without a level driver there is no level to end: the cannon may fire.
+    if (const MainController* m = MainController::instance.get();
+        m != nullptr && m->status != MainController::Status::Playing) {
+        return;
+    }
+    if (MonoUtils::Get().numDroppingBomb != 0) return;
+    Shoot(Input::PointerWorld());
+}
+
 void BallShooter::SetUp(const Attacks& attacks) {
     type = attacks.shooterType;
-    if (type == Type::Rotate && attacks.cannonPosition) {
-        Node* holder = node()->parent() != nullptr ? node()->parent() : node();
-        holder->SetPosition(*attacks.cannonPosition);
+    if (type == Type::Rotate && attacks.cannonPosition)
+        pivot()->SetPosition(*attacks.cannonPosition);
+}
+
+void BallShooter::SpawnBalls(std::optional<Sphere::Type> kind, std::optional<int> number) {
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        Slot& slot = slots[i];
+        if (Sphere* held = slot.sphere.get(); held != nullptr && kind && held->type != *kind) {
+            DestroyMarble(*held);
+            slot.sphere.Reset();
+        }
+        if (!slot.sphere) {
+            if (Sphere* m = SphereController::Spawn(kind)) {
+                const Node* anchor = slot.anchor.get();
+                m->SetPosition(anchor != nullptr ? anchor->position() : pivot()->position());
+                m->node()->SetParent(pivot());
+                m->status = Sphere::Status::Preparing;
+                slot.sphere = m;
+            }
+        }
+        if (number && static_cast<int>(i) + 1 >= *number) break;
     }
+}
+
+void BallShooter::MoveToSlot(Sphere& s, int slot, std::function<void()> onDone) {
+    const Node* anchor = slots[static_cast<std::size_t>(slot)].anchor.get();
+    const glm::vec3 target = anchor != nullptr ? anchor->position() : pivot()->position();
+    Tween::StopAll(*s.node());
+    Tween::MoveTo(*s.node(), target, MOVE_TIME, TweenOptions().OnComplete(std::move(onDone)));
+}
+
+void BallShooter::ReplaceBall() {
+    isReplacing = true;
+    const Handle<BallShooter> self(this);
+    const auto done = [self] {
+        if (BallShooter* b = self.get()) b->OnReplaceBallComplete();
+    };
+    if (Sphere* next = slots[1].sphere.get()) {
+        MoveToSlot(*next, 0, done);
+    } else {
+        Timer::Schedule(this, MOVE_TIME, done);  // nothing to move up: wait as long
+    }
+}
+
+void BallShooter::OnReplaceBallComplete() {
+    slots[0].sphere = slots[1].sphere;
+    slots[1].sphere.Reset();
+    SpawnBalls();
+    isReplacing = false;
+    RunPendingUpdate();
+}
+
+void BallShooter::RunPendingUpdate() {
+    if (!applyUpdate) return;
+    // A copy: the request overwrites applyUpdate while it runs.
+    const ApplyUpdate pending = applyUpdate;
+    pending();
+}
+
+void BallShooter::UpdateBalls() {
+    const Handle<BallShooter> self(this);
+    applyUpdate = [self] {
+        if (BallShooter* b = self.get()) b->UpdateBalls();
+    };
+    if (isReplacing || isExchanging) return;
+    for (Slot& slot : slots) {
+        Sphere* held = slot.sphere.get();
+        if (held != nullptr && !Corvane::Utils::IsSpecialBall(*held) && !InCensus(held->type)) {
+            DestroyMarble(*held);
+            slot.sphere.Reset();
+        }
+    }
+    SpawnBalls();
+    applyUpdate = nullptr;
+}
+
+void BallShooter::ExchangeBalls() {
+    Sphere* current = slots[0].sphere.get();
+    Sphere* next = slots[1].sphere.get();
+    if (current == nullptr || next == nullptr) return;
+    isExchanging = true;
+    MoveToSlot(*next, 0);
+    MoveToSlot(*current, 1);
+    std::swap(slots[0].sphere, slots[1].sphere);
+    const Handle<BallShooter> self(this);
+    Timer::Schedule(this, MOVE_TIME, [self] {
+        BallShooter* b = self.get();
+        if (b == nullptr) return;
+        b->isExchanging = false;
+        b->RunPendingUpdate();
+    });
+}
+
+void BallShooter::RequestSpecial(ApplyUpdate self, Sphere::Type kind, std::optional<int> number) {
+    applyUpdate = std::move(self);
+    if (isReplacing || isExchanging) return;
+    const Handle<BallShooter> me(this);
+    Timer::Schedule(this, 0.0f, [me, kind, number] {
+        BallShooter* b = me.get();
+        if (b == nullptr) return;
+        // A shot or a tap in between has started a move: the request stays pending and runs
+        // when the move ends, instead of filling the emptied current place now and leaving
+        // that marble behind when the next one arrives there.
+        if (b->isReplacing || b->isExchanging) return;
+        b->SpawnBalls(kind, number);
+        b->applyUpdate = nullptr;
+        GameState::EndFlying();
+    });
+}
+
+void BallShooter::CreateMultiColors() {
+    const Handle<BallShooter> self(this);
+    RequestSpecial(
+        [self] {
+            if (BallShooter* b = self.get()) b->CreateMultiColors();
+        },
+        Sphere::Type::MultiColor, std::nullopt);
+}
+
+void BallShooter::CreateBomb() {
+    const Handle<BallShooter> self(this);
+    RequestSpecial(
+        [self] {
+            if (BallShooter* b = self.get()) b->CreateBomb();
+        },
+        Sphere::Type::Bomb, 1);
+}
+
+void BallShooter::CreateColor() {
+    const Handle<BallShooter> self(this);
+    RequestSpecial(
+        [self] {
+            if (BallShooter* b = self.get()) b->CreateColor();
+        },
+        Sphere::Type::Color, 1);
+}
+
+void BallShooter::OnCannonPointerDown() {
+    isCannonPointerDown = true;
+    ExchangeBalls();
+    if (GuideController* g = GuideController::instance.get();
+        g != nullptr && g->IsShowing(Guide::Type::SwitchBalls)) {
+        g->Done(Guide::Type::SwitchBalls);
+    }
+}
+
+void BallShooter::OnCannonPointerUp() {
+    isCannonPointerDown = false;
+}
+
+void BallShooter::Shoot(glm::vec3 touchPoint) {
+    Sphere* ball = slots[0].sphere.get();
+    if (ball == nullptr || !GameState::IsNormal()) return;
+    flyingBall = ball;
+    Node* p = pivot();
+    if (type == Type::Rotate) {
+        glm::vec3 d = touchPoint - p->position();
+        d.z = 0.0f;
+        d = Unit(d);
+        // A touch on the pivot itself gives no direction: the cannon keeps its aim.
+        if (d == glm::vec3(0.0f)) d = currentDirection;
+        currentDirection = d;
+        ball->flyingDirection = d;
+        p->SetRotation(TurnUpTo(d));
+    } else {
+        glm::vec3 at = p->position();
+        at.x = touchPoint.x;
+        p->SetPosition(at);
+        ball->flyingDirection = kUp;
+    }
+    ball->Fly();
+    slots[0].sphere.Reset();
+    ReplaceBall();
+    if (MainController* m = MainController::instance.get()) m->OnCannonShoot();
+    Sound::Play(Sound::Others::Shoot, SHOOT_VOLUME);
+}
+
+BallShooter* BuildCannon(glm::vec3 position) {
+    using namespace cannon_scene;
+    Node* holder = Node::Create("CannonHolder");
+    holder->SetPosition(position);
+    Node* current = Node::Create("CurrentAnchor", holder);
+    current->SetLocalPosition(CURRENT_ANCHOR);
+    Node* next = Node::Create("NextAnchor", holder);
+    next->SetLocalPosition(NEXT_ANCHOR);
+    Node* cannon = Node::Create("Cannon", holder);
+    cannon->AddComponent<SpriteRenderer>("cannon", glm::vec2(PICTURE_SIZE))->sortingOrder =
+        kCannonOrder;
+    auto* area = cannon->AddComponent<UIEvent>(glm::vec2(TOUCH_WIDTH, TOUCH_HEIGHT));
+    auto* shooter = cannon->AddComponent<BallShooter>();
+    shooter->uiEvent = area;
+    shooter->slots[0].anchor = current;
+    shooter->slots[1].anchor = next;
+    return shooter;
 }
 
 }  // namespace orbrail

@@ -1,30 +1,111 @@
 #pragma once
 
+#include <array>
+#include <functional>
+#include <optional>
+
 #include <glm/vec3.hpp>
 
 #include "chain/attacks.h"
+#include "chain/sphere.h"
+#include "level/ui_event.h"
 #include "platform/behaviour.h"
 #include "platform/object.h"
 
 namespace orbrail {
 
-// The cannon. This is the part the chains need now: its aiming type, the direction the
-// waiting marbles roll with, and its placement from the level definition.
+class Node;
+
+// The player's cannon, one per level scene. It holds the current marble (fired next) and
+// the next one in two places, fires the current one towards the touched point (or straight
+// up from under it), moves the next one up after each shot, swaps the two on a tap on the
+// cannon, drops marbles whose colour has left the board and turns its marbles into special
+// ones on request.
+//
+// Invariants at rest (no replace or exchange running): both slots hold a Preparing marble
+// that is a child of the cannon's parent node, so it turns and slides with the cannon.
+// While either move runs, refresh requests wait in applyUpdate; during a replace slot 0 is
+// empty, so neither a shot nor an exchange can start.
 class BallShooter : public Behaviour {
   public:
     using Type = ShooterType;
+    // A pending change of the cannon's marbles; only the last request is kept.
+    using ApplyUpdate = std::function<void()>;
+
+    // The place of one marble on the cannon.
+    struct Slot {
+        Handle<Node> anchor;  // its world position is the marble's place
+        Handle<Sphere> sphere;
+    };
+
+    // Seconds of the replace and exchange moves.
+    static constexpr float MOVE_TIME = 0.2f;
+    // Seconds after the start before the swap tip is shown to a player who never swapped.
+    static constexpr float SWITCH_TIP_DELAY = 2.0f;
+    static constexpr float SHOOT_VOLUME = 0.5f;
 
     static inline Handle<BallShooter> instance;
 
+    Handle<Sphere> flyingBall;
+    bool isCannonPointerDown = false;
+    bool isReplacing = false;
+    bool isExchanging = false;
+    ApplyUpdate applyUpdate;
     Type type = Type::Rotate;
-    // Unit direction the cannon points at; waiting and flying marbles roll with it.
+    Handle<UIEvent> uiEvent;
+    std::array<Slot, 2> slots;  // 0: the current place, 1: the next place
+    // Unit direction of the last aimed shot; waiting and flying marbles roll with it.
     glm::vec3 currentDirection{0.0f, 1.0f, 0.0f};
 
     void Awake() override { instance = this; }
+    void Start() override;
+    // The firing rule of every frame.
+    void Update() override;
 
     // Takes the aiming type; a turning cannon's parent node moves to the level's cannon
     // position. Called once per path; repeating it changes nothing.
     void SetUp(const Attacks& attacks);
+    // Fills the empty slots from index 0, with marbles of `kind` when given (a marble of
+    // another kind there is dropped first) or of a colour on the board; stops after
+    // `number` slots when given.
+    void SpawnBalls(std::optional<Sphere::Type> kind = std::nullopt,
+                    std::optional<int> number = std::nullopt);
+    void ReplaceBall();
+    void OnReplaceBallComplete();
+    // Drops slot marbles whose colour has left the board (special ones stay) and refills.
+    void UpdateBalls();
+    void ExchangeBalls();
+    void CreateMultiColors();
+    void CreateBomb();
+    void CreateColor();
+    void OnCannonPointerDown();
+    void OnCannonPointerUp();
+    // Fires the current marble towards a world point.
+    void Shoot(glm::vec3 touchPoint);
+
+    // The node the cannon turns and slides with (its parent; itself without one).
+    Node* pivot() const;
+
+  private:
+    // The special-marble requests: `self` is the request itself, kept in applyUpdate.
+    void RequestSpecial(ApplyUpdate self, Sphere::Type kind, std::optional<int> number);
+    void RunPendingUpdate();
+    void MoveToSlot(Sphere& s, int slot, std::function<void()> onDone = {});
 };
+
+namespace cannon_scene {
+// The cannon's picture spans PICTURE_SIZE world units around its parent node, aiming up.
+// The two marbles sit in its muzzle ring (the current one) and in the socket at its back
+// (the next one), relative to the parent node; they are more than one marble apart.
+inline constexpr float PICTURE_SIZE = 1.6f;
+inline constexpr glm::vec3 CURRENT_ANCHOR{0.0f, 0.34f, 0.0f};
+inline constexpr glm::vec3 NEXT_ANCHOR{0.0f, -0.34f, 0.0f};
+// The cannon's own touch area, centred on its parent node.
+inline constexpr float TOUCH_WIDTH = 1.4f, TOUCH_HEIGHT = 1.6f;
+}  // namespace cannon_scene
+
+// Builds the cannon: its parent node at `position`, the two slot anchors, the cannon node
+// with its picture, touch area and BallShooter. Returns the cannon.
+BallShooter* BuildCannon(glm::vec3 position);
 
 }  // namespace orbrail

@@ -141,10 +141,7 @@ void BuildLevelScene() {
         glm::vec2(2.0f * Camera::DESIGN_HALF_WIDTH, 2.0f * Camera::DESIGN_HALF_HEIGHT));
     bound->AddComponent<Bound>();
 
-    Node* cannonHolder = Node::Create("CannonHolder");
-    cannonHolder->SetPosition({CANNON_X, CANNON_Y, 0.0f});
-    Node* cannon = Node::Create("Cannon", cannonHolder);
-    cannon->AddComponent<BallShooter>();
+    BuildCannon({CANNON_X, CANNON_Y, 0.0f});
 
     CProgress* bar = BuildScore(*registry);
     Compliment* banner = BuildCompliment();
