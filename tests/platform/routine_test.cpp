@@ -47,14 +47,16 @@ TEST_F(RoutineTest, WaitsEndInTheOrderTheyEndThenByStartOrder) {
 TEST_F(RoutineTest, NextFrameUntilAndZeroWaitResumeFromTheNextFrameOn) {
     bool flag = false;
     std::vector<std::int64_t> frames;
-    owner->StartRoutine([&]() -> Routine {
+    // A named lambda: a coroutine keeps a reference to it, not its captures.
+    const auto body = [&]() -> Routine {
         co_await NextFrame();
         frames.push_back(Time::frameCount);
         co_await Wait(0.0f);
         frames.push_back(Time::frameCount);
         co_await Until([&] { return flag; });
         frames.push_back(Time::frameCount);
-    }());
+    };
+    owner->StartRoutine(body());
     Frames(1);
     Frames(1);
     Frames(3);
@@ -70,12 +72,14 @@ TEST_F(RoutineTest, AwaitsNestedRoutinesAndHandles) {
         log.push_back("child done");
     };
     RoutineHandle other = owner->StartRoutine(Steps("other", 0.5f));
-    owner->StartRoutine([&]() -> Routine {
+    // A named lambda: a coroutine keeps a reference to it, not its captures.
+    const auto body = [&]() -> Routine {
         co_await child();
         log.push_back("after child " + std::to_string(Time::frameCount));
         co_await other;
         log.push_back("after other " + std::to_string(Time::frameCount));
-    }());
+    };
+    owner->StartRoutine(body());
     Frames(40);
     EXPECT_EQ(log, (std::vector<std::string>{"other:begin", "child done", "after child 6",
                                              "other:30", "after other 30"}));
@@ -88,11 +92,13 @@ TEST_F(RoutineTest, DiesWithItsOwnerAndWithDeactivation) {
         ~Probe() { *destroyed = true; }
     };
     bool frameDestroyed = false;
-    RoutineHandle r = owner->StartRoutine([&]() -> Routine {
+    // A named lambda: a coroutine keeps a reference to it, not its captures.
+    const auto body = [&]() -> Routine {
         Probe probe{&frameDestroyed};
         co_await Wait(0.1f);
         log.push_back("ran");
-    }());
+    };
+    RoutineHandle r = owner->StartRoutine(body());
     node->SetActive(false);
     EXPECT_FALSE(r.Running());
     EXPECT_TRUE(frameDestroyed);  // its locals are gone at once
@@ -161,13 +167,15 @@ TEST_F(RoutineTest, ACallThatCancelsItselfOrItsOwnerIsSafe) {
         ++calls;
         owner->CancelInvoke("self");
     });
-    owner->StartRoutine([&]() -> Routine {
+    // A named lambda: a coroutine keeps a reference to it, not its captures.
+    const auto body = [&]() -> Routine {
         co_await Wait(0.5f);
         Destroy(node);
         log.push_back("after destroy");
         co_await NextFrame();
         log.push_back("never");
-    }());
+    };
+    owner->StartRoutine(body());
     Frames(60);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(log, (std::vector<std::string>{"after destroy"}));
