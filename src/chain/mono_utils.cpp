@@ -1,5 +1,6 @@
 #include "chain/mono_utils.h"
 
+#include "chain/special_effects.h"
 #include "chain/special_spheres.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
@@ -40,6 +41,7 @@ const MonoUtils& MonoUtils::Get() {
 }
 
 void RegisterMarbleTemplates() {
+    RegisterSpecialEffectTemplates();
     for (int c = 0; c < kNormalKinds; ++c) {
         const SphereKind kind = NormalKind(c);
         const std::string picture = "marble/" + std::string(KindName(kind));

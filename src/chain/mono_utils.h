@@ -36,6 +36,12 @@ class MonoUtils : public Behaviour {
     // Ice cover picture per layer count, index layers − 1.
     std::vector<std::string> iceCoverSprites = {"ice/1", "ice/2", "ice/3"};
     std::string sphereExplosion = "fx/explode";
+    // A hidden marble showing its colour, a colour shot repainting a marble.
+    std::string hiddenExplosion = "fx/reveal";
+    std::string colorExplosion = "fx/repaint";
+    // The splinters of a broken ice layer, one per number of layers left (index = layers
+    // left, 0 .. Const::MAX_ICE_LAYERS − 1).
+    std::vector<std::string> breakIceFx = {"fx/breakIce0", "fx/breakIce1", "fx/breakIce2"};
     // Rain-of-bombs routines running; the cannon does not fire while it is above 0.
     int numDroppingBomb = 0;
     // Where bonus trails and coin trails end (scene anchors; null: the world origin).
