@@ -489,8 +489,8 @@ void Destroy(Node* node, float delaySeconds) {
 void Destroy(Behaviour* behaviour, float delaySeconds) {
     Engine::Current().Destroy(behaviour, delaySeconds);
 }
-Node* Instantiate(std::string_view templateName) {
-    return Engine::Current().Instantiate(templateName);
+Node* Instantiate(std::string_view templateName, Node* parent) {
+    return Engine::Current().Instantiate(templateName, parent);
 }
 Node* Instantiate(std::string_view templateName, glm::vec3 position, Node* parent) {
     return Engine::Current().Instantiate(templateName, position, parent);

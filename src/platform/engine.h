@@ -189,7 +189,8 @@ class Engine {
 // The static calls of the runtime, on the current engine.
 void Destroy(Node* node, float delaySeconds = 0.0f);
 void Destroy(Behaviour* behaviour, float delaySeconds = 0.0f);
-Node* Instantiate(std::string_view templateName);
+// At the template's own place; as a child of `parent` (keeping that place) when given.
+Node* Instantiate(std::string_view templateName, Node* parent = nullptr);
 Node* Instantiate(std::string_view templateName, glm::vec3 position, Node* parent = nullptr);
 Node* Instantiate(std::string_view templateName, glm::vec3 position, glm::quat rotation,
                   Node* parent = nullptr);
