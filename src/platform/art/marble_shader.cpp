@@ -16,6 +16,7 @@ constexpr int MASK = 64;  // symbol mask resolution over one face, [-1, 1] in u 
 struct SymbolMask {
     std::array<float, MASK * MASK> fill{};
     std::array<float, MASK * MASK> edge{};
+    float extent = 0.0f;  // max(|u|, |v|) of every marked texel: beyond it nothing is drawn
 };
 
 float SymbolSdf(MarbleSymbol symbol, glm::vec2 p) {
@@ -74,7 +75,12 @@ const SymbolMask& Mask(MarbleSymbol symbol) {
                     const float d = SymbolSdf(static_cast<MarbleSymbol>(s), p);
                     const float px = 2.0f / MASK;
                     masks[s].fill[y * MASK + x] = std::clamp(0.5f - d / px, 0.0f, 1.0f);
-                    masks[s].edge[y * MASK + x] = std::clamp(0.5f - (d - 0.09f) / px, 0.0f, 1.0f);
+                    const float edge = std::clamp(0.5f - (d - 0.09f) / px, 0.0f, 1.0f);
+                    masks[s].edge[y * MASK + x] = edge;
+                    if (edge > 0.0f) {
+                        masks[s].extent =
+                            std::max({masks[s].extent, std::abs(p.x) + px, std::abs(p.y) + px});
+                    }
                 }
             }
         }
@@ -82,16 +88,12 @@ const SymbolMask& Mask(MarbleSymbol symbol) {
     return masks[static_cast<int>(symbol)];
 }
 
-float Sample(const std::array<float, MASK * MASK>& m, float u, float v) {
-    const float fx = std::clamp((u * 0.5f + 0.5f) * MASK - 0.5f, 0.0f, MASK - 1.001f);
-    const float fy = std::clamp((v * 0.5f + 0.5f) * MASK - 0.5f, 0.0f, MASK - 1.001f);
-    const int x = static_cast<int>(fx), y = static_cast<int>(fy);
-    const float tx = fx - static_cast<float>(x), ty = fy - static_cast<float>(y);
-    const float* r0 = m.data() + y * MASK + x;
-    const float* r1 = r0 + MASK;
-    const float a = r0[0] + (r0[1] - r0[0]) * tx;
-    const float b = r1[0] + (r1[1] - r1[0]) * tx;
-    return a + (b - a) * ty;
+// Nearest texel: the mask has about three texels per marble pixel at game sizes, so the
+// symbol's edge stays smooth without filtering.
+int MaskIndex(float u, float v) {
+    const int x = std::clamp(static_cast<int>((u * 0.5f + 0.5f) * MASK), 0, MASK - 1);
+    const int y = std::clamp(static_cast<int>((v * 0.5f + 0.5f) * MASK), 0, MASK - 1);
+    return y * MASK + x;
 }
 
 // Hues far apart and luminances spread (yellow, green, violet, red, blue from light to
@@ -225,10 +227,14 @@ void MarbleShader::Shade(const MarbleLook& look, const glm::mat3& orientation, b
             const float seam = 1.0f - std::clamp(std::min(f, 1.0f - f) * 14.0f, 0.0f, 1.0f);
             albedo = glm::mix(albedo, glm::vec3(1.0f), seam * 0.8f);
         }
-        const float edge = Sample(mask.edge, u, v);
-        const float fill = Sample(mask.fill, u, v);
-        if (!look.wedges) albedo = glm::mix(albedo, outline, edge * 0.55f);
-        albedo = glm::mix(albedo, ink, fill);
+        // Most of the surface lies outside the symbol: no need to sample there.
+        if (std::max(std::abs(u), std::abs(v)) < mask.extent) {
+            const int texel = MaskIndex(u, v);
+            const float edge = mask.edge[static_cast<std::size_t>(texel)];
+            const float fill = mask.fill[static_cast<std::size_t>(texel)];
+            if (!look.wedges) albedo = glm::mix(albedo, outline, edge * 0.55f);
+            albedo = glm::mix(albedo, ink, fill);
+        }
         glm::vec3 c = albedo * t.diffuse + sky * t.rim + glm::vec3(t.specular * look.gloss);
         std::uint8_t* p = out + static_cast<std::ptrdiff_t>(t.y) * pitch + t.x * 4;
         p[0] = ToByte(c.r);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -26,6 +28,9 @@ constexpr int ATLAS = 2048;             // side of the per-frame marble texture,
 constexpr int MAX_PICTURE = 2048;       // largest picture texture side
 constexpr std::size_t MAX_TEXTS = 512;  // text textures kept before the cache is cleared
 constexpr int PARALLEL_MARBLES = 48;    // from this many marbles on, two threads shade
+constexpr int TILE = 128;
+constexpr float REUSE_COS = 0.99994f;  // cos of half of REUSE_DEGREES (1.25 of 2.5 degrees) //
+                                       // pictures larger than one tile are tiled
 
 // Picture sizes are rounded up to one of these steps (longer side, pixels) so that a
 // sprite that shrinks or grows does not draw a new picture every frame.
@@ -60,6 +65,10 @@ struct SdlRenderer::DrawItem {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::shared_ptr<Fonts> fonts)
     : renderer_(renderer), fonts_(std::move(fonts)) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        compositing_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
     if (fonts_) {
         std::weak_ptr<Fonts> weak = fonts_;
         options_.text = [weak](std::string_view text, int height) {
@@ -69,12 +78,20 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::shared_ptr<Fonts> fonts)
     }
 }
 
+void SdlRenderer::Destroy(Texture& t) {
+    if (t.texture != nullptr) SDL_DestroyTexture(t.texture);
+    for (Tile& tile : t.tiles)
+        SDL_DestroyTexture(tile.texture);
+    t = Texture{};
+}
+
 SdlRenderer::~SdlRenderer() {
     for (auto& [name, t] : pictures_)
-        SDL_DestroyTexture(t.texture);
+        Destroy(t);
     for (auto& [key, t] : texts_)
-        SDL_DestroyTexture(t.texture);
+        Destroy(t);
     if (atlas_ != nullptr) SDL_DestroyTexture(atlas_);
+    if (frame_ != nullptr) SDL_DestroyTexture(frame_);
 }
 
 void SdlRenderer::SetSymbols(bool on) {
@@ -83,7 +100,7 @@ void SdlRenderer::SetSymbols(bool on) {
     // Still marble pictures (in the cannon's preview, items) carry the symbols too.
     for (auto it = pictures_.begin(); it != pictures_.end();) {
         if (it->first.rfind("marble/", 0) == 0 || it->first.rfind("item/", 0) == 0) {
-            SDL_DestroyTexture(it->second.texture);
+            Destroy(it->second);
             it = pictures_.erase(it);
         } else {
             ++it;
@@ -94,19 +111,52 @@ void SdlRenderer::SetSymbols(bool on) {
 SdlRenderer::Texture SdlRenderer::Upload(const art::Image& image) {
     Texture t;
     if (image.Empty()) return t;
-    t.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                  image.width, image.height);
-    if (t.texture == nullptr) return t;
-    SDL_UpdateTexture(t.texture, nullptr, image.rgba.data(), image.width * 4);
-    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+    const auto make = [this, &image](int x, int y, int w, int h) {
+        SDL_Texture* texture =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (texture == nullptr) return texture;
+        SDL_UpdateTexture(texture, nullptr, image.Pixel(x, y), image.width * 4);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        return texture;
+    };
     t.width = image.width;
     t.height = image.height;
+    if (image.width <= TILE * 2 && image.height <= TILE * 2) {
+        t.texture = make(0, 0, image.width, image.height);
+        if (t.texture == nullptr) t = Texture{};
+        return t;
+    }
+    for (int y = 0; y < image.height; y += TILE) {
+        for (int x = 0; x < image.width; x += TILE) {
+            Tile tile{
+                nullptr, x, y, std::min(TILE, image.width - x), std::min(TILE, image.height - y),
+                true};
+            bool empty = true;
+            for (int row = 0; row < tile.height; ++row) {
+                const std::uint8_t* p = image.Pixel(x, y + row);
+                for (int col = 0; col < tile.width; ++col, p += 4) {
+                    empty = empty && p[3] == 0;
+                    tile.opaque = tile.opaque && p[3] == 255;
+                }
+            }
+            if (empty) continue;
+            tile.texture = make(x, y, tile.width, tile.height);
+            if (tile.texture == nullptr) {
+                Destroy(t);
+                return t;
+            }
+            t.tiles.push_back(tile);
+        }
+    }
     return t;
 }
 
 const SdlRenderer::Texture* SdlRenderer::Picture(const std::string& name, int width, int height) {
-    const int longer = SizeStep(std::max({width, height, 1}));
+    // Large pictures (backgrounds, the track) are drawn at their exact size: they seldom
+    // change size, and shown unscaled they are copied rather than resampled.
+    const int longer = std::max(width, height) > 256 ? std::max(width, height)
+                                                     : SizeStep(std::max({width, height, 1}));
     const float aspect =
         static_cast<float>(std::max(width, 1)) / static_cast<float>(std::max(height, 1));
     int w = longer, h = longer;
@@ -139,9 +189,16 @@ const SdlRenderer::Texture* SdlRenderer::Picture(const std::string& name, int wi
         }
         return nullptr;
     }
-    Texture t = Upload(image);
-    if (t.texture == nullptr) return nullptr;
-    return &pictures_.emplace(key, t).first->second;
+    Texture t;
+    if (compositing_) {
+        t.width = image.width;
+        t.height = image.height;
+        t.image = std::move(image);
+    } else {
+        t = Upload(image);
+        if (t.texture == nullptr && t.tiles.empty()) return nullptr;
+    }
+    return &pictures_.emplace(key, std::move(t)).first->second;
 }
 
 const SdlRenderer::Texture* SdlRenderer::Text(const std::string& text, int pixelHeight) {
@@ -150,12 +207,21 @@ const SdlRenderer::Texture* SdlRenderer::Text(const std::string& text, int pixel
     if (auto it = texts_.find(key); it != texts_.end()) return &it->second;
     if (texts_.size() >= MAX_TEXTS) {
         for (auto& [k, t] : texts_)
-            SDL_DestroyTexture(t.texture);
+            Destroy(t);
         texts_.clear();
     }
-    Texture t = Upload(fonts_->Render(text, pixelHeight));
-    if (t.texture == nullptr) return nullptr;
-    return &texts_.emplace(key, t).first->second;
+    art::Image image = fonts_->Render(text, pixelHeight);
+    if (image.Empty()) return nullptr;
+    Texture t;
+    if (compositing_) {
+        t.width = image.width;
+        t.height = image.height;
+        t.image = std::move(image);
+    } else {
+        t = Upload(image);
+        if (t.texture == nullptr && t.tiles.empty()) return nullptr;
+    }
+    return &texts_.emplace(key, std::move(t)).first->second;
 }
 
 const art::MarbleShader& SdlRenderer::Shader(int size) {
@@ -179,8 +245,12 @@ void SdlRenderer::ShadeMarbles(std::vector<DrawItem>& items) {
         if (item.look != nullptr) marbles.push_back(&item);
     }
     if (marbles.empty()) return;
-    EnsureAtlas();
-    if (atlas_ == nullptr) return;
+    if (compositing_) {
+        cpuAtlas_.resize(static_cast<std::size_t>(ATLAS) * ATLAS * 4);
+    } else {
+        EnsureAtlas();
+        if (atlas_ == nullptr) return;
+    }
     // Pack the marbles in rows; a marble that no longer fits keeps its still picture.
     int x = 0, y = 0, row = 0;
     for (DrawItem* m : marbles) {
@@ -198,38 +268,131 @@ void SdlRenderer::ShadeMarbles(std::vector<DrawItem>& items) {
         row = std::max(row, size);
         Shader(size);  // made here, on this thread, before the workers read the map
     }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(atlas_, nullptr, &pixels, &pitch) != 0) {
+    void* pixels = cpuAtlas_.data();
+    int pitch = ATLAS * 4;
+    if (!compositing_ && SDL_LockTexture(atlas_, nullptr, &pixels, &pitch) != 0) {
         for (DrawItem* m : marbles)
             m->cell.w = 0;
         return;
     }
     auto* base = static_cast<std::uint8_t*>(pixels);
+    // A marble whose turn since it was last shaded is under REUSE_DEGREES keeps those
+    // pixels: chains roll about a degree a frame, so most marbles are shaded every other
+    // frame or less, and a fast one every frame.
+    std::vector<std::pair<DrawItem*, Shaded*>> work;
+    std::vector<std::pair<DrawItem*, Shaded*>> placed;
+    for (DrawItem* m : marbles) {
+        if (m->cell.w == 0) continue;
+        Shaded& entry = shaded_[m->sprite];
+        entry.frame = stats_.frames;
+        const float dot = std::abs(glm::dot(entry.rotation, m->rotation));
+        const bool fresh = entry.size == m->cell.w && entry.look == m->look &&
+                           entry.symbols == options_.symbols && dot >= REUSE_COS;
+        if (!fresh) {
+            entry.size = m->cell.w;
+            entry.look = m->look;
+            entry.symbols = options_.symbols;
+            entry.rotation = m->rotation;
+            entry.pixels.resize(static_cast<std::size_t>(entry.size) * entry.size * 4);
+            work.emplace_back(m, &entry);
+        }
+        placed.emplace_back(m, &entry);
+    }
     const auto shade = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
-            DrawItem* m = marbles[i];
-            if (m->cell.w == 0) continue;
-            const art::MarbleShader& shader = *shaders_.at(m->cell.w);
-            shader.Shade(*m->look, glm::mat3_cast(m->rotation), options_.symbols,
-                         base + static_cast<std::ptrdiff_t>(m->cell.y) * pitch + m->cell.x * 4,
-                         pitch);
+            auto [m, entry] = work[i];
+            shaders_.at(entry->size)
+                ->Shade(*m->look, glm::mat3_cast(m->rotation), options_.symbols,
+                        entry->pixels.data(), entry->size * 4);
         }
     };
-    if (marbles.size() >= PARALLEL_MARBLES) {
-        const std::size_t half = marbles.size() / 2;
-        std::thread helper(shade, half, marbles.size());
+    if (work.size() >= PARALLEL_MARBLES) {
+        const std::size_t half = work.size() / 2;
+        std::thread helper(shade, half, work.size());
         shade(0, half);
         helper.join();
     } else {
-        shade(0, marbles.size());
+        shade(0, work.size());
     }
-    SDL_UnlockTexture(atlas_);
+    for (auto [m, entry] : placed) {
+        const std::size_t rowBytes = static_cast<std::size_t>(entry->size) * 4;
+        for (int row = 0; row < entry->size; ++row) {
+            std::memcpy(base + static_cast<std::ptrdiff_t>(m->cell.y + row) * pitch + m->cell.x * 4,
+                        entry->pixels.data() + static_cast<std::size_t>(row) * rowBytes, rowBytes);
+        }
+    }
+    stats_.shaded = static_cast<int>(work.size());
+    for (auto it = shaded_.begin(); it != shaded_.end();) {
+        it = it->second.frame == stats_.frames ? std::next(it) : shaded_.erase(it);
+    }
+    if (!compositing_) SDL_UnlockTexture(atlas_);
     stats_.marbles = static_cast<int>(marbles.size());
 }
 
+void SdlRenderer::Composite(std::vector<DrawItem>& items, int outW, int outH) {
+    if (compositor_.Width() != outW || compositor_.Height() != outH) {
+        compositor_.Resize(outW, outH);
+        if (frame_ != nullptr) SDL_DestroyTexture(frame_);
+        frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                   outW, outH);
+    }
+    const Camera::Rect box = Camera::main().Letterbox();
+    compositor_.Begin(static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)),
+                      static_cast<int>(std::lround(box.width)),
+                      static_cast<int>(std::lround(box.height)),
+                      glm::vec4(24 / 255.0f, 26 / 255.0f, 34 / 255.0f, 1.0f));
+    for (const DrawItem& item : items) {
+        Compositor::Op op;
+        op.centre = item.centre;
+        op.size = item.pixels;
+        op.angle = item.angle;
+        if (item.sprite != nullptr) {
+            op.tint = item.sprite->color;
+            if (item.look != nullptr && item.cell.w > 0) {
+                op.source = {cpuAtlas_.data() + (static_cast<std::size_t>(item.cell.y) * ATLAS +
+                                                 static_cast<std::size_t>(item.cell.x)) *
+                                                    4,
+                             item.cell.w, item.cell.h, ATLAS * 4};
+                op.angle = 0.0f;  // the turn is in the shading
+            } else {
+                const Texture* t = Picture(item.sprite->sprite,
+                                           static_cast<int>(std::ceil(std::abs(item.pixels.x))),
+                                           static_cast<int>(std::ceil(std::abs(item.pixels.y))));
+                if (t == nullptr) continue;
+                op.source = {t->image.rgba.data(), t->image.width, t->image.height,
+                             t->image.width * 4};
+            }
+            ++stats_.sprites;
+        } else {
+            const int height = static_cast<int>(std::lround(item.pixels.y));
+            const Texture* t = Text(item.text->text, height);
+            if (t == nullptr) continue;
+            op.tint = item.text->color;
+            op.source = {t->image.rgba.data(), t->image.width, t->image.height, t->image.width * 4};
+            const float k = static_cast<float>(height) / static_cast<float>(std::max(1, t->height));
+            op.size = glm::vec2(t->width, t->height) * k;
+            op.angle = 0.0f;
+            if (item.text->alignment == TextRenderer::Alignment::Left)
+                op.centre.x += op.size.x * 0.5f;
+            if (item.text->alignment == TextRenderer::Alignment::Right)
+                op.centre.x -= op.size.x * 0.5f;
+            ++stats_.texts;
+        }
+        compositor_.Add(op);
+    }
+    compositor_.Finish();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (frame_ == nullptr) return;
+    SDL_UpdateTexture(frame_, nullptr, compositor_.Pixels(), outW * 4);
+    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+}
+
 void SdlRenderer::Render(Engine& engine) {
-    stats_ = Stats{0, 0, 0, stats_.frames + 1};
+    const auto start = std::chrono::steady_clock::now();
+    const long frames = stats_.frames + 1;
+    stats_ = Stats{};
+    stats_.frames = frames;
     Camera& camera = Camera::main();
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
@@ -284,7 +447,18 @@ void SdlRenderer::Render(Engine& engine) {
         if (a.z != b.z) return a.z > b.z;
         return a.seq < b.seq;
     });
+    const auto shadeStart = std::chrono::steady_clock::now();
     ShadeMarbles(items);
+    const auto shadeEnd = std::chrono::steady_clock::now();
+    stats_.shadeMs = std::chrono::duration<double, std::milli>(shadeEnd - shadeStart).count();
+    if (compositing_) {
+        Composite(items, outW, outH);
+        stats_.drawMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count() -
+            stats_.shadeMs;
+        return;
+    }
 
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -297,7 +471,11 @@ void SdlRenderer::Render(Engine& engine) {
     SDL_RenderFillRect(renderer_, &clip);
     SDL_RenderSetClipRect(renderer_, &clip);
 
+    const auto channel = [](float v) {
+        return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+    };
     for (const DrawItem& item : items) {
+        const Texture* picture = nullptr;
         SDL_Texture* texture = nullptr;
         const SDL_Rect* source = nullptr;
         glm::vec2 size = glm::abs(item.pixels);
@@ -308,47 +486,91 @@ void SdlRenderer::Render(Engine& engine) {
                 texture = atlas_;
                 source = &item.cell;
             } else {
-                const Texture* t = Picture(item.sprite->sprite, static_cast<int>(std::ceil(size.x)),
-                                           static_cast<int>(std::ceil(size.y)));
-                if (t == nullptr) continue;
-                texture = t->texture;
+                picture = Picture(item.sprite->sprite, static_cast<int>(std::ceil(size.x)),
+                                  static_cast<int>(std::ceil(size.y)));
+                if (picture == nullptr) continue;
+                texture = picture->texture;
             }
             ++stats_.sprites;
         } else {
             color = item.text->color;
             const int height = static_cast<int>(std::lround(item.pixels.y));
-            const Texture* t = Text(item.text->text, height);
-            if (t == nullptr) continue;
-            texture = t->texture;
-            size = glm::vec2(t->width, t->height) *
-                   (static_cast<float>(height) / static_cast<float>(std::max(1, t->height)));
+            picture = Text(item.text->text, height);
+            if (picture == nullptr) continue;
+            texture = picture->texture;
+            size = glm::vec2(picture->width, picture->height) *
+                   (static_cast<float>(height) / static_cast<float>(std::max(1, picture->height)));
             ++stats_.texts;
         }
         glm::vec2 topLeft = item.centre - size * 0.5f;
         if (item.text != nullptr) {
             if (item.text->alignment == TextRenderer::Alignment::Left) topLeft.x = item.centre.x;
-            if (item.text->alignment == TextRenderer::Alignment::Right)
+            if (item.text->alignment == TextRenderer::Alignment::Right) {
                 topLeft.x = item.centre.x - size.x;
+            }
         }
-        const auto channel = [](float v) {
-            return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-        };
-        SDL_SetTextureColorMod(texture, channel(color.r), channel(color.g), channel(color.b));
-        SDL_SetTextureAlphaMod(texture, channel(color.a));
-        const SDL_FRect dest{topLeft.x, topLeft.y, size.x, size.y};
         const int flip = (item.pixels.x < 0 ? SDL_FLIP_HORIZONTAL : 0) |
                          (item.pixels.y < 0 ? SDL_FLIP_VERTICAL : 0);
         // Rolling marbles carry their turn in the shading; turning the picture as well would
         // swing the light round with it.
         const float angle = (item.look != nullptr && item.cell.w > 0) ? 0.0f : item.angle;
-        if (std::abs(angle) < 0.01f && flip == 0) {
-            SDL_RenderCopyF(renderer_, texture, source, &dest);
-        } else {
-            SDL_RenderCopyExF(renderer_, texture, source, &dest, angle, nullptr,
-                              static_cast<SDL_RendererFlip>(flip));
+        const Uint8 alpha = channel(color.a);
+        const auto copy = [&](SDL_Texture* tex, const SDL_Rect* from, SDL_FRect dest,
+                              SDL_FPoint pivot) {
+            SDL_SetTextureColorMod(tex, channel(color.r), channel(color.g), channel(color.b));
+            SDL_SetTextureAlphaMod(tex, alpha);
+            if (std::abs(angle) < 0.01f && flip == 0) {
+                SDL_RenderCopyF(renderer_, tex, from, &dest);
+            } else {
+                SDL_RenderCopyExF(renderer_, tex, from, &dest, angle, &pivot,
+                                  static_cast<SDL_RendererFlip>(flip));
+            }
+        };
+        if (texture != nullptr) {
+            // A picture within a pixel and a half of its texture's size is copied pixel for
+            // pixel: scaling blits are several times slower in the software renderer.
+            const glm::vec2 native = source != nullptr ? glm::vec2(source->w, source->h)
+                                                       : glm::vec2(picture->width, picture->height);
+            if (std::abs(native.x - size.x) <= 1.5f && std::abs(native.y - size.y) <= 1.5f) {
+                size = native;
+                topLeft = glm::round(item.centre - native * 0.5f);
+                if (item.text != nullptr) {
+                    if (item.text->alignment == TextRenderer::Alignment::Left) {
+                        topLeft.x = std::round(item.centre.x);
+                    }
+                    if (item.text->alignment == TextRenderer::Alignment::Right) {
+                        topLeft.x = std::round(item.centre.x - size.x);
+                    }
+                }
+            }
+            copy(texture, source, SDL_FRect{topLeft.x, topLeft.y, size.x, size.y},
+                 SDL_FPoint{size.x * 0.5f, size.y * 0.5f});
+            continue;
+        }
+        // Tiles, each placed (and mirrored) within the picture and turned about its centre.
+        const float sx = size.x / static_cast<float>(picture->width);
+        const float sy = size.y / static_cast<float>(picture->height);
+        for (const Tile& tile : picture->tiles) {
+            float tx = static_cast<float>(tile.x), ty = static_cast<float>(tile.y);
+            if (flip & SDL_FLIP_HORIZONTAL)
+                tx = static_cast<float>(picture->width - tile.x - tile.width);
+            if (flip & SDL_FLIP_VERTICAL)
+                ty = static_cast<float>(picture->height - tile.y - tile.height);
+            const SDL_FRect dest{topLeft.x + tx * sx, topLeft.y + ty * sy,
+                                 static_cast<float>(tile.width) * sx,
+                                 static_cast<float>(tile.height) * sy};
+            SDL_SetTextureBlendMode(tile.texture, tile.opaque && alpha == 255
+                                                      ? SDL_BLENDMODE_NONE
+                                                      : SDL_BLENDMODE_BLEND);
+            copy(tile.texture, nullptr, dest,
+                 SDL_FPoint{size.x * 0.5f - tx * sx, size.y * 0.5f - ty * sy});
         }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
+    stats_.drawMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count() -
+        stats_.shadeMs;
 }
 
 }  // namespace orbrail::sdl

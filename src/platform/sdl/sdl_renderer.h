@@ -5,13 +5,20 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "platform/art/marble_shader.h"
 #include "platform/art/picture_art.h"
 #include "platform/renderer.h"
+#include "platform/sdl/compositor.h"
 #include "platform/sdl/font.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
+
+namespace orbrail {
+class SpriteRenderer;
+}
 
 namespace orbrail::sdl {
 
@@ -21,7 +28,8 @@ namespace orbrail::sdl {
 // and scale, clipped to the camera's letterbox. Pictures come from the procedural art,
 // drawn at the size they are shown and kept as textures; marble pictures are shaded anew
 // every frame from the node's full 3D rotation, so they roll. Picture names that are
-// files (an absolute path or one under the asset folder) are read with SDL2_image.
+// files (an absolute path or one under the asset folder) are read with SDL2_image. With
+// SDL's software renderer the frame is composited on the CPU and copied once.
 // Render() does not present: the window does after the frame.
 class SdlRenderer final : public Renderer {
   public:
@@ -40,19 +48,41 @@ class SdlRenderer final : public Renderer {
     // What the last frame drew, for tests and measurements.
     struct Stats {
         int sprites = 0;
-        int marbles = 0;  // shaded this frame
+        int marbles = 0;  // rolling marbles drawn this frame
+        int shaded = 0;   // of them, shaded anew (the others had hardly turned)
         int texts = 0;
         long frames = 0;
+        double shadeMs = 0;  // shading the marbles
+        double drawMs = 0;   // everything else: gathering, sorting, copying
     };
     const Stats& LastFrame() const { return stats_; }
 
   private:
-    struct Texture {
+    // A large picture is kept as tiles: fully transparent tiles are left out and fully
+    // opaque ones are copied without blending, which is most of a background or a track.
+    struct Tile {
         SDL_Texture* texture = nullptr;
+        int x = 0, y = 0, width = 0, height = 0;  // place in the picture, pixels
+        bool opaque = false;
+    };
+    struct Texture {
+        SDL_Texture* texture = nullptr;  // null when tiled
         int width = 0;
         int height = 0;
+        std::vector<Tile> tiles;
+        art::Image image;  // the picture itself, when compositing on the CPU
     };
+    static void Destroy(Texture& texture);
     struct DrawItem;
+    // The last shading of a marble sprite, kept while the sprite is drawn every frame.
+    struct Shaded {
+        glm::quat rotation{1, 0, 0, 0};
+        int size = 0;
+        const art::MarbleLook* look = nullptr;
+        bool symbols = true;
+        long frame = 0;
+        std::vector<std::uint8_t> pixels;
+    };
 
     const Texture* Picture(const std::string& name, int width, int height);
     const Texture* Text(const std::string& text, int pixelHeight);
@@ -60,6 +90,7 @@ class SdlRenderer final : public Renderer {
     const art::MarbleShader& Shader(int size);
     void ShadeMarbles(std::vector<DrawItem>& items);
     void EnsureAtlas();
+    void Composite(std::vector<DrawItem>& items, int outW, int outH);
 
     SDL_Renderer* renderer_;
     std::shared_ptr<Fonts> fonts_;
@@ -69,6 +100,13 @@ class SdlRenderer final : public Renderer {
     std::map<int, std::unique_ptr<art::MarbleShader>> shaders_;
     std::map<std::string, art::MarbleLook> looks_;
     SDL_Texture* atlas_ = nullptr;
+    // With SDL's software renderer the frame is composited on the CPU (two threads) and
+    // copied once: its own blits are too slow for a full board.
+    bool compositing_ = false;
+    Compositor compositor_;
+    std::vector<std::uint8_t> cpuAtlas_;
+    std::map<const SpriteRenderer*, Shaded> shaded_;
+    SDL_Texture* frame_ = nullptr;
     std::vector<std::string> missing_;  // picture names already reported as unknown
     Stats stats_;
 };

@@ -45,8 +45,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        error = "orbrail needs a display to open its window, and none was found. Run it with "
-                "--headless to play without a display.";
+        error =
+            "orbrail needs a display to open its window, and none was found. Run it with "
+            "--headless to play without a display.";
         return nullptr;
     }
     std::unique_ptr<SdlWindow> w(new SdlWindow());

@@ -1,0 +1,225 @@
+#include "platform/sdl/compositor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include <glm/common.hpp>
+
+namespace orbrail::sdl {
+
+namespace {
+
+constexpr int PARALLEL_ROWS = 64;  // smaller frames are drawn on one thread
+
+std::uint32_t Pack(int r, int g, int b, int a) {
+    return static_cast<std::uint32_t>(r) | (static_cast<std::uint32_t>(g) << 8) |
+           (static_cast<std::uint32_t>(b) << 16) | (static_cast<std::uint32_t>(a) << 24);
+}
+
+// x / 255 for x in [0, 255 * 255], rounded.
+inline std::uint32_t Div255(std::uint32_t x) {
+    return (x + 128 + ((x + 128) >> 8)) >> 8;
+}
+
+// Source over destination; the destination stays opaque.
+inline void Blend(std::uint32_t& d, std::uint32_t r, std::uint32_t g, std::uint32_t b,
+                  std::uint32_t a) {
+    if (a == 0) return;
+    if (a == 255) {
+        d = Pack(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b), 255);
+        return;
+    }
+    const std::uint32_t inv = 255 - a;
+    const std::uint32_t dr = d & 0xff, dg = (d >> 8) & 0xff, db = (d >> 16) & 0xff;
+    d = Pack(static_cast<int>(Div255(r * a + dr * inv)), static_cast<int>(Div255(g * a + dg * inv)),
+             static_cast<int>(Div255(b * a + db * inv)), 255);
+}
+
+}  // namespace
+
+void Compositor::Resize(int width, int height) {
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+    pixels_.assign(static_cast<std::size_t>(width_) * height_, Pack(0, 0, 0, 255));
+    underlay_.assign(pixels_.size(), 0);
+    underlayKey_.clear();
+    underlayValid_ = false;
+}
+
+bool Compositor::Same(const Op& a, const Op& b) {
+    return a.source.pixels == b.source.pixels && a.source.width == b.source.width &&
+           a.source.height == b.source.height && a.centre == b.centre && a.size == b.size &&
+           a.angle == b.angle && a.tint == b.tint;
+}
+
+void Compositor::Begin(int clipX, int clipY, int clipWidth, int clipHeight, glm::vec4 fill) {
+    clipX0_ = std::clamp(clipX, 0, width_);
+    clipY0_ = std::clamp(clipY, 0, height_);
+    clipX1_ = std::clamp(clipX + clipWidth, 0, width_);
+    clipY1_ = std::clamp(clipY + clipHeight, 0, height_);
+    const auto c = [](float v) {
+        return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+    };
+    fill_ = Pack(c(fill.r), c(fill.g), c(fill.b), 255);
+    ops_.clear();
+}
+
+void Compositor::Finish() {
+    // The underlay: the leading ops that each cover at least a quarter of the frame.
+    const float quarter = static_cast<float>(width_) * static_cast<float>(height_) * 0.25f;
+    std::size_t big = 0;
+    while (big < ops_.size() && std::abs(ops_[big].size.x * ops_[big].size.y) >= quarter)
+        ++big;
+    bool same = underlayValid_ && big == underlayKey_.size();
+    for (std::size_t i = 0; same && i < big; ++i)
+        same = Same(ops_[i], underlayKey_[i]);
+    if (!same) {
+        underlayKey_.assign(ops_.begin(), ops_.begin() + static_cast<std::ptrdiff_t>(big));
+        underlayValid_ = false;  // redrawn by the bands below
+    }
+    underlayOps_ = big;
+    const int rows = height_;
+    if (rows < PARALLEL_ROWS) {
+        DrawBand(0, rows);
+    } else {
+        const int half = rows / 2;
+        std::thread helper([this, half, rows] { DrawBand(half, rows); });
+        DrawBand(0, half);
+        helper.join();
+    }
+    underlayValid_ = true;
+}
+
+void Compositor::DrawUnderlay(int y0, int y1) {
+    const std::uint32_t black = Pack(0, 0, 0, 255);
+    for (int y = y0; y < y1; ++y) {
+        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+        const bool inside = y >= clipY0_ && y < clipY1_;
+        for (int x = 0; x < width_; ++x) {
+            row[x] = (inside && x >= clipX0_ && x < clipX1_) ? fill_ : black;
+        }
+    }
+    const int top = std::max(y0, clipY0_), bottom = std::min(y1, clipY1_);
+    for (std::size_t i = 0; top < bottom && i < underlayOps_; ++i)
+        Draw(ops_[i], top, bottom);
+    std::copy(pixels_.begin() + static_cast<std::ptrdiff_t>(y0) * width_,
+              pixels_.begin() + static_cast<std::ptrdiff_t>(y1) * width_,
+              underlay_.begin() + static_cast<std::ptrdiff_t>(y0) * width_);
+}
+
+void Compositor::DrawBand(int y0, int y1) {
+    if (underlayValid_) {
+        std::copy(underlay_.begin() + static_cast<std::ptrdiff_t>(y0) * width_,
+                  underlay_.begin() + static_cast<std::ptrdiff_t>(y1) * width_,
+                  pixels_.begin() + static_cast<std::ptrdiff_t>(y0) * width_);
+    } else {
+        DrawUnderlay(y0, y1);
+    }
+    const int top = std::max(y0, clipY0_), bottom = std::min(y1, clipY1_);
+    if (top >= bottom) return;
+    for (std::size_t i = underlayOps_; i < ops_.size(); ++i)
+        Draw(ops_[i], top, bottom);
+}
+
+void Compositor::Draw(const Op& op, int y0, int y1) {
+    const Source& s = op.source;
+    if (s.pixels == nullptr || s.width <= 0 || s.height <= 0) return;
+    const glm::vec2 size = op.size;
+    const glm::vec2 extent = glm::abs(size);
+    if (extent.x < 0.5f || extent.y < 0.5f) return;
+    const int tr = static_cast<int>(std::clamp(op.tint.r, 0.0f, 1.0f) * 256.0f);
+    const int tg = static_cast<int>(std::clamp(op.tint.g, 0.0f, 1.0f) * 256.0f);
+    const int tb = static_cast<int>(std::clamp(op.tint.b, 0.0f, 1.0f) * 256.0f);
+    const int ta = static_cast<int>(std::clamp(op.tint.a, 0.0f, 1.0f) * 256.0f);
+    if (ta == 0) return;
+    const bool plainTint = tr == 256 && tg == 256 && tb == 256 && ta == 256;
+
+    const bool straight = std::abs(op.angle) < 0.01f && size.x > 0 && size.y > 0 &&
+                          std::abs(extent.x - static_cast<float>(s.width)) <= 1.5f &&
+                          std::abs(extent.y - static_cast<float>(s.height)) <= 1.5f;
+    if (straight) {
+        // Pixel for pixel: the picture is shown at (within a pixel and a half) its own size.
+        const int left =
+            static_cast<int>(std::lround(op.centre.x - static_cast<float>(s.width) * 0.5f));
+        const int top =
+            static_cast<int>(std::lround(op.centre.y - static_cast<float>(s.height) * 0.5f));
+        const int xa = std::max(left, clipX0_), xb = std::min(left + s.width, clipX1_);
+        const int ya = std::max(top, y0), yb = std::min(top + s.height, y1);
+        for (int y = ya; y < yb; ++y) {
+            const std::uint8_t* src = s.pixels + static_cast<std::ptrdiff_t>(y - top) * s.pitch +
+                                      static_cast<std::ptrdiff_t>(xa - left) * 4;
+            std::uint32_t* dst = pixels_.data() + static_cast<std::size_t>(y) * width_ + xa;
+            for (int x = xa; x < xb; ++x, src += 4, ++dst) {
+                if (plainTint) {
+                    Blend(*dst, src[0], src[1], src[2], src[3]);
+                } else {
+                    Blend(*dst, static_cast<std::uint32_t>(src[0] * tr) >> 8,
+                          static_cast<std::uint32_t>(src[1] * tg) >> 8,
+                          static_cast<std::uint32_t>(src[2] * tb) >> 8,
+                          static_cast<std::uint32_t>(src[3] * ta) >> 8);
+                }
+            }
+        }
+        return;
+    }
+
+    // Turned or scaled: each covered pixel maps back into the picture, sampled bilinearly
+    // with alpha weighting so transparent texels lend no colour.
+    const float rad = op.angle * 3.14159265f / 180.0f;
+    const float co = std::cos(rad), si = std::sin(rad);
+    const float hx = extent.x * 0.5f, hy = extent.y * 0.5f;
+    const float rx = std::abs(co) * hx + std::abs(si) * hy;
+    const float ry = std::abs(si) * hx + std::abs(co) * hy;
+    const int xa = std::max(static_cast<int>(std::floor(op.centre.x - rx)), clipX0_);
+    const int xb = std::min(static_cast<int>(std::ceil(op.centre.x + rx)), clipX1_);
+    const int ya = std::max(static_cast<int>(std::floor(op.centre.y - ry)), y0);
+    const int yb = std::min(static_cast<int>(std::ceil(op.centre.y + ry)), y1);
+    const float ux = static_cast<float>(s.width) / size.x,
+                uy = static_cast<float>(s.height) / size.y;
+    const auto texel = [&s](int x, int y) {
+        return s.pixels + static_cast<std::ptrdiff_t>(y) * s.pitch +
+               static_cast<std::ptrdiff_t>(x) * 4;
+    };
+    for (int y = ya; y < yb; ++y) {
+        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+        const float dy = static_cast<float>(y) + 0.5f - op.centre.y;
+        for (int x = xa; x < xb; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - op.centre.x;
+            // Undo the clockwise screen turn, then the scale.
+            const float lx = dx * co + dy * si, ly = -dx * si + dy * co;
+            const float sx = lx * ux + static_cast<float>(s.width) * 0.5f - 0.5f;
+            const float sy = ly * uy + static_cast<float>(s.height) * 0.5f - 0.5f;
+            if (sx < -0.5f || sy < -0.5f || sx > static_cast<float>(s.width) - 0.5f ||
+                sy > static_cast<float>(s.height) - 0.5f) {
+                continue;
+            }
+            const int x0 = std::clamp(static_cast<int>(std::floor(sx)), 0, s.width - 1);
+            const int y0i = std::clamp(static_cast<int>(std::floor(sy)), 0, s.height - 1);
+            const int x1 = std::min(x0 + 1, s.width - 1), y1i = std::min(y0i + 1, s.height - 1);
+            const float fx = std::clamp(sx - static_cast<float>(x0), 0.0f, 1.0f);
+            const float fy = std::clamp(sy - static_cast<float>(y0i), 0.0f, 1.0f);
+            const std::uint8_t* p[4] = {texel(x0, y0i), texel(x1, y0i), texel(x0, y1i),
+                                        texel(x1, y1i)};
+            const float w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+            float a = 0, r = 0, g = 0, b = 0;
+            for (int k = 0; k < 4; ++k) {
+                const float wa = w[k] * p[k][3];
+                a += wa;
+                r += wa * p[k][0];
+                g += wa * p[k][1];
+                b += wa * p[k][2];
+            }
+            if (a < 0.5f) continue;
+            const float inv = 1.0f / a;
+            const auto ch = [](float v, int t) {
+                return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 255.0f) *
+                                                  static_cast<float>(t)) >>
+                       8;
+            };
+            Blend(row[x], ch(r * inv, tr), ch(g * inv, tg), ch(b * inv, tb), ch(a, ta));
+        }
+    }
+}
+
+}  // namespace orbrail::sdl

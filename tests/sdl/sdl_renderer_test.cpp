@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/sdl/font.h"
+#include "platform/sdl/offscreen.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/sprite_renderer.h"
+#include "platform/text_renderer.h"
+
+namespace orbrail::sdl {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb At(const art::Image& image, glm::vec2 screen) {
+    const std::uint8_t* p = image.Pixel(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    return {p[0], p[1], p[2]};
+}
+
+SpriteRenderer* Sprite(const char* picture, glm::vec3 at, float size, int order) {
+    Node* n = Node::Create(picture);
+    n->SetPosition(at);
+    auto* s = n->AddComponent<SpriteRenderer>(picture, glm::vec2(size));
+    s->sortingOrder = order;
+    return s;
+}
+
+class Drawn : public testing::Test {
+  protected:
+    art::Image Draw(int width = 540, int height = 960) {
+        Offscreen target(width, height);
+        SdlRenderer renderer(target.renderer(), fonts);
+        renderer.Render(engine);
+        stats = renderer.LastFrame();
+        return target.Read();
+    }
+    TtfSession ttf;
+    std::shared_ptr<Fonts> fonts = std::make_shared<Fonts>();
+    Engine engine;
+    SdlRenderer::Stats stats;
+};
+
+TEST_F(Drawn, SpritesLandAtTheirWorldPlaceInSortingOrder) {
+    // Red (colour 1) on top of blue (colour 4) though blue was made later.
+    Sprite("marble/Sphere1", {1.0f, 2.0f, 0.0f}, 1.0f, 5);
+    Sprite("marble/Sphere4", {1.0f, 2.0f, 0.0f}, 2.0f, 1);
+    SpriteRenderer* hidden = Sprite("marble/Sphere3", {-2.0f, -3.0f, 0.0f}, 1.0f, 9);
+    hidden->visible = false;
+    const art::Image image = Draw();
+    EXPECT_EQ(stats.sprites, 2);
+    EXPECT_EQ(stats.marbles, 2);
+    const glm::vec2 centre = Camera::main().WorldToScreen({1.0f, 2.0f, 0.0f});
+    const Rgb red = At(image, centre + glm::vec2(-8, 12));  // inside the red marble
+    EXPECT_GT(red.r, red.b + 60);
+    const Rgb blue = At(image, centre + glm::vec2(0, 45));  // only the big blue one reaches
+    EXPECT_GT(blue.b, blue.r + 40);
+    const Rgb empty = At(image, Camera::main().WorldToScreen({-2.0f, -3.0f, 0.0f}));
+    EXPECT_LT(empty.r + empty.g + empty.b, 120) << "an invisible sprite is not drawn";
+}
+
+TEST_F(Drawn, TheDesignAreaIsLetterboxedInAWideViewport) {
+    Sprite("bg/3", {0, 0, 1}, 40.0f, -100);  // far larger than the design area
+    const art::Image image = Draw(960, 540);
+    Camera::main().SetViewport(960, 540);
+    const Camera::Rect box = Camera::main().Letterbox();
+    ASSERT_GT(box.x, 100.0f);
+    const Rgb bar = At(image, {box.x * 0.5f, 270.0f});
+    EXPECT_EQ(bar.r + bar.g + bar.b, 0);
+    const Rgb inside = At(image, {480.0f, 270.0f});
+    EXPECT_GT(inside.r + inside.g + inside.b, 100);
+}
+
+TEST_F(Drawn, AMarbleTurnedIn3dShowsAnotherSurfaceUnderTheSameLight) {
+    SpriteRenderer* m = Sprite("marble/Sphere2", {0, 0, 0}, 3.0f, 0);
+    const art::Image before = Draw();
+    m->node()->SetRotation(glm::angleAxis(1.1f, glm::vec3(0, 1, 0)));
+    const art::Image after = Draw();
+    EXPECT_NE(before.rgba, after.rgba);
+    // A flat turn about z changes nothing of the light: the upper left stays brighter.
+    const glm::vec2 c = Camera::main().WorldToScreen({0, 0, 0});
+    for (const art::Image* image : {&before, &after}) {
+        const Rgb lit = At(*image, c + glm::vec2(-50, -50));
+        const Rgb shade = At(*image, c + glm::vec2(55, 55));
+        EXPECT_GT(lit.r + lit.g + lit.b, shade.r + shade.g + shade.b);
+    }
+}
+
+TEST_F(Drawn, TextsAreDrawnWithTheSystemFont) {
+    if (!fonts->Available()) GTEST_SKIP() << "no DejaVu font on this machine";
+    Node* n = Node::Create("Score");
+    n->SetPosition({0, 0, 0});
+    n->AddComponent<TextRenderer>("8888", 2.0f)->color = glm::vec4(1, 1, 0, 1);
+    const art::Image image = Draw();
+    EXPECT_EQ(stats.texts, 1);
+    int yellow = 0;
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+        yellow += image.rgba[i] > 200 && image.rgba[i + 1] > 200 && image.rgba[i + 2] < 80;
+    }
+    EXPECT_GT(yellow, 500);
+}
+
+TEST_F(Drawn, UnknownPicturesAreSkippedNotFatal) {
+    Sprite("no/such/picture", {0, 0, 0}, 1.0f, 0);
+    Sprite("marble/Sphere5", {2, 0, 0}, 1.0f, 0);
+    Draw();
+    EXPECT_EQ(stats.sprites, 1);
+}
+
+}  // namespace
+}  // namespace orbrail::sdl
