@@ -14,17 +14,16 @@ RoutineScheduler::~RoutineScheduler() {
 }
 
 RoutineScheduler::Task* RoutineScheduler::FindTask(std::uint64_t id) {
-    if (id == 0) return nullptr;
-    for (auto& t : tasks_)
-        if (t->id == id) return t.get();
-    return nullptr;
+    return const_cast<Task*>(std::as_const(*this).FindTask(id));
 }
 
+// Ids grow with every task and tasks are only appended or erased, so tasks_ is sorted by id.
 const RoutineScheduler::Task* RoutineScheduler::FindTask(std::uint64_t id) const {
     if (id == 0) return nullptr;
-    for (const auto& t : tasks_)
-        if (t->id == id) return t.get();
-    return nullptr;
+    auto it =
+        std::lower_bound(tasks_.begin(), tasks_.end(), id,
+                         [](const std::unique_ptr<Task>& t, std::uint64_t x) { return t->id < x; });
+    return it != tasks_.end() && (*it)->id == id ? it->get() : nullptr;
 }
 
 RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine routine) {
