@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "chain/chain_fixture.h"
+#include "level/main_controller.h"
+#include "platform/analytics.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/prefs_store.h"
+#include "progress/c_player_prefs.h"
+
+namespace orbrail::testing_level {
+
+using testing_chain::Level;
+using testing_chain::Listed;
+using testing_chain::Straight;
+
+// A level scene over a fresh in-memory saved game and memory analytics. The default level
+// is one short wave on a straight path, slow enough to stay on the path for the first twenty
+// seconds.
+class LevelTest : public testing_chain::ChainTest {
+  protected:
+    void SetUp() override {
+        CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
+        analytics = std::make_shared<MemoryAnalytics>();
+        Analytics::Set(analytics);
+    }
+    void TearDown() override {
+        testing_chain::ChainTest::TearDown();
+        Analytics::Set(nullptr);
+        CPlayerPrefs::SetStore(nullptr);
+    }
+    void PlayDefault(std::uint64_t seed = 1) {
+        Play(Level({Listed("1 2 3 4 5 1 2 3")}, 0.05f, {Straight(-4, 4)}), seed);
+        Frames(1);
+    }
+    SilentAudio& audio() { return dynamic_cast<SilentAudio&>(session_->engine().audio()); }
+    int EffectsPlayed(const std::string& name) {
+        int n = 0;
+        for (const auto& p : audio().played)
+            if (!p.music && p.name == name) ++n;
+        return n;
+    }
+    // Runs frames for `seconds` of game time.
+    void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60.0f + 0.5f)); }
+
+    std::shared_ptr<MemoryAnalytics> analytics;
+};
+
+}  // namespace orbrail::testing_level
