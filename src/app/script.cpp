@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "chain/sphere_kind.h"
+#include "level/item.h"
 #include "platform/time.h"
 
 namespace orbrail {
@@ -20,11 +21,10 @@ struct KindEntry {
     const char* name;
     ScriptEvent::Kind kind;
 };
-constexpr KindEntry kKinds[] = {{"press", ScriptEvent::Kind::Press},
-                                {"release", ScriptEvent::Kind::Release},
-                                {"tapCannon", ScriptEvent::Kind::TapCannon},
-                                {"key", ScriptEvent::Kind::Key},
-                                {"setCannon", ScriptEvent::Kind::SetCannon}};
+constexpr KindEntry kKinds[] = {
+    {"press", ScriptEvent::Kind::Press},         {"release", ScriptEvent::Kind::Release},
+    {"tapCannon", ScriptEvent::Kind::TapCannon}, {"key", ScriptEvent::Kind::Key},
+    {"setCannon", ScriptEvent::Kind::SetCannon}, {"spawnItem", ScriptEvent::Kind::SpawnItem}};
 
 double Number(const json& e, const char* member, const std::string& file,
               const std::string& where) {
@@ -45,6 +45,7 @@ std::string Text(const json& e, const char* member, const std::string& file,
 std::string MarbleKind(const json& e, const char* member, const std::string& file,
                        const std::string& where) {
     std::string name = Text(e, member, file, where);
+    if (ColourShotIndex(name)) return name;
     const auto kind = KindFromName(name);
     if (!kind || *kind == SphereKind::Pusher || *kind == SphereKind::Trace ||
         *kind == SphereKind::WillExplode) {
@@ -68,7 +69,9 @@ ScriptEvent ReadEvent(const json& e, const std::string& file, const std::string&
                                  [&op](const KindEntry& k) { return op == k.name; });
     if (it == std::end(kKinds)) {
         throw ScriptError(file, where + ".do",
-                          "\"" + op + "\" is not one of press, release, tapCannon, key, setCannon");
+                          "\"" + op +
+                              "\" is not one of press, release, tapCannon, key, setCannon, "
+                              "spawnItem");
     }
     ev.kind = it->kind;
     switch (ev.kind) {
@@ -84,6 +87,18 @@ ScriptEvent ReadEvent(const json& e, const std::string& file, const std::string&
             ev.current = MarbleKind(e, "current", file, where);
             ev.next = MarbleKind(e, "next", file, where);
             break;
+        case ScriptEvent::Kind::SpawnItem:
+            ev.item = Text(e, "kind", file, where);
+            if (!IsItemKind(ev.item)) {
+                throw ScriptError(file, where + ".kind",
+                                  "\"" + ev.item +
+                                      "\" is not an item kind (ItemBomb, ItemColor, "
+                                      "ItemMultiColor, ItemPause, ItemBackward, ItemRainBomb, "
+                                      "ItemCoin)");
+            }
+            ev.x = Number(e, "x", file, where);
+            ev.y = Number(e, "y", file, where);
+            break;
         case ScriptEvent::Kind::Release:
         case ScriptEvent::Kind::TapCannon:
             break;
@@ -95,6 +110,16 @@ ScriptEvent ReadEvent(const json& e, const std::string& file, const std::string&
 
 std::int64_t ScriptEvent::Tick() const {
     return std::llround(t * static_cast<double>(Time::TICKS_PER_SECOND));
+}
+
+std::optional<int> ColourShotIndex(std::string_view name) {
+    constexpr std::string_view prefix = "Color";
+    if (name.size() != prefix.size() + 1 || name.substr(0, prefix.size()) != prefix) {
+        return std::nullopt;
+    }
+    const char digit = name.back();
+    if (digit < '1' || digit - '1' >= kNormalKinds) return std::nullopt;
+    return digit - '1';
 }
 
 const char* KindName(ScriptEvent::Kind kind) {
@@ -167,6 +192,11 @@ std::string ScriptLine(const ScriptEvent& event) {
         case ScriptEvent::Kind::SetCannon:
             line["current"] = event.current;
             line["next"] = event.next;
+            break;
+        case ScriptEvent::Kind::SpawnItem:
+            line["kind"] = event.item;
+            line["x"] = event.x;
+            line["y"] = event.y;
             break;
         case ScriptEvent::Kind::Release:
         case ScriptEvent::Kind::TapCannon:

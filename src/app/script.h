@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orbrail {
@@ -17,15 +19,20 @@ namespace orbrail {
 //   {"t":2.5,"do":"key","key":"Escape"}      a key goes down
 //   {"t":0.0,"do":"setCannon","current":"Sphere2","next":"Bomb"}
 //                                            test aid: replaces the cannon's two marbles
+//                                            (any kind it can hold; "Color1".."Color5" is a
+//                                            colour shot of that colour, "Color" a random one)
+//   {"t":3.0,"do":"spawnItem","kind":"ItemPause","x":0.0,"y":1.0}
+//                                            test aid: places a power-up item at a world point
 // A file may also be one JSON array of such objects. Blank lines and lines starting with
 // '#' are skipped. An event runs at the first frame whose game time reaches t (seconds).
 struct ScriptEvent {
-    enum class Kind { Press, Release, TapCannon, Key, SetCannon };
+    enum class Kind { Press, Release, TapCannon, Key, SetCannon, SpawnItem };
     double t = 0.0;
     Kind kind = Kind::Press;
-    double x = 0.0, y = 0.0;    // Press: world point
+    double x = 0.0, y = 0.0;    // Press, SpawnItem: world point
     std::string key;            // Key: key name ("Escape", "Space" ...)
     std::string current, next;  // SetCannon: marble kinds ("Sphere1".."Sphere5", "Bomb" ...)
+    std::string item;           // SpawnItem: item kind ("ItemBomb" ... "ItemCoin")
 
     // Game-clock ticks of t (the clock's exact unit).
     std::int64_t Tick() const;
@@ -33,6 +40,9 @@ struct ScriptEvent {
 };
 
 const char* KindName(ScriptEvent::Kind kind);
+
+// The colour (0..4) of a colour-shot name "Color1".."Color5"; none for any other name.
+std::optional<int> ColourShotIndex(std::string_view name);
 
 // A script that cannot be read: names the file, the event (by line, or by index in an
 // array) and the member.

@@ -1,9 +1,11 @@
 #include "app/script_player.h"
 
+#include "chain/mono_utils.h"
 #include "chain/sphere.h"
 #include "chain/sphere_controller.h"
 #include "chain/sphere_kind.h"
 #include "level/ball_shooter.h"
+#include "level/item.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -22,10 +24,26 @@ Sphere* AsSphere(const T& held) {
     }
 }
 
-// Puts a new marble of `kind` into the cannon slot `slot`, where the old one stood (or at
-// the slot's anchor when it is empty). Written against the cannon's slot records.
+// A new marble of the kind named `name`; "Color1".."Color5" make a colour shot of that
+// colour. Null for a name of no marble.
+Sphere* MakeCannonMarble(const std::string& name) {
+    if (const auto colour = ColourShotIndex(name)) {
+        const auto& templates = MonoUtils::Get().sphereColors;
+        if (*colour >= static_cast<int>(templates.size())) return nullptr;
+        Node* n = Instantiate(templates[static_cast<std::size_t>(*colour)]);
+        Sphere* s = n != nullptr ? n->GetComponent<Sphere>() : nullptr;
+        if (s != nullptr) s->colorIndex = *colour;
+        return s;
+    }
+    const auto kind = KindFromName(name);
+    return kind ? SphereController::Spawn(*kind) : nullptr;
+}
+
+// Puts a new marble of the kind named `name` into the cannon slot `slot`, where the old one
+// stood (or at the slot's anchor when it is empty). Written against the cannon's slot
+// records.
 template <class Shooter>
-bool ReplaceSlot(Shooter& shooter, std::size_t slot, SphereKind kind) {
+bool ReplaceSlot(Shooter& shooter, std::size_t slot, const std::string& name) {
     if constexpr (requires { shooter.slots[slot].sphere; }) {
         auto& s = shooter.slots[slot];
         Sphere* old = AsSphere(s.sphere);
@@ -36,7 +54,7 @@ bool ReplaceSlot(Shooter& shooter, std::size_t slot, SphereKind kind) {
             if (s.anchor) place = s.anchor.get()->position();
         }
         if (old != nullptr) Destroy(old->node());
-        Sphere* made = SphereController::Spawn(kind);
+        Sphere* made = MakeCannonMarble(name);
         if (made == nullptr) return false;
         Node* holder =
             shooter.node()->parent() != nullptr ? shooter.node()->parent() : shooter.node();
@@ -83,10 +101,15 @@ CannonMarbles GetCannonMarbles() {
 
 bool SetCannonMarbles(const std::string& current, const std::string& next) {
     BallShooter* shooter = BallShooter::instance.get();
-    const auto a = KindFromName(current);
-    const auto b = KindFromName(next);
-    if (shooter == nullptr || !a || !b) return false;
-    return ReplaceSlot(*shooter, 0, *a) && ReplaceSlot(*shooter, 1, *b);
+    if (shooter == nullptr) return false;
+    return ReplaceSlot(*shooter, 0, current) && ReplaceSlot(*shooter, 1, next);
+}
+
+bool SpawnItem(const std::string& kind, glm::vec3 at) {
+    const std::string name = "item/" + kind;
+    if (!IsItemKind(kind) || !Engine::Current().HasTemplate(name)) return false;
+    Instantiate(name, at - glm::vec3(0.0f, 0.0f, ITEM_DEPTH));
+    return true;
 }
 
 void ScriptPlayer::BeforeFrame(std::int64_t frameEndTick) {
@@ -124,6 +147,9 @@ void ScriptPlayer::Apply(const ScriptEvent& event) {
             break;
         case ScriptEvent::Kind::SetCannon:
             SetCannonMarbles(event.current, event.next);
+            break;
+        case ScriptEvent::Kind::SpawnItem:
+            SpawnItem(event.item, {static_cast<float>(event.x), static_cast<float>(event.y), 0.0f});
             break;
     }
 }

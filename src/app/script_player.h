@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 #include "app/script.h"
 
 namespace orbrail {
@@ -45,5 +47,9 @@ CannonMarbles GetCannonMarbles();
 // Replaces the cannon's two marbles (current and next) with new marbles of these kinds.
 // False when the level has no cannon or the kinds cannot be made.
 bool SetCannonMarbles(const std::string& current, const std::string& next);
+
+// Places a power-up item of `kind` ("ItemPause" ...) at a world point, as a drop places one.
+// False when there is no such item template.
+bool SpawnItem(const std::string& kind, glm::vec3 at);
 
 }  // namespace orbrail

@@ -6,10 +6,12 @@
 
 #include "app/script_player.h"
 #include "chain/game_state.h"
+#include "chain/mono_utils.h"
 #include "chain/sphere_controller.h"
 #include "level/ball_shooter.h"
 #include "level/c_progress.h"
 #include "level/compliment.h"
+#include "level/item.h"
 #include "level/main_controller.h"
 #include "level/revive_offer.h"
 #include "level/score_number.h"
@@ -47,6 +49,7 @@ json Marble(const Sphere& s) {
                 {"leader", IdOf(s.leader())},
                 {"follower", IdOf(s.follower())},
                 {"ice", s.iceLayer},
+                {"willExplode", s.willExplode},
                 {"hiddenType",
                  s.type == Sphere::Type::Hidden ? json(KindName(s.hiddenType)) : json(nullptr)}};
 }
@@ -106,6 +109,17 @@ json Banner(const MainController* main) {
     return slash == std::string::npos ? json(sprite) : json(sprite.substr(slash + 1));
 }
 
+// The items on the board (collected ones are gone for the player already).
+json Items() {
+    json out = json::array();
+    for (const Item* item : FindObjectsOfType<Item>()) {
+        if (item->collected()) continue;
+        const glm::vec3 p = item->node()->position();
+        out.push_back(json{{"kind", item->kind()}, {"x", Round(p.x)}, {"y", Round(p.y)}});
+    }
+    return out;
+}
+
 }  // namespace
 
 nlohmann::ordered_json Snapshot(long long frame) {
@@ -113,6 +127,7 @@ nlohmann::ordered_json Snapshot(long long frame) {
     for (const auto s : GameState::states)
         states.push_back(GameState::Name(s));
     json paths = json::array();
+    json smoke = json::array();
     const MainController* main = MainController::instance.get();
     if (main != nullptr) {
         for (const auto& handle : main->sphereControllers) {
@@ -127,6 +142,7 @@ nlohmann::ordered_json Snapshot(long long frame) {
                 const glm::vec3 p = t->position();
                 tracer = json{{"x", Round(p.x)}, {"y", Round(p.y)}, {"pathIndex", t->pathIndex}};
             }
+            smoke.push_back(static_cast<bool>(c->smokeHole));
             paths.push_back(json{{"index", c->index},
                                  {"completeSpawning", c->completeSpawning},
                                  {"tracer", tracer},
@@ -160,7 +176,11 @@ nlohmann::ordered_json Snapshot(long long frame) {
                 {"flying", Flying()},
                 {"compliment", Banner(main)},
                 {"dialog", DialogJson()},
-                {"revive", revive != nullptr && revive->activeSelf()}};
+                {"revive", revive != nullptr && revive->activeSelf()},
+                {"items", Items()},
+                {"pausing", SphereController::isPausing},
+                {"smoke", std::move(smoke)},
+                {"numDroppingBomb", MonoUtils::Get().numDroppingBomb}};
 }
 
 }  // namespace orbrail

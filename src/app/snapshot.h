@@ -9,14 +9,17 @@ namespace orbrail {
 //   frame, time (game seconds), states (play-state names in order), pauseGame,
 //   paths: [{index, completeSpawning, tracer ({x, y, pathIndex} or null),
 //            marbles: [{id, type, status, x, y, pathIndex, speed, direction, leader,
-//                       follower, ice, hiddenType}]}]   marbles in list order, 0 nearest the hole
+//                       follower, ice, willExplode, hiddenType}]}]
+//            marbles in list order, 0 nearest the hole
 //   census: {colour name: count}, fallen (marbles lost into holes), completedPaths,
 //   score, status ("Playing" / "Completed"), isWin, combo (explosions in a row), bonuses
 //   (bonus trails started so far), stars
 //   (marks reached), cannon ({current, next, x, y, dir: [x, y]} or null), flying: [{id, type,
 //   x, y}] (fired marbles in flight), compliment (the banner's compliment while it shows, or
 //   null), dialog ({type, and isWin, stars, score for "Complete"} or null), revive (the
-//   revive offer is shown).
+//   revive offer is shown), items: [{kind, x, y}] (power-up items on the board), pausing (the
+//   pause effect is on), smoke: [bool per path] (the warning smoke at the hole shows),
+//   numDroppingBomb (rains of bombs under way).
 // Ids are the marbles' creation numbers within the run; leader/follower are ids or null.
 nlohmann::ordered_json Snapshot(long long frame);
 

@@ -1,11 +1,21 @@
 #include "chain/mono_utils.h"
 
+#include <algorithm>
+
+#include "chain/game_state.h"
 #include "chain/special_effects.h"
 #include "chain/special_spheres.h"
+#include "chain/sphere_controller.h"
+#include "level/falling_bomb.h"
+#include "level/item.h"
+#include "level/main_controller.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
+#include "platform/random.h"
 #include "platform/scene_manager.h"
 #include "platform/sprite_renderer.h"
+#include "platform/time.h"
+#include "ui/sound.h"
 
 namespace orbrail {
 
@@ -38,6 +48,71 @@ const MonoUtils& MonoUtils::Get() {
     static const MonoUtils defaults;
     const MonoUtils* m = instance.get();
     return m != nullptr ? *m : defaults;
+}
+
+int MonoUtils::GetTotalBalls() {
+    int total = 0;
+    if (const MainController* m = MainController::instance.get()) {
+        for (const auto& h : m->sphereControllers) {
+            if (const SphereController* c = h.get()) total += static_cast<int>(c->spheres.size());
+        }
+    }
+    return total;
+}
+
+std::vector<glm::vec3> MonoUtils::GetPositions() {
+    std::vector<glm::vec3> out;
+    const MainController* m = MainController::instance.get();
+    if (m == nullptr) return out;
+    std::vector<const SphereController*> paths;
+    std::size_t rounds = 0;
+    for (const auto& h : m->sphereControllers) {
+        if (const SphereController* c = h.get()) {
+            paths.push_back(c);
+            rounds = std::max(rounds, c->spheres.size());
+        }
+    }
+    for (std::size_t i = 0; i < rounds; ++i) {
+        for (const SphereController* c : paths) {
+            if (i >= c->spheres.size()) continue;
+            if (const Sphere* s = c->spheres[i].get()) out.push_back(s->position());
+        }
+    }
+    return out;
+}
+
+std::optional<glm::vec3> ChooseRainTarget(std::vector<glm::vec3> positions) {
+    if (positions.empty()) return std::nullopt;
+    const int r = Random::Range(0, 10);
+    if (r <= 5 && positions.size() >= 6) return positions[Random::Range(0, 2) == 0 ? 4 : 5];
+    if (positions.size() <= 2) return positions[0];
+    positions.pop_back();
+    return positions[static_cast<std::size_t>(
+        Random::Range(0, static_cast<int>(positions.size())))];
+}
+
+Routine MonoUtils::RainBomb() {
+    ++numDroppingBomb;
+    float lastDropTime = 0.0f;
+    int drops = 0;
+    while (GetTotalBalls() > 0 && drops < RAIN_BOMBS) {
+        if (!GameState::IsNormal() || Time::time - lastDropTime < RAIN_GAP) {
+            co_await Wait(RAIN_POLL);
+            continue;
+        }
+        if (const auto target = ChooseRainTarget(GetPositions())) {
+            Node* dropped = Instantiate(rainBomb, *target + RAIN_FROM);
+            Sound::Play(Sound::Others::FireBall, 0.5f);
+            if (auto* falling = dropped->GetComponent<FallingBomb>()) {
+                falling->Fall(*target, RAIN_FALL_TIME);
+            }
+            lastDropTime = Time::time;
+            ++drops;
+        }
+        if (drops < RAIN_BOMBS) co_await Wait(RAIN_POLL);
+    }
+    co_await Wait(RAIN_GAP);
+    --numDroppingBomb;
 }
 
 void RegisterMarbleTemplates() {
@@ -91,6 +166,27 @@ void RegisterMarbleTemplates() {
             kMarbleOrder + 2;
         return n;
     });
+    RegisterIfMissing("fx/smokeHole", [] {
+        Node* n = Node::Create("SmokeHole");
+        n->AddComponent<SpriteRenderer>("fx/smoke", glm::vec2(kDiameter * 2.5f))->sortingOrder =
+            kMarbleOrder + 4;
+        return n;
+    });
+    RegisterIfMissing("fx/bombExplode", [] {
+        Node* n = Node::Create("BombExplosion");
+        n->AddComponent<SpriteRenderer>("fx/bomb", glm::vec2(kDiameter * 5.0f))->sortingOrder =
+            kMarbleOrder + 5;
+        Destroy(n, 0.6f);
+        return n;
+    });
+    RegisterIfMissing("fx/rainBomb", [] {
+        Node* n = Node::Create("RainBomb");
+        n->AddComponent<SpriteRenderer>("marble/Bomb", glm::vec2(kDiameter))->sortingOrder =
+            kMarbleOrder + 3;
+        n->AddComponent<FallingBomb>();
+        return n;
+    });
+    RegisterItemTemplates();
     RegisterIfMissing("fx/explode", [] {
         Node* n = Node::Create("Explosion");
         n->AddComponent<SpriteRenderer>("fx/explode", glm::vec2(kDiameter * 2.0f))->sortingOrder =

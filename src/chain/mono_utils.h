@@ -1,8 +1,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "platform/behaviour.h"
 #include "platform/object.h"
@@ -42,15 +45,43 @@ class MonoUtils : public Behaviour {
     // The splinters of a broken ice layer, one per number of layers left (index = layers
     // left, 0 .. Const::MAX_ICE_LAYERS − 1).
     std::vector<std::string> breakIceFx = {"fx/breakIce0", "fx/breakIce1", "fx/breakIce2"};
+    // The blast of a bomb shot or of a bomb of the rain.
+    std::string bombExplosion = "fx/bombExplode";
     // Rain-of-bombs routines running; the cannon does not fire while it is above 0.
     int numDroppingBomb = 0;
+    // The warning smoke shown at a hole while the front marble is near it.
+    std::string smokeHolePrefab = "fx/smokeHole";
+    // One falling bomb of the rain of bombs (it lands as a bomb shot).
+    std::string rainBomb = "fx/rainBomb";
+    // The power-up item templates. A drop draws among the first six (ITEM_WEIGHTS): the
+    // rain of bombs is the rare one; the coin, seventh, is only ever placed on purpose.
+    std::vector<std::string> items = {"item/ItemBomb",  "item/ItemColor",    "item/ItemMultiColor",
+                                      "item/ItemPause", "item/ItemBackward", "item/ItemRainBomb",
+                                      "item/ItemCoin"};
     // Where bonus trails and coin trails end (scene anchors; null: the world origin).
     Handle<Node> scoreMoveTarget;
     Handle<Node> coinMoveTarget;
     // The floating "+N" text of a bonus.
     std::string bonusText = "fx/bonusText";
 
+    // The rain of bombs: RAIN_BOMBS bombs dropped at least RAIN_GAP seconds apart onto the
+    // chains while the play state is normal; stops early when the board is empty.
+    static constexpr int RAIN_BOMBS = 6;
+    static constexpr float RAIN_GAP = 0.6f;        // seconds
+    static constexpr float RAIN_POLL = 0.1f;       // seconds between two looks
+    static constexpr float RAIN_FALL_TIME = 0.7f;  // seconds from the sky onto the target
+    // Where a falling bomb starts, relative to its target.
+    static constexpr glm::vec3 RAIN_FROM{-3.0f, 8.0f, -4.0f};
+
     void Awake() override { instance = this; }
+
+    // The rain of bombs, a routine of the registry object (items and boosters start it).
+    Routine RainBomb();
+    // Marbles on all paths of the level.
+    static int GetTotalBalls();
+    // World positions of the chain marbles, interleaved by index: every path's marble 0
+    // (the front one), then every path's marble 1, and so on.
+    static std::vector<glm::vec3> GetPositions();
 
     // The scene's registry, or the defaults when the scene has none.
     static const MonoUtils& Get();
@@ -60,5 +91,10 @@ class MonoUtils : public Behaviour {
 // Tracer speed in world units per second (template data).
 inline constexpr float kTraceSpeed = 6.0f;
 void RegisterMarbleTemplates();
+
+// The rain's choice of target among `positions` (as GetPositions orders them): with a draw
+// r in 0..9, when r <= 5 and there are six or more, the fifth or the sixth; else, with one or
+// two, the first; else a uniform pick that leaves out the last. None when empty.
+std::optional<glm::vec3> ChooseRainTarget(std::vector<glm::vec3> positions);
 
 }  // namespace orbrail

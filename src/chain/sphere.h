@@ -139,6 +139,9 @@ class Sphere : public Behaviour {
     void Explode();
     // Starts the backward motion of a head: rolls its segment towards the entrance.
     void BeginBackwarding();
+    // Ends it: the head returns to its former speed (or ramp) and rolls forward again
+    // (chain_effects.cpp).
+    void EndBackwarding();
 
     // Shot insertion and matching (sphere_matching.cpp).
     // Makes room for a joining marble: the part from the head to jointLeader becomes a

@@ -92,8 +92,17 @@ class SphereController : public Behaviour {
     // The tracer while it runs, for dumps.
     Sphere* tracer() const { return tracer_.get(); }
 
-    // The warning smoke at the hole; run every 0.3 s from 2 s after set-up.
-    void IUpdateSmokeHole() {}
+    // Chain-wide effects (chain_effects.cpp).
+    // The pause effect: for PAUSE_TIME seconds heads at the level speed stand still.
+    static void Pause();
+    // The backward effect: for `time` seconds heads at the level speed or standing still
+    // roll towards the entrance at Sphere::BACKWARD_SPEED.
+    static void Backward(float time);
+    // Ends the backward motion of this path's heads.
+    void EndBackwarding();
+    // The warning smoke at the hole while the front marble is near it; run every 0.3 s from
+    // 2 s after set-up.
+    void IUpdateSmokeHole();
 
   private:
     // Removes s from the lists when it is destroyed.

@@ -12,6 +12,7 @@
 #include "chain/path_geometry.h"
 #include "chain/sphere.h"
 #include "chain/sphere_controller.h"
+#include "level/item.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -71,6 +72,11 @@ void Sphere::OnTriggerEnter(const Collider& other) {
     if (on == nullptr || status == Status::Destroyed) return;
     Debug::Log("Sphere: OnTriggerEnter: " + on->tag + " " + on->name);
     if (on->tag == "Item") {
+        // The item reacts first, so a touched item's effect always happens: it uses this
+        // marble up and ends its flight itself, and this rule then finds it no longer flying.
+        if (status == Status::Flying) {
+            if (Item* item = on->GetComponent<Item>()) item->Collect(*this);
+        }
         if (status == Status::Flying) {
             GameState::EndFlying();
             if (Node* s = shadow.get()) Destroy(s);

@@ -274,6 +274,4 @@ void MainController::GiveCompliment(glm::vec3 beginPosition, int bonusScore) {
     }
 }
 
-void MainController::SpawnRandomItem(const std::vector<Sphere*>& /*explodedBalls*/) {}
-
 }  // namespace orbrail

@@ -91,7 +91,8 @@ class MainController : public Behaviour {
     // A bonus of `bonusScore` points that flies from `beginPosition` to the score.
     void GiveCompliment(glm::vec3 beginPosition, int bonusScore);
     void BreakContinuousExplode() { numContinuousExplode = 0; }
-    // The power-up drop after a group explosion (no items yet: nothing happens).
+    // The power-up drop after a group explosion (item_drop.cpp): a large enough group may
+    // drop an item where it exploded, within the level's chance, count and gap.
     void SpawnRandomItem(const std::vector<Sphere*>& explodedBalls);
 };
 

@@ -1,0 +1,72 @@
+#include "level/falling_bomb.h"
+
+#include <glm/geometric.hpp>
+
+#include "chain/game_state.h"
+#include "chain/mono_utils.h"
+#include "chain/sphere.h"
+#include "chain/sphere_controller.h"
+#include "level/main_controller.h"
+#include "platform/engine.h"
+#include "platform/tween.h"
+#include "ui/sound.h"
+
+namespace orbrail {
+
+namespace {
+constexpr glm::vec3 kForward(0.0f, 0.0f, 1.0f);
+}  // namespace
+
+void FallingBomb::Fall(glm::vec3 target, float seconds) {
+    const Handle<FallingBomb> self(this);
+    Tween::MoveTo(*node(), target, seconds, TweenOptions().OnComplete([self] {
+        if (FallingBomb* b = self.get()) b->Land();
+    }));
+}
+
+Sphere* FallingBomb::MarbleUnder(glm::vec3 p) {
+    const MainController* m = MainController::instance.get();
+    if (m == nullptr) return nullptr;
+    Sphere* best = nullptr;
+    float bestDistance = REACH;
+    for (const auto& h : m->sphereControllers) {
+        const SphereController* c = h.get();
+        if (c == nullptr) continue;
+        for (const auto& sh : c->spheres) {
+            Sphere* s = sh.get();
+            if (s == nullptr || s->status != Sphere::Status::Moving ||
+                s->type == Sphere::Type::Pusher) {
+                continue;
+            }
+            const glm::vec3 q = s->position();
+            const float d = glm::length(glm::vec2(q.x - p.x, q.y - p.y));
+            if (d <= bestDistance) {
+                bestDistance = d;
+                best = s;
+            }
+        }
+    }
+    return best;
+}
+
+void FallingBomb::Land() {
+    const glm::vec3 at = node()->position();
+    Destroy(node());
+    Sphere* o = MarbleUnder(at);
+    SphereController* c = o != nullptr ? o->controller.get() : nullptr;
+    const MonoUtils& registry = MonoUtils::Get();
+    if (c == nullptr) {
+        Instantiate(registry.bombExplosion, at);
+        Sound::Play(Sound::Others::Explosion, VOLUME);
+        return;
+    }
+    if (o->iceLayer > 0) o->BreakIce();
+    Instantiate(registry.bombExplosion, o->position() - kForward);
+    // The blast's group check closes a flight on the next frame, as for a fired bomb; the
+    // landing opens one, so a marble the player has in flight keeps its own.
+    GameState::BeginFlying();
+    c->OnBombTouchSphere(*o);
+    Sound::Play(Sound::Others::Explosion, VOLUME);
+}
+
+}  // namespace orbrail
