@@ -24,7 +24,7 @@ struct Events : Behaviour {
 };
 
 class TriggerTest : public EngineTest {
-protected:
+  protected:
     std::vector<std::string> log;
 
     Node* Ball(const std::string& name, glm::vec3 at, float radius = 0.26f) {
@@ -51,9 +51,9 @@ TEST_F(TriggerTest, TouchingAndOverlappingBeginLeavingEnds) {
     b->SetPosition({0.6f, 0, 0});
     c->SetPosition({0.3f, 0, 0});
     Step();
-    EXPECT_EQ(log, (std::vector<std::string>{"a exit b", "b exit a", "a enter c/Ball",
-                                             "c enter a/Ball", "b enter c/Ball",
-                                             "c enter b/Ball"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"a exit b", "b exit a", "a enter c/Ball", "c enter a/Ball",
+                                        "b enter c/Ball", "c enter b/Ball"}));
 }
 
 TEST_F(TriggerTest, DestroyedDisabledOrInactiveVolumesEndTheirOverlaps) {
@@ -63,9 +63,9 @@ TEST_F(TriggerTest, DestroyedDisabledOrInactiveVolumesEndTheirOverlaps) {
     Node* d = Ball("d", {0, 0.4f, 0});
     Step();
     log.clear();
-    Destroy(b);                                    // only the live side hears of it
+    Destroy(b);                                          // only the live side hears of it
     c->GetComponent<CircleCollider>()->enabled = false;  // its node still listens
-    d->SetActive(false);                           // an inactive node hears nothing
+    d->SetActive(false);                                 // an inactive node hears nothing
     Step();
     std::sort(log.begin(), log.end());
     EXPECT_EQ(log, (std::vector<std::string>{"a exit b", "a exit c", "a exit d", "c exit a"}));
@@ -94,8 +94,8 @@ TEST_F(TriggerTest, EventsComeAfterTheWholeStep) {
     Ball("b", {1, 0, 0})->AddComponent<Mover>(&log, -0.8f);
     Frames(1);  // starts them; no step yet
     Step();
-    EXPECT_EQ(log, (std::vector<std::string>{"a moved", "b moved", "a enter b/Ball",
-                                             "b enter a/Ball"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"a moved", "b moved", "a enter b/Ball", "b enter a/Ball"}));
 }
 
 TEST(OverlapTest, ShapesTouchingCountAndRotatedBoxes) {
@@ -120,10 +120,10 @@ TEST(OverlapTest, ShapesTouchingCountAndRotatedBoxes) {
         Volume a, b;
         bool overlap;
     } cases[] = {
-        {circle(0, 0, 1), circle(2, 0, 1), true},      // touching
+        {circle(0, 0, 1), circle(2, 0, 1), true},  // touching
         {circle(0, 0, 1), circle(2.01f, 0, 1), false},
-        {circle(0, 0, 0.5f), box(1, 0, 0.5f, 0.5f), true},  // touching an edge
-        {circle(0, 0, 0.5f), box(1, 1, 0.5f, 0.5f), false},  // near a corner, outside
+        {circle(0, 0, 0.5f), box(1, 0, 0.5f, 0.5f), true},              // touching an edge
+        {circle(0, 0, 0.5f), box(1, 1, 0.5f, 0.5f), false},             // near a corner, outside
         {circle(0, 0, 0.5f), box(1.2f, 0, 0.5f, 0.5f, quarter), true},  // rotated corner in reach
         {box(0, 0, 1, 1), box(2, 0, 1, 1), true},
         {box(0, 0, 1, 1), box(2.5f, 2.5f, 1, 1, quarter), false},
