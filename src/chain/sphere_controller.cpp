@@ -73,9 +73,12 @@ void SphereController::Update() {
     for (std::size_t i = 0; i < spheres.size(); ++i) {
         if (Sphere* s = spheres[i].get()) s->MyUpdate();
     }
+    // Each entry leaves the list before its settle step: the group check it runs may
+    // destroy marbles, which drops them from the list.
     while (!lateUpdateSpheres.empty()) {
-        if (Sphere* s = lateUpdateSpheres.front().get()) s->MyLateUpdate();
+        const Handle<Sphere> next = lateUpdateSpheres.front();
         lateUpdateSpheres.erase(lateUpdateSpheres.begin());
+        if (Sphere* s = next.get()) s->MyLateUpdate();
     }
 }
 

@@ -1,0 +1,287 @@
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include <gtest/gtest.h>
+#include <glm/geometric.hpp>
+
+#include "chain/chain_fixture.h"
+#include "chain/game_state.h"
+#include "chain/mono_utils.h"
+#include "level/ball_shooter.h"
+#include "level/main_controller.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "ui/dialog_controller.h"
+
+namespace orbrail {
+namespace {
+
+using T = Sphere::Type;
+using testing_chain::Level;
+using testing_chain::Straight;
+
+// A level scene with an empty path far above the cannon, so shots fly out of the play area.
+class ShooterTest : public ::testing::Test {
+  protected:
+    void SetUp() override { Start(); }
+    void TearDown() override { session_.reset(); }
+
+    void Start(ShooterType type = ShooterType::Rotate) {
+        session_.reset();
+        Attacks level = Level({}, 1.0f, {Straight(-4, 4, 7)});
+        level.shooterType = type;
+        session_ = std::make_unique<LevelSession>(level, 3);
+        Frames(1);  // the cannon's first frame fills its slots
+    }
+
+    BallShooter& shooter() { return *BallShooter::instance; }
+    Sphere* slot(int i) { return shooter().slots[static_cast<std::size_t>(i)].sphere.get(); }
+    void Frames(int n) { session_->Run(n); }
+    template <class Pred>
+    bool RunUntil(Pred done, float maxSeconds) {
+        for (int f = 0; f < static_cast<int>(maxSeconds * 60.0f); ++f) {
+            Frames(1);
+            if (done()) return true;
+        }
+        return false;
+    }
+    void Press(glm::vec3 world) {
+        Input::SetPointerPosition(Camera::main().WorldToScreen(world));
+        Input::PressPointer();
+    }
+    void MoveTo(glm::vec3 world) { Input::SetPointerPosition(Camera::main().WorldToScreen(world)); }
+    // Fires once at `at` (pressed for one frame).
+    void Tap(glm::vec3 at) {
+        Press(at);
+        Frames(1);
+        Input::ReleasePointer();
+        Frames(1);
+    }
+    // Marbles waiting in the cannon, wherever they are.
+    int Waiting() {
+        int n = 0;
+        for (Sphere* s : FindObjectsOfType<Sphere>())
+            n += s->status == Sphere::Status::Preparing ? 1 : 0;
+        return n;
+    }
+    glm::vec3 pivotAt() { return shooter().pivot()->position(); }
+
+    std::unique_ptr<LevelSession> session_;
+};
+
+TEST_F(ShooterTest, HeldPointerFiresAgainAsSoonAsFlightAndReplaceHaveEnded) {
+    ASSERT_NE(slot(0), nullptr);
+    ASSERT_NE(slot(1), nullptr);
+    Sphere* next = slot(1);
+    Press({0.0f, 2.0f, 0.0f});
+    Frames(1);
+    const Handle<Sphere> first = shooter().flyingBall;
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, Sphere::Status::Flying);
+    EXPECT_TRUE(shooter().isReplacing);
+    EXPECT_EQ(slot(0), nullptr);
+    // The next marble moves up in 0.2 s and a new next marble is drawn.
+    ASSERT_TRUE(RunUntil([&] { return !shooter().isReplacing; }, 0.3f));
+    EXPECT_EQ(slot(0), next);
+    EXPECT_EQ(glm::distance(next->position(), shooter().slots[0].anchor->position()), 0.0f);
+    ASSERT_NE(slot(1), nullptr);
+
+    // The flight ends when the marble leaves the play area; the next shot goes that frame.
+    ASSERT_TRUE(RunUntil([&] { return !first; }, 2.0f));
+    EXPECT_NE(shooter().flyingBall, first);
+    EXPECT_EQ(shooter().flyingBall.get(), next);
+
+    // A flight that ends at once leaves the shot waiting for the 0.2-s replace.
+    const Handle<Sphere> second = shooter().flyingBall;
+    const float fired = Time::time;
+    Destroy(second->node());
+    GameState::EndFlying();
+    ASSERT_TRUE(RunUntil([&] { return shooter().flyingBall != second; }, 1.0f));
+    EXPECT_GE(Time::time - fired, BallShooter::MOVE_TIME - 1e-4f);
+    EXPECT_LE(Time::time - fired, BallShooter::MOVE_TIME + 2.0f / 60.0f);
+}
+
+TEST_F(ShooterTest, PressOnTheCannonSwapsAndNeverFires) {
+    Sphere* current = slot(0);
+    Sphere* next = slot(1);
+    Press(pivotAt());
+    Frames(1);
+    EXPECT_TRUE(shooter().isCannonPointerDown);
+    EXPECT_EQ(slot(0), next);
+    EXPECT_EQ(slot(1), current);
+    Frames(60);
+    MoveTo({0.0f, 2.0f, 0.0f});  // dragged off the cannon, still held
+    Frames(60);
+    EXPECT_FALSE(shooter().flyingBall);
+    EXPECT_TRUE(GameState::IsNormal());
+    // Both marbles arrived at the other place.
+    EXPECT_EQ(next->position(), shooter().slots[0].anchor->position());
+    EXPECT_EQ(current->position(), shooter().slots[1].anchor->position());
+
+    Input::ReleasePointer();
+    Frames(1);
+    EXPECT_FALSE(shooter().isCannonPointerDown);
+    Tap({0.0f, 2.0f, 0.0f});
+    EXPECT_EQ(shooter().flyingBall.get(), next);
+}
+
+TEST_F(ShooterTest, NothingFiresWhileSomethingBlocksTheCannon) {
+    const glm::vec3 aim{1.0f, 2.0f, 0.0f};
+    const struct {
+        const char* name;
+        void (*block)(glm::vec3 aim);
+    } cases[] = {
+        {"dialog",
+         [](glm::vec3) {
+             DialogController::instance->ShowDialog(DialogType::Pause, DialogShow::REPLACE_CURRENT);
+         }},
+        {"control under the pointer",
+         [](glm::vec3 at) {
+             Node* button = Node::Create("Button");
+             button->SetPosition(at);
+             button->AddComponent<Control>(glm::vec2(1.0f));
+         }},
+        {"level over",
+         [](glm::vec3) { MainController::instance->status = MainController::Status::Completed; }},
+        {"rain of bombs", [](glm::vec3) { MonoUtils::instance->numDroppingBomb = 1; }},
+        {"marble joining", [](glm::vec3) { GameState::BeginJoining(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        c.block(aim);
+        Frames(1);
+        Press(aim);
+        Frames(30);
+        EXPECT_FALSE(shooter().flyingBall);
+        EXPECT_NE(slot(0), nullptr);
+    }
+}
+
+TEST_F(ShooterTest, RequestDuringAReplaceRunsAfterItAndOnlyTheLastOne) {
+    const struct {
+        const char* name;
+        void (BallShooter::*first)();
+        void (BallShooter::*last)();
+        T want;
+    } cases[] = {
+        {"bomb", &BallShooter::CreateBomb, nullptr, T::Bomb},
+        {"bomb then colour", &BallShooter::CreateBomb, &BallShooter::CreateColor, T::Color},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        Tap({0.0f, 2.0f, 0.0f});
+        ASSERT_TRUE(shooter().isReplacing);
+        (shooter().*c.first)();
+        if (c.last != nullptr) (shooter().*c.last)();
+        Frames(1);
+        EXPECT_TRUE(shooter().applyUpdate);
+        EXPECT_TRUE(IsNormalKind(slot(1)->type));  // nothing changed yet
+        ASSERT_TRUE(RunUntil([&] { return !shooter().isReplacing; }, 0.3f));
+        const Sphere* drawn = slot(1);
+        Frames(1);
+        EXPECT_EQ(slot(0)->type, c.want);  // the new current marble only
+        EXPECT_EQ(slot(1), drawn);
+        EXPECT_TRUE(IsNormalKind(slot(1)->type));
+        EXPECT_FALSE(shooter().applyUpdate);
+        EXPECT_EQ(Waiting(), 2);
+    }
+}
+
+TEST_F(ShooterTest, ShotRightAfterARequestLeavesNoMarbleBehind) {
+    shooter().CreateBomb();               // carried out on the next frame ...
+    shooter().Shoot({0.0f, 2.0f, 0.0f});  // ... but a shot starts the replace first
+    ASSERT_TRUE(RunUntil([&] { return !shooter().isReplacing && !shooter().applyUpdate; }, 0.5f));
+    Frames(1);
+    EXPECT_EQ(slot(0)->type, T::Bomb);
+    EXPECT_EQ(Waiting(), 2);
+}
+
+TEST_F(ShooterTest, SpecialRequestsTurnTheirMarbles) {
+    const struct {
+        const char* name;
+        void (BallShooter::*request)();
+        T current;
+        bool nextKept;
+    } cases[] = {
+        {"jokers", &BallShooter::CreateMultiColors, T::MultiColor, false},
+        {"bomb", &BallShooter::CreateBomb, T::Bomb, true},
+        {"colour", &BallShooter::CreateColor, T::Color, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        const Sphere* next = slot(1);
+        (shooter().*c.request)();
+        Frames(1);
+        EXPECT_EQ(slot(0)->type, c.current);
+        if (c.nextKept) {
+            EXPECT_EQ(slot(1), next);
+        } else {
+            EXPECT_EQ(slot(1)->type, c.current);
+        }
+        EXPECT_EQ(slot(0)->status, Sphere::Status::Preparing);
+        EXPECT_EQ(slot(0)->node()->parent(), shooter().pivot());
+        EXPECT_EQ(Waiting(), 2);
+        // Asking again for what the marble already is keeps it.
+        const Sphere* special = slot(0);
+        (shooter().*c.request)();
+        Frames(1);
+        EXPECT_EQ(slot(0), special);
+    }
+}
+
+TEST_F(ShooterTest, RefreshDropsColoursThatLeftTheBoardAndKeepsSpecialMarbles) {
+    shooter().SpawnBalls(T::Bomb);
+    shooter().SpawnBalls(T::Sphere1, 1);
+    const Sphere* bomb = slot(1);
+    SphereController::currentTypes = {{T::Sphere2, 3}};
+    shooter().UpdateBalls();
+    EXPECT_EQ(slot(0)->type, T::Sphere2);  // the only colour left
+    EXPECT_EQ(slot(1), bomb);
+    EXPECT_FALSE(shooter().applyUpdate);
+
+    // With the board empty, any colour of the templates.
+    SphereController::currentTypes.clear();
+    std::set<T> drawn;
+    for (int i = 0; i < 30; ++i) {
+        shooter().UpdateBalls();
+        drawn.insert(slot(0)->type);
+    }
+    EXPECT_GE(drawn.size(), 3u);
+    for (const T t : drawn)
+        EXPECT_TRUE(IsNormalKind(t));
+    Frames(1);
+    EXPECT_EQ(Waiting(), 2);
+}
+
+TEST_F(ShooterTest, AimingTurnsOrSlidesTheCannon) {
+    // A turning cannon points at the touch.
+    const glm::vec3 pivot = pivotAt();
+    const glm::vec3 touch = pivot + glm::vec3(3.0f, 3.0f, 0.0f);
+    Tap(touch);
+    const glm::vec3 d = glm::normalize(touch - pivot);
+    ASSERT_TRUE(shooter().flyingBall);
+    EXPECT_NEAR(glm::distance(shooter().flyingBall->flyingDirection, d), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(shooter().currentDirection, d), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(shooter().pivot()->rotation() * glm::vec3(0, 1, 0), d), 0.0f, 1e-5f);
+    EXPECT_EQ(pivotAt(), pivot);
+
+    for (const ShooterType type : {ShooterType::Up, ShooterType::Down}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        Start(type);
+        const glm::vec3 at = pivotAt();
+        Tap({2.0f, 1.0f, 0.0f});
+        ASSERT_TRUE(shooter().flyingBall);
+        EXPECT_EQ(shooter().flyingBall->flyingDirection, glm::vec3(0, 1, 0));
+        EXPECT_EQ(shooter().currentDirection, glm::vec3(0, 1, 0));
+        EXPECT_EQ(pivotAt(), glm::vec3(2.0f, at.y, at.z));
+        EXPECT_EQ(shooter().pivot()->rotation(), glm::quat(1, 0, 0, 0));
+    }
+}
+
+}  // namespace
+}  // namespace orbrail
