@@ -65,10 +65,14 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
         err << "orbrail: " << error << "\n";
         return 2;
     }
-    const int frameLimit = options.benchFrames ? *options.benchFrames : options.frames.value_or(-1);
     std::vector<double> frameMs, renderMs;
-    const double cpuStart = CpuSeconds();
-    const auto wallStart = std::chrono::steady_clock::now();
+    // A measurement leaves out the first second: pictures are drawn and uploaded and the
+    // music is synthesised then.
+    constexpr int WARM_UP_FRAMES = 60;
+    const int frameLimit =
+        options.benchFrames ? *options.benchFrames + WARM_UP_FRAMES : options.frames.value_or(-1);
+    double cpuStart = CpuSeconds();
+    auto wallStart = std::chrono::steady_clock::now();
     auto last = wallStart;
     for (int frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
         if (!window->PumpEvents(engine)) break;
@@ -82,8 +86,15 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
         if (mixer != nullptr) mixer->Poll();
         window->Present();
         const auto end = std::chrono::steady_clock::now();
-        frameMs.push_back(std::chrono::duration<double, std::milli>(rendered - begin).count());
-        renderMs.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+        if (options.benchFrames && frame < WARM_UP_FRAMES) {
+            if (frame == WARM_UP_FRAMES - 1) {
+                cpuStart = CpuSeconds();
+                wallStart = std::chrono::steady_clock::now();
+            }
+        } else {
+            frameMs.push_back(std::chrono::duration<double, std::milli>(rendered - begin).count());
+            renderMs.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+        }
         if (!window->vsync()) {
             // Without vsync keep to the target rate instead of spinning a core.
             const double target = 1.0 / std::max(1, Time::targetFrameRate);

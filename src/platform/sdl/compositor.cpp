@@ -166,6 +166,7 @@ void Compositor::Draw(const Op& op, int y0, int y1) {
 
     // Turned or scaled: each covered pixel maps back into the picture, sampled bilinearly
     // with alpha weighting so transparent texels lend no colour.
+    const bool turned = std::abs(op.angle) >= 0.01f;
     const float rad = op.angle * 3.14159265f / 180.0f;
     const float co = std::cos(rad), si = std::sin(rad);
     const float hx = extent.x * 0.5f, hy = extent.y * 0.5f;
@@ -192,6 +193,21 @@ void Compositor::Draw(const Op& op, int y0, int y1) {
             const float sy = ly * uy + static_cast<float>(s.height) * 0.5f - 0.5f;
             if (sx < -0.5f || sy < -0.5f || sx > static_cast<float>(s.width) - 0.5f ||
                 sy > static_cast<float>(s.height) - 0.5f) {
+                continue;
+            }
+            if (!turned) {
+                // Scaled only (effects growing and fading): the nearest texel is enough.
+                const int nx = std::clamp(static_cast<int>(sx + 0.5f), 0, s.width - 1);
+                const int ny = std::clamp(static_cast<int>(sy + 0.5f), 0, s.height - 1);
+                const std::uint8_t* t = texel(nx, ny);
+                if (plainTint) {
+                    Blend(row[x], t[0], t[1], t[2], t[3]);
+                } else {
+                    Blend(row[x], static_cast<std::uint32_t>(t[0] * tr) >> 8,
+                          static_cast<std::uint32_t>(t[1] * tg) >> 8,
+                          static_cast<std::uint32_t>(t[2] * tb) >> 8,
+                          static_cast<std::uint32_t>(t[3] * ta) >> 8);
+                }
                 continue;
             }
             const int x0 = std::clamp(static_cast<int>(std::floor(sx)), 0, s.width - 1);

@@ -270,7 +270,9 @@ void SdlRenderer::ShadeMarbles(std::vector<DrawItem>& items) {
     }
     void* pixels = cpuAtlas_.data();
     int pitch = ATLAS * 4;
-    if (!compositing_ && SDL_LockTexture(atlas_, nullptr, &pixels, &pitch) != 0) {
+    // Only the rows in use are locked: a GPU renderer uploads what is locked.
+    const SDL_Rect used{0, 0, ATLAS, std::min(ATLAS, y + row + 1)};
+    if (!compositing_ && SDL_LockTexture(atlas_, &used, &pixels, &pitch) != 0) {
         for (DrawItem* m : marbles)
             m->cell.w = 0;
         return;
@@ -316,9 +318,10 @@ void SdlRenderer::ShadeMarbles(std::vector<DrawItem>& items) {
     }
     for (auto [m, entry] : placed) {
         const std::size_t rowBytes = static_cast<std::size_t>(entry->size) * 4;
-        for (int row = 0; row < entry->size; ++row) {
-            std::memcpy(base + static_cast<std::ptrdiff_t>(m->cell.y + row) * pitch + m->cell.x * 4,
-                        entry->pixels.data() + static_cast<std::size_t>(row) * rowBytes, rowBytes);
+        for (int line = 0; line < entry->size; ++line) {
+            std::memcpy(
+                base + static_cast<std::ptrdiff_t>(m->cell.y + line) * pitch + m->cell.x * 4,
+                entry->pixels.data() + static_cast<std::size_t>(line) * rowBytes, rowBytes);
         }
     }
     stats_.shaded = static_cast<int>(work.size());
