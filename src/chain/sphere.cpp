@@ -380,6 +380,9 @@ void Sphere::OnRemove() {
             if (replacingPusher || pendingReplacingPusher) speed -= REPLACE_SPEED;
             f->tweeningTo = tweeningTo;
             f->pushing = pushing;
+            // A backward motion goes on with the new head, so that its end finds it.
+            f->isBackwarding = isBackwarding;
+            f->speedBeforeBackwarding = speedBeforeBackwarding;
             f->SetSpeed(speed);
             for (Sphere* s = f->follower(); s != nullptr; s = s->follower()) {
                 s->SetSpeedAtOnce(speed);

@@ -100,6 +100,20 @@ TEST_F(ChainEffectsTest, BackwardRollsHeadsBackAndReturnsThemToTheirMotion) {
     EXPECT_EQ(head().position(), stopped);
 }
 
+TEST_F(ChainEffectsTest, AHeadRemovedWhileRollingBackHandsTheBackwardMotionOn) {
+    StartRolling();
+    SphereController::Backward(Const::BACKWARD_TIME);
+    Frames(10);
+    Sphere* next = Marbles()[1];
+    head().Explode();
+    ASSERT_TRUE(next->isHeader());
+    Frames(1);
+    EXPECT_EQ(next->direction(), -1);
+    RunUntil([] { return !GameState::IsBackwarding(); }, 2.0f);
+    EXPECT_EQ(next->direction(), 1);
+    EXPECT_FLOAT_EQ(next->speed, kLevelSpeed);
+}
+
 TEST_F(ChainEffectsTest, SmokeShowsWhileTheFrontMarbleIsNearTheHole) {
     // Long enough for the entry slow-down to end before the front marble nears the hole.
     Play(Level({Listed("1 2 3 4 5 1 2")}, 1.0f, {Straight(-4, 14)}));
