@@ -48,6 +48,26 @@ void CheckMembers(const json& obj, std::initializer_list<const char*> known,
     }
 }
 
+// Members a level file does not have, at every level of the record (typing errors).
+void UnknownLevelMembers(const json& doc, Problems& out) {
+    CheckMembers(doc,
+                 {"speed", "numPaths", "maxSameBalls", "sameBallCoef", "itemConfig", "attacks",
+                  "shooterType", "cannonPosition", "quad", "paths", "score"},
+                 "", out);
+    if (!doc.is_object()) return;
+    if (const auto ic = doc.find("itemConfig"); ic != doc.end()) {
+        CheckMembers(*ic, {"maxItems", "randomCoef", "minExplodeBalls", "gapTime"}, "itemConfig.",
+                     out);
+    }
+    if (const auto waves = doc.find("attacks"); waves != doc.end() && waves->is_array()) {
+        for (std::size_t i = 0; i < waves->size(); ++i) {
+            CheckMembers((*waves)[i],
+                         {"listBalls", "ballFrom", "ballTo", "delay", "numHidden", "numBlack"},
+                         "attacks[" + std::to_string(i) + "].", out);
+        }
+    }
+}
+
 // The forms a marble token is written in: a name ("1".."5", "h", "b"), "n" for a uniformly
 // random colour, "iK" or "niK" for K ice layers on a generated or random colour.
 void CheckToken(const std::string& token, const std::string& at, Problems& out) {
@@ -107,9 +127,7 @@ std::vector<std::string> Tokens(const std::string& list) {
     return out;
 }
 
-void CheckWave(const Attack& a, const json& doc, const std::string& at, Problems& out) {
-    CheckMembers(doc, {"listBalls", "ballFrom", "ballTo", "delay", "numHidden", "numBlack"},
-                 at + ".", out);
+void CheckWave(const Attack& a, const std::string& at, Problems& out) {
     if (a.delay < 0) out.Add(at + ".delay", "must not be negative, found " + Num(a.delay));
     if (!a.listBalls.empty()) {
         for (const std::string& token : Tokens(a.listBalls))
@@ -226,14 +244,7 @@ std::vector<LevelProblem> CheckPathSet(const PathSet& set, const std::string& fi
 
 std::vector<LevelProblem> CheckLevel(const Attacks& level, const json& doc) {
     Problems out{level.source, {}};
-    CheckMembers(doc,
-                 {"speed", "numPaths", "maxSameBalls", "sameBallCoef", "itemConfig", "attacks",
-                  "shooterType", "cannonPosition", "quad", "paths", "score"},
-                 "", out);
-    if (const auto ic = doc.find("itemConfig"); ic != doc.end()) {
-        CheckMembers(*ic, {"maxItems", "randomCoef", "minExplodeBalls", "gapTime"}, "itemConfig.",
-                     out);
-    }
+    UnknownLevelMembers(doc, out);
     if (!(level.speed > 0.0f)) out.Add("speed", "must be above 0, found " + Num(level.speed));
     if (level.maxSameBalls < 1) {
         out.Add("maxSameBalls", "must be at least 1, found " + std::to_string(level.maxSameBalls));
@@ -245,13 +256,8 @@ std::vector<LevelProblem> CheckLevel(const Attacks& level, const json& doc) {
     }
     if (level.quad.empty()) out.Add("quad", "missing: a level needs a background name");
     if (level.attacks.empty()) out.Add("attacks", "a level needs at least one wave");
-    const json* waves = nullptr;
-    if (const auto it = doc.find("attacks"); it != doc.end() && it->is_array()) waves = &*it;
-    for (std::size_t i = 0; i < level.attacks.size(); ++i) {
-        const json empty = json::object();
-        CheckWave(level.attacks[i], waves != nullptr ? (*waves)[i] : empty,
-                  "attacks[" + std::to_string(i) + "]", out);
-    }
+    for (std::size_t i = 0; i < level.attacks.size(); ++i)
+        CheckWave(level.attacks[i], "attacks[" + std::to_string(i) + "]", out);
 
     if (static_cast<int>(level.pathSet.paths.size()) > level.numPaths) {
         out.Add("numPaths", "the path set \"" + level.paths + "\" has " +
@@ -344,8 +350,13 @@ std::vector<LevelProblem> ValidateFile(const std::filesystem::path& file,
         }
         return CheckLevel(level, doc);
     } catch (const LevelFileError& e) {
-        return {{e.file(), e.member(),
-                 std::string(e.what()).substr(e.file().size() + e.member().size() + 4)}};
+        // A misspelt member is often why a member the loader needs looks wrong.
+        Problems out{name, {}};
+        if (!(doc.is_object() && doc.contains("paths") && doc["paths"].is_array()))
+            UnknownLevelMembers(doc, out);
+        out.list.push_back({e.file(), e.member(),
+                            std::string(e.what()).substr(e.file().size() + e.member().size() + 4)});
+        return std::move(out.list);
     }
 }
 

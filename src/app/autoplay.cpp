@@ -1,0 +1,440 @@
+#include "app/autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "chain/game_state.h"
+#include "chain/mono_utils.h"
+#include "chain/path_geometry.h"
+#include "chain/sphere.h"
+#include "chain/sphere_controller.h"
+#include "level/ball_shooter.h"
+#include "level/main_controller.h"
+#include "level/score_number.h"
+#include "platform/camera.h"
+#include "platform/collider.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/time.h"
+#include "ui/dialog_controller.h"
+
+namespace orbrail {
+namespace {
+
+// What the bot sees of a chain marble. Colours: 0..4 normal, JOKER for a multi-colour
+// marble, NONE for anything that matches nothing it can see (black, hidden, pusher).
+constexpr int JOKER = 5;
+constexpr int NONE = -1;
+// Centre distance at which the flight is taken to touch a chain marble: a little under two
+// radii, since overlaps are found at fixed steps of 0.24 units of flight.
+constexpr float REACH = 0.48f;
+
+struct Seen {
+    const Sphere* sphere = nullptr;
+    glm::vec3 position{0.0f};
+    glm::vec3 velocity{0.0f};
+    glm::vec3 forward{1.0f, 0.0f, 0.0f};  // unit direction towards the hole
+    int colour = NONE;
+    bool pusher = false;
+    bool linkedAhead = false;  // joined to the marble before it in the list (same segment)
+    float toHole = 0.0f;       // arc distance to the hole
+};
+
+struct PathView {
+    std::vector<Seen> marbles;  // list order: index 0 nearest the hole
+    float length = 1.0f;
+};
+
+struct Obstacle {
+    glm::vec3 position{0.0f};
+    glm::vec3 velocity{0.0f};
+    float radius = 0.0f;
+    int path = -1;  // -1: an item
+    int index = 0;
+};
+
+int ColourOf(const Sphere& s) {
+    if (IsNormalKind(s.type)) return static_cast<int>(s.type);
+    if (s.type == SphereKind::MultiColor) return JOKER;
+    return NONE;
+}
+
+bool Matches(int a, int b) {
+    if (a == NONE || b == NONE) return false;
+    return a == b || a == JOKER || b == JOKER;
+}
+
+// The earliest time t >= 0 at which a shot from `from` moving at `v` comes within `reach` of
+// a point moving from `p` at `pv`; none when it never does.
+std::optional<float> Contact(glm::vec3 from, glm::vec3 v, glm::vec3 p, glm::vec3 pv, float reach) {
+    const glm::vec2 r0(p.x - from.x, p.y - from.y);
+    const glm::vec2 w(pv.x - v.x, pv.y - v.y);
+    const float c = glm::dot(r0, r0) - reach * reach;
+    if (c <= 0.0f) return std::nullopt;  // already overlapping: not a hit the bot plans
+    const float a = glm::dot(w, w);
+    const float b = 2.0f * glm::dot(r0, w);
+    const float disc = b * b - 4.0f * a * c;
+    if (a < 1e-9f || disc < 0.0f) return std::nullopt;
+    const float t = (-b - std::sqrt(disc)) / (2.0f * a);
+    if (t < 0.0f) return std::nullopt;
+    return t;
+}
+
+// Seconds until a shot from `from` along `dir` leaves the play area.
+float ExitTime(glm::vec3 from, glm::vec3 dir) {
+    float t = 1e9f;
+    const float hw = Camera::DESIGN_HALF_WIDTH, hh = Camera::DESIGN_HALF_HEIGHT;
+    if (dir.x > 1e-6f) t = std::min(t, (hw - from.x) / dir.x);
+    if (dir.x < -1e-6f) t = std::min(t, (-hw - from.x) / dir.x);
+    if (dir.y > 1e-6f) t = std::min(t, (hh - from.y) / dir.y);
+    if (dir.y < -1e-6f) t = std::min(t, (-hh - from.y) / dir.y);
+    return std::max(0.0f, t) / Autoplay::SHOT_SPEED;
+}
+
+// The run of marbles matching `colour` around an insertion between list entries
+// `before` (index p − 1, ahead) and `after` (index p), with the links the join makes.
+struct Run {
+    int ahead = 0;   // matching marbles ahead of the inserted one
+    int behind = 0;  // matching marbles behind it
+    int size() const { return 1 + ahead + behind; }
+};
+
+Run RunAround(const std::vector<Seen>& m, int p, bool linkedToAhead, bool linkedToBehind,
+              int colour) {
+    Run run;
+    if (linkedToAhead) {
+        for (int i = p - 1; i >= 0; --i) {
+            if (!Matches(m[static_cast<std::size_t>(i)].colour, colour)) break;
+            ++run.ahead;
+            if (!m[static_cast<std::size_t>(i)].linkedAhead) break;
+        }
+    }
+    if (linkedToBehind) {
+        for (int i = p; i < static_cast<int>(m.size()); ++i) {
+            if (i > p && !m[static_cast<std::size_t>(i)].linkedAhead) break;
+            if (!Matches(m[static_cast<std::size_t>(i)].colour, colour)) break;
+            ++run.behind;
+        }
+    }
+    return run;
+}
+
+int GroupScore(int n) {
+    return 13 * n * (n + 1);
+}
+
+// Value of removing marbles [first, last] (list indexes): the chain reaction the gap rule
+// would cause, as extra points, when the marbles facing each other across the gap match.
+float CascadeValue(const std::vector<Seen>& m, int first, int last) {
+    float value = 0.0f;
+    int front = first - 1;
+    int back = last + 1;
+    for (int depth = 0; depth < 4; ++depth) {
+        if (front < 0 || back >= static_cast<int>(m.size())) break;
+        const int colour = m[static_cast<std::size_t>(front)].colour;
+        if (!Matches(colour, m[static_cast<std::size_t>(back)].colour)) break;
+        value += 60.0f;  // the front part rolls back: the chain is pulled away from the hole
+        int a = front;
+        while (a > 0 && m[static_cast<std::size_t>(a)].linkedAhead &&
+               Matches(m[static_cast<std::size_t>(a - 1)].colour, colour))
+            --a;
+        int b = back;
+        while (b + 1 < static_cast<int>(m.size()) &&
+               m[static_cast<std::size_t>(b + 1)].linkedAhead &&
+               Matches(m[static_cast<std::size_t>(b + 1)].colour, colour))
+            ++b;
+        const int n = (front - a + 1) + (b - back + 1);
+        if (n < 3) break;
+        value += static_cast<float>(GroupScore(n)) + 400.0f;
+        front = a - 1;
+        back = b + 1;
+    }
+    return value;
+}
+
+std::uint64_t NextRandom(std::uint64_t& state) {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+Node* Pivot(const BallShooter& shooter) {
+    return shooter.pivot();
+}
+
+}  // namespace
+
+Autoplay::Autoplay(std::uint64_t seed) : rng_(seed ^ 0xA5A5F00Dull) {}
+
+void Autoplay::Track() {
+    const MainController* main = MainController::instance.get();
+    if (main == nullptr) return;
+    std::map<std::uint64_t, glm::vec3> now;
+    const float dt = Time::deltaTime > 0.0f ? Time::deltaTime : 1.0f / 60.0f;
+    for (const auto& c : main->sphereControllers) {
+        if (!c) continue;
+        for (const auto& h : c->spheres) {
+            const Sphere* s = h.get();
+            if (s == nullptr) continue;
+            const glm::vec3 p = s->node()->position();
+            now[s->serial()] = p;
+            if (const auto it = last_.find(s->serial()); it != last_.end()) {
+                velocity_[s->serial()] = (p - it->second) / dt;
+            }
+        }
+    }
+    for (auto it = velocity_.begin(); it != velocity_.end();) {
+        it = now.count(it->first) != 0 ? std::next(it) : velocity_.erase(it);
+    }
+    last_ = std::move(now);
+}
+
+bool Autoplay::CannonReady() const {
+    const BallShooter* shooter = BallShooter::instance.get();
+    const MainController* main = MainController::instance.get();
+    if (shooter == nullptr || main == nullptr) return false;
+    if (main->status != MainController::Status::Playing) return false;
+    if (!shooter->slots[0].sphere || shooter->isReplacing || shooter->isExchanging) return false;
+    if (GameState::states.size() != 1 || GameState::states[0] != GameState::State::Normal)
+        return false;
+    if (const MonoUtils* mono = MonoUtils::instance.get(); mono && mono->numDroppingBomb > 0)
+        return false;
+    if (const DialogController* d = DialogController::instance.get(); d && d->IsDialogShowing())
+        return false;
+    return true;
+}
+
+Autoplay::Plan Autoplay::BestShot(const Sphere& shot) const {
+    Plan best;
+    const BallShooter* shooter = BallShooter::instance.get();
+    const MainController* main = MainController::instance.get();
+    if (shooter == nullptr || main == nullptr) return best;
+    const Node* pivot = Pivot(*shooter);
+    const glm::vec3 p0 = pivot->position();
+    const bool sliding = shooter->type != BallShooter::Type::Rotate;
+    const float muzzle = glm::length(cannon_scene::CURRENT_ANCHOR);
+
+    // The board as seen.
+    std::vector<PathView> paths;
+    std::vector<Obstacle> obstacles;
+    for (const auto& c : main->sphereControllers) {
+        PathView view;
+        if (c) {
+            const auto w = c->waypoints();
+            view.length = std::max(1.0f, DistanceToEnd(w, 0));
+            const Sphere* previous = nullptr;
+            for (const auto& h : c->spheres) {
+                const Sphere* s = h.get();
+                if (s == nullptr) continue;
+                Seen seen;
+                seen.sphere = s;
+                seen.position = s->node()->position();
+                if (const auto it = velocity_.find(s->serial()); it != velocity_.end())
+                    seen.velocity = it->second;
+                const int i = std::clamp(s->pathIndex, 0, static_cast<int>(w.size()) - 2);
+                if (w.size() >= 2) {
+                    seen.forward =
+                        Unit(w[static_cast<std::size_t>(i) + 1] - w[static_cast<std::size_t>(i)]);
+                    seen.toHole = DistanceToEnd(w, i + 1) +
+                                  glm::distance(seen.position, w[static_cast<std::size_t>(i) + 1]);
+                }
+                seen.colour = ColourOf(*s);
+                seen.pusher = s->type == SphereKind::Pusher;
+                seen.linkedAhead = previous != nullptr && s->leader() == previous;
+                previous = s;
+                if (s->status == Sphere::Status::Moving && !seen.pusher) {
+                    obstacles.push_back({seen.position, seen.velocity, REACH,
+                                         static_cast<int>(paths.size()),
+                                         static_cast<int>(view.marbles.size())});
+                }
+                view.marbles.push_back(seen);
+            }
+        }
+        paths.push_back(std::move(view));
+    }
+    for (Node* item : Engine::Current().FindAllWithTag("Item")) {
+        if (item == nullptr || !item->activeInHierarchy()) continue;
+        float radius = 0.4f;
+        if (const auto* circle = item->GetComponent<CircleCollider>()) radius = circle->radius;
+        obstacles.push_back({item->position(), glm::vec3(0.0f), radius + Sphere::RADIUS, -1, 0});
+    }
+    if (obstacles.empty()) return best;
+
+    const int colour = ColourOf(shot);
+    const bool bomb = shot.type == SphereKind::Bomb;
+    const bool painter = shot.type == SphereKind::Color;
+
+    // Scores a shot along `dir` from `from`; fills `value`.
+    const auto evaluate = [&](glm::vec3 from, glm::vec3 dir) -> std::optional<float> {
+        const glm::vec3 v = dir * SHOT_SPEED;
+        const float exit = ExitTime(from, dir);
+        const Obstacle* hit = nullptr;
+        float tHit = exit;
+        for (const Obstacle& o : obstacles) {
+            const auto t = Contact(from, v, o.position, o.velocity, o.radius);
+            if (t && *t < tHit) {
+                tHit = *t;
+                hit = &o;
+            }
+        }
+        if (hit == nullptr) return -25.0f;  // a miss wastes the marble
+        if (hit->path < 0) return 150.0f;   // an item is collected
+        const PathView& view = paths[static_cast<std::size_t>(hit->path)];
+        const auto& m = view.marbles;
+        const Seen& o = m[static_cast<std::size_t>(hit->index)];
+        const float urgency = 1.0f + 2.0f * std::clamp(1.0f - o.toHole / view.length, 0.0f, 1.0f);
+        const glm::vec3 at = o.position + o.velocity * tHit;
+        if (bomb) {
+            const int first = std::max(0, hit->index - 2);
+            const int last = std::min(static_cast<int>(m.size()) - 1, hit->index + 2);
+            return (300.0f + CascadeValue(m, first, last)) * urgency;
+        }
+        // The landing place: ahead of o or behind it, as the joining rule chooses.
+        const glm::vec3 shotAt = from + v * tHit;
+        const glm::vec3 a = at + o.forward * Sphere::SPACING;
+        const glm::vec3 b = at - o.forward * Sphere::SPACING;
+        const float dA = glm::dot(a - shotAt, a - shotAt);
+        const float dB = glm::dot(b - shotAt, b - shotAt);
+        const auto angle = [&](glm::vec3 q) {
+            const glm::vec3 d = Unit(q - shotAt);
+            return std::acos(std::clamp(glm::dot(d, dir), -1.0f, 1.0f));
+        };
+        const float aA = angle(a), aB = angle(b);
+        bool ahead;
+        if (dA < dB)
+            ahead = !(dA > dB / 1.5f && aB < aA / 1.5f);
+        else
+            ahead = dB > dA / 1.5f && aA < aB / 1.5f;
+        // The value of landing ahead of o (index p = o's) or behind it (p = o's + 1).
+        const auto landing = [&](bool front) -> float {
+            const int p = front ? hit->index : hit->index + 1;
+            const bool toAhead = front ? o.linkedAhead : true;
+            const bool toBehind = front ? true
+                                        : (p < static_cast<int>(m.size()) &&
+                                           m[static_cast<std::size_t>(p)].linkedAhead);
+            if (painter) {
+                // Repaints o and up to two on each side: a run of up to five of its colour.
+                const int first = std::max(0, hit->index - 2);
+                const int last = std::min(static_cast<int>(m.size()) - 1, hit->index + 2);
+                return (250.0f + 20.0f * static_cast<float>(last - first)) * urgency;
+            }
+            if (colour == NONE) return -30.0f;
+            Run run = RunAround(m, p, toAhead, toBehind, colour);
+            if (colour == JOKER) {
+                // A joker joins the runs beside it: the longer one, or both when they match.
+                const int left =
+                    p > 0 && toAhead ? m[static_cast<std::size_t>(p - 1)].colour : NONE;
+                const int right = p < static_cast<int>(m.size()) && toBehind
+                                      ? m[static_cast<std::size_t>(p)].colour
+                                      : NONE;
+                const Run l = RunAround(m, p, toAhead, false, left);
+                const Run r = RunAround(m, p, false, toBehind, right);
+                run = Matches(left, right)   ? RunAround(m, p, toAhead, toBehind, left)
+                      : l.size() >= r.size() ? l
+                                             : r;
+            }
+            const int n = run.size();
+            if (n >= 3) {
+                const int first = p - run.ahead;
+                const int last = p + run.behind - 1;
+                return (200.0f + static_cast<float>(GroupScore(n)) + CascadeValue(m, first, last)) *
+                       urgency;
+            }
+            if (n == 2) return 40.0f;
+            // A lone marble of another colour.
+            return -30.0f - 10.0f * urgency;
+        };
+        const float chosen = landing(ahead);
+        const float other = landing(!ahead);
+        // The side is predicted, not certain: the other side weighs in; long flights are
+        // less sure and keep the cannon busy longer.
+        return 0.75f * chosen + 0.25f * std::min(chosen, other) - 15.0f * tHit;
+    };
+
+    // Aims at every reachable marble and item, and a little to either side of it.
+    const float offsets[] = {0.0f, -0.17f, 0.17f, -0.34f, 0.34f};
+    for (const Obstacle& o : obstacles) {
+        for (const float off : offsets) {
+            glm::vec3 from, dir, aim;
+            if (sliding) {
+                const float dy = o.position.y - (p0.y + muzzle);
+                if (dy <= 0.3f) continue;
+                const float x = o.position.x + o.velocity.x * dy / SHOT_SPEED + off;
+                if (std::abs(x) > Camera::DESIGN_HALF_WIDTH - 0.3f) continue;
+                from = {x, p0.y + muzzle, 0.0f};
+                dir = {0.0f, 1.0f, 0.0f};
+                aim = {x, std::max(o.position.y, p0.y + 1.5f), 0.0f};
+            } else {
+                glm::vec3 t = o.position;
+                for (int k = 0; k < 2; ++k)
+                    t = o.position + o.velocity * (glm::distance(t, p0) / SHOT_SPEED);
+                const glm::vec3 d = Unit(t - p0);
+                const glm::vec3 side(-d.y, d.x, 0.0f);
+                t += side * off;
+                dir = Unit(t - p0);
+                if (glm::length(dir) < 0.5f) continue;
+                from = p0 + dir * muzzle;
+                aim = t;
+                if (glm::distance(aim, p0) < 1.3f) aim = p0 + dir * 1.3f;
+            }
+            const auto value = evaluate(from, dir);
+            if (value && *value > best.value) {
+                best.value = *value;
+                best.aim = aim;
+                best.valid = true;
+            }
+        }
+    }
+    return best;
+}
+
+void Autoplay::BeforeFrame() {
+    Track();
+    if (releaseNext_) {
+        Input::ReleasePointer();
+        releaseNext_ = false;
+        return;
+    }
+    if (Time::time < waitUntil_ || !CannonReady()) return;
+    const BallShooter* shooter = BallShooter::instance.get();
+    const Sphere* current = shooter->slots[0].sphere.get();
+    const Sphere* next = shooter->slots[1].sphere.get();
+    const Plan now = BestShot(*current);
+    if (!justSwapped_ && next != nullptr) {
+        const Plan later = BestShot(*next);
+        if (later.valid && later.value > now.value + 40.0f && now.value < 150.0f) {
+            // A tap on the cannon's touch area swaps the two marbles.
+            glm::vec3 cannon = shooter->pivot()->position();
+            if (auto* area = shooter->pivot()->GetComponentInChildren<TouchArea>())
+                cannon = area->node()->position();
+            Debug::Log("Autoplay: swap for " + std::string(KindName(next->type)) + " worth " +
+                       std::to_string(static_cast<int>(later.value)));
+            Input::SetPointerPosition(Camera::main().WorldToScreen(cannon));
+            Input::PressPointer();
+            releaseNext_ = true;
+            justSwapped_ = true;
+            ++swaps_;
+            waitUntil_ = Time::time + BallShooter::MOVE_TIME + 0.05f;
+            return;
+        }
+    }
+    if (!now.valid) return;
+    Debug::Log("Autoplay: shoot " + std::string(KindName(current->type)) + " at (" +
+               std::to_string(now.aim.x) + ", " + std::to_string(now.aim.y) + ") worth " +
+               std::to_string(static_cast<int>(now.value)) + ", score " +
+               std::to_string(ScoreNumber::instance ? ScoreNumber::instance->number() : 0));
+    Input::SetPointerPosition(Camera::main().WorldToScreen(now.aim));
+    Input::PressPointer();
+    releaseNext_ = true;
+    justSwapped_ = false;
+    ++shots_;
+    // A moment to look before the next shot: 0.25 to 0.45 s.
+    waitUntil_ = Time::time + 0.25 + 0.2 * static_cast<double>(NextRandom(rng_) % 1000) / 1000.0;
+}
+
+}  // namespace orbrail

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+namespace orbrail {
+
+class Sphere;
+class SphereController;
+
+// A player bot for headless runs (--autoplay). It plays as a good human would and only
+// through the pointer of the Input service, before each frame, exactly as a player's hand:
+// a press away from the cannon fires (when the cannon's own rules allow it), a tap on the
+// cannon swaps. It reads only what the screen shows: marble colours (not the colour behind
+// a hidden marble), positions, the cannon's two marbles and the items.
+//
+// Each shot is chosen among aims at every marble it can see (and a little to either side
+// of it, which decides whether the shot lands ahead or behind): the flight is predicted
+// against the moving chains, and the landing scored by the group it makes or sets up, the
+// roll-back that closing the gap would cause, and how near the hole it is. It swaps when
+// the next marble has a clearly better shot, and aims at items it can reach.
+//
+// Deterministic: it draws nothing from the game's random generator; its own small
+// variations (thinking time between shots) come from its seed.
+class Autoplay {
+  public:
+    explicit Autoplay(std::uint64_t seed);
+
+    // Decides the pointer for the frame about to run. Call right before each frame.
+    void BeforeFrame();
+
+    // Shots fired and swaps made so far.
+    int shots() const { return shots_; }
+    int swaps() const { return swaps_; }
+
+    // Seconds a fired marble takes per world unit, and its flight speed.
+    static constexpr float SHOT_SPEED = 12.0f;
+
+  private:
+    struct Plan {
+        glm::vec3 aim{0.0f};  // world point the pointer presses
+        float value = -1e9f;
+        bool valid = false;
+    };
+
+    bool CannonReady() const;
+    Plan BestShot(const Sphere& shot) const;
+    void Track();
+
+    std::uint64_t rng_;
+    int shots_ = 0;
+    int swaps_ = 0;
+    bool releaseNext_ = false;  // the pointer went down last frame
+    bool justSwapped_ = false;  // the last action was a swap: the next one fires
+    double waitUntil_ = 0.0;    // game-clock seconds before the next action
+    // Where each chain marble (by serial) was last frame, to tell its velocity.
+    std::map<std::uint64_t, glm::vec3> last_;
+    std::map<std::uint64_t, glm::vec3> velocity_;
+};
+
+}  // namespace orbrail

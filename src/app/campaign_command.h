@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
+
+namespace orbrail {
+
+// `orbrail campaign [--levels A-B] [--seeds K] [--jobs N] [--json]`: plays each level with
+// seeds 1..K through the bot, headless, each play in its own process of this program
+// (`--headless --level L --seed S --autoplay --until-end`), N at a time, with a progress
+// bar on a terminal; then prints a table of level, win rate, mean stars, mean score and
+// mean duration in game seconds (or the same as one JSON document).
+struct CampaignOptions {
+    int firstLevel = 1;
+    int lastLevel = 50;
+    int seeds = 5;
+    int jobs = 4;
+    bool json = false;
+    // Most frames one play may last (game seconds × 60) before it counts as not won.
+    int maxFrames = 60 * 60 * 20;
+    std::filesystem::path binary;    // the orbrail program to run
+    std::filesystem::path assetDir;  // handed to every play
+    // Data folder of the plays (their analytics); empty: a temporary folder, removed after.
+    std::filesystem::path dataDir;
+};
+
+// One play's outcome.
+struct CampaignPlay {
+    int level = 0;
+    std::uint64_t seed = 0;
+    std::string result;  // "won", "lost", "running" (out of frames) or "error"
+    int frames = 0;
+    int score = 0;
+    int stars = 0;
+    std::string error;  // why a play failed (exit status, unreadable summary)
+};
+
+// One level's row of the table.
+struct CampaignRow {
+    int level = 0;
+    int plays = 0;
+    int wins = 0;
+    int errors = 0;
+    double meanStars = 0;  // over all plays (a loss has the stars its score reached)
+    double meanScore = 0;
+    double meanSeconds = 0;  // game seconds
+};
+
+// Reads "A-B" or "A" (levels from 1); false when it is neither.
+bool ParseLevelRange(const std::string& text, int& first, int& last);
+
+// Runs one play and reads its summary line.
+CampaignPlay PlayOnce(const CampaignOptions& options, int level, std::uint64_t seed);
+
+std::vector<CampaignRow> Tabulate(const std::vector<CampaignPlay>& plays);
+
+// Plays everything, writes the table (or JSON) on `out` and the progress bar on `err` when
+// `progress` is set. Exit code 0 when every play ran, 1 when any failed to run.
+int RunCampaign(const CampaignOptions& options, std::ostream& out, std::ostream& err,
+                bool progress);
+
+Command AddCampaignCommand(CLI::App& app, const GlobalOptions& options);
+
+}  // namespace orbrail

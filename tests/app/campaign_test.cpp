@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "app/campaign_command.h"
+
+namespace orbrail {
+namespace {
+
+using nlohmann::json;
+
+std::string RunOrbrail(const std::string& args) {
+    const std::string command = std::string(ORBRAIL_BINARY) + " " + args + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    if (pipe == nullptr) return out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        out += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << out;
+    return out;
+}
+
+// A short campaign through the program: every play runs in its own process and ends.
+TEST(Campaign, ShortCampaignReportsEveryLevel) {
+    const json doc = json::parse(RunOrbrail("campaign --levels 1-2 --seeds 2 --jobs 2 --json"));
+    EXPECT_EQ(doc["plays"], 4);
+    EXPECT_EQ(doc["errors"], 0);
+    ASSERT_EQ(doc["levels"].size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const json& row = doc["levels"][static_cast<std::size_t>(i)];
+        EXPECT_EQ(row["level"], i + 1);
+        EXPECT_EQ(row["plays"], 2);
+        EXPECT_GE(row["meanSeconds"].get<double>(), 5.0);
+        EXPECT_GE(row["meanStars"].get<double>(), 0.0);
+        EXPECT_LE(row["meanStars"].get<double>(), 3.0);
+    }
+    EXPECT_EQ(doc["levels"][0]["wins"], 2) << doc.dump();
+
+    const std::string table = RunOrbrail("campaign --levels 1 --seeds 1");
+    EXPECT_NE(table.find("level  win rate"), std::string::npos) << table;
+    EXPECT_NE(table.find("1 plays (1 seeds)"), std::string::npos) << table;
+}
+
+TEST(Campaign, LevelRangesAndTable) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int first, last;
+    };
+    for (const Case& c :
+         {Case{"1-50", true, 1, 50}, Case{"7", true, 7, 7}, Case{"3-3", true, 3, 3},
+          Case{"5-2", false, 0, 0}, Case{"0-4", false, 0, 0}, Case{"1-", false, 0, 0},
+          Case{"1-2x", false, 0, 0}, Case{"a", false, 0, 0}}) {
+        SCOPED_TRACE(c.text);
+        int first = 0, last = 0;
+        EXPECT_EQ(ParseLevelRange(c.text, first, last), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(first, c.first);
+            EXPECT_EQ(last, c.last);
+        }
+    }
+    // Failed plays count in the row but not in its means.
+    const auto rows = Tabulate({{2, 1, "won", 600, 3000, 3, ""},
+                                {2, 2, "lost", 1200, 1000, 1, ""},
+                                {2, 3, "error", 0, 0, 0, "exit status 1"},
+                                {1, 1, "running", 60, 0, 0, ""}});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].level, 1);
+    EXPECT_EQ(rows[0].wins, 0);
+    EXPECT_EQ(rows[1].plays, 3);
+    EXPECT_EQ(rows[1].wins, 1);
+    EXPECT_EQ(rows[1].errors, 1);
+    EXPECT_DOUBLE_EQ(rows[1].meanScore, 2000);
+    EXPECT_DOUBLE_EQ(rows[1].meanStars, 2);
+    EXPECT_DOUBLE_EQ(rows[1].meanSeconds, 15);
+}
+
+}  // namespace
+}  // namespace orbrail
