@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/autoplay.h"
 #include "app/script.h"
 #include "app/script_player.h"
 #include "app/snapshot.h"
@@ -130,11 +131,16 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
     }
 
     LevelSession session(attacks, options.seed);
+    std::optional<Autoplay> bot;
+    if (options.autoplay) bot.emplace(options.seed);
     int frame = 0;
     std::string last;
     while (frame < options.frames) {
         ++frame;
-        player.BeforeFrame(Time::ticks + Time::HEADLESS_FRAME_TICKS);
+        if (bot)
+            bot->BeforeFrame();
+        else
+            player.BeforeFrame(Time::ticks + Time::HEADLESS_FRAME_TICKS);
         session.Run(1);
         const bool ended = options.untilEnd && MainController::instance &&
                            MainController::instance->status == MainController::Status::Completed;
@@ -190,6 +196,7 @@ Command AddHeadlessLevelOptions(CLI::App& app, const GlobalOptions& options) {
     CLI::Option* recordOption = app.add_option(
         "--record", *record, "Headless level: write the input events played to FILE");
     app.add_flag("--until-end", level->untilEnd, "Headless level: stop when it is won or lost");
+    app.add_flag("--autoplay", level->autoplay, "Headless level: the bot plays the level");
     Command command;
     command.app = &app;
     command.run = [&options, level, levelNumber, levelFile, dump, script, record, levelOption,

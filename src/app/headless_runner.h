@@ -21,6 +21,7 @@ struct HeadlessRunOptions {
     std::optional<std::filesystem::path> script;  // --script FILE: timed player actions
     std::optional<std::filesystem::path> record;  // --record FILE: the actions played
     bool untilEnd = false;  // --until-end: stop at the frame the level is won or lost
+    bool autoplay = false;  // --autoplay: the bot plays (through the pointer) instead of a script
     // Where the analytics stand-in appends its events (analytics.jsonl); none: in memory.
     std::optional<std::filesystem::path> dataDir;
 };
@@ -41,9 +42,9 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
 std::string StateHash(const std::string& text);
 
 // Adds --level N, --level-file FILE, --dump FILE|-, --dump-every K, --script FILE,
-// --record FILE and --until-end to the orbrail command. Its run plays the level headless
-// when --headless and a level are given, and otherwise hands over to RunGame; list it last,
-// after the real subcommands.
+// --record FILE, --until-end and --autoplay to the orbrail command. Its run plays the level
+// headless when --headless and a level are given, and otherwise hands over to RunGame; list it
+// last, after the real subcommands.
 Command AddHeadlessLevelOptions(CLI::App& app, const GlobalOptions& options);
 
 }  // namespace orbrail

@@ -1,3 +1,4 @@
+#include "app/campaign_command.h"
 #include "app/cli.h"
 #include "app/headless_runner.h"
 #include "app/prefs_command.h"
@@ -6,7 +7,8 @@
 
 // Each subcommand is one adder from its own file in src/app.
 int main(int argc, char** argv) {
-    return orbrail::RunCli(argc, argv,
-                           {orbrail::AddPrefsCommand, orbrail::AddDevCommand,
-                            orbrail::AddValidateCommand, orbrail::AddWindowCommand});
+    return orbrail::RunCli(
+        argc, argv,
+        {orbrail::AddPrefsCommand, orbrail::AddDevCommand, orbrail::AddValidateCommand,
+         orbrail::AddCampaignCommand, orbrail::AddWindowCommand});
 }
