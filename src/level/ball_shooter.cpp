@@ -73,11 +73,12 @@ void BallShooter::Start() {
 }
 
 void BallShooter::Update() {
+    const DialogController* dialogs = DialogController::instance.get();
+    const bool dialogShowing = dialogs != nullptr && dialogs->IsDialogShowing();
+    // The keyboard's Space swaps the marbles like a tap on the cannon.
+    if (Input::KeyDown("Space") && !dialogShowing) SwitchBalls();
     if (!Input::PointerHeld() || isCannonPointerDown || Input::IsPointerOverControl()) return;
-    if (const DialogController* d = DialogController::instance.get();
-        d != nullptr && d->IsDialogShowing()) {
-        return;
-    }
+    if (dialogShowing) return;
     // Without a level driver there is no level to end: the cannon may fire.
     if (const MainController* m = MainController::instance.get();
         m != nullptr && m->status != MainController::Status::Playing) {
@@ -228,6 +229,10 @@ void BallShooter::CreateColor() {
 
 void BallShooter::OnCannonPointerDown() {
     isCannonPointerDown = true;
+    SwitchBalls();
+}
+
+void BallShooter::SwitchBalls() {
     ExchangeBalls();
     if (GuideController* g = GuideController::instance.get();
         g != nullptr && g->IsShowing(Guide::Type::SwitchBalls)) {

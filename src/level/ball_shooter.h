@@ -90,6 +90,8 @@ class BallShooter : public Behaviour {
     // The special-marble requests: `self` is the request itself, kept in applyUpdate.
     void RequestSpecial(ApplyUpdate self, Sphere::Type kind, std::optional<int> number);
     void RunPendingUpdate();
+    // Swaps the marbles and completes the swap tip when it shows.
+    void SwitchBalls();
     void MoveToSlot(Sphere& s, int slot, std::function<void()> onDone = {});
 };
 

@@ -101,8 +101,9 @@ TEST_F(MatchingTest, JoiningMarbleWithNoRoomIsLostAndItsPushTakenBack) {
     Sphere* shot = HitAt(T::Sphere3, *seg[1], {-0.45f, 0.1f, 0}, {1, 0, 0});
     ASSERT_EQ(shot->jointLeader.get(), seg[1]);
     EXPECT_TRUE(seg[0]->pushing);
+    const Handle<Sphere> lost(shot);
     Frames(2);
-    EXPECT_EQ(IndexOf(shot), -1);
+    EXPECT_FALSE(lost);
     EXPECT_EQ(path().spheres.size(), 2u);
     EXPECT_TRUE(GameState::IsNormal());
     EXPECT_FALSE(seg[0]->pushing);

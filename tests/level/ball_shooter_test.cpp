@@ -125,6 +125,15 @@ TEST_F(ShooterTest, PressOnTheCannonSwapsAndNeverFires) {
     EXPECT_FALSE(shooter().isCannonPointerDown);
     Tap({0.0f, 2.0f, 0.0f});
     EXPECT_EQ(shooter().flyingBall.get(), next);
+
+    // The keyboard's Space swaps them as well.
+    Frames(30);  // the replace after that shot
+    Sphere* a = slot(0);
+    Sphere* b = slot(1);
+    Input::PressKey("Space");
+    Frames(1);
+    EXPECT_EQ(slot(0), b);
+    EXPECT_EQ(slot(1), a);
 }
 
 TEST_F(ShooterTest, NothingFiresWhileSomethingBlocksTheCannon) {
