@@ -119,6 +119,22 @@ TEST_F(GroupTest, MatchingGapHaltsThenRollsBackAndTheJointExplodesAgain) {
     EXPECT_EQ(seg[0]->direction(), 1);
 }
 
+TEST_F(GroupTest, ACatchUpIsExaminedOnlyWhenTheFrontRolledBack) {
+    for (const bool rolledBack : {false, true}) {
+        SCOPED_TRACE(rolledBack);
+        Board();
+        const auto front = Segment({{T::Sphere1}, {T::Sphere1}}, 2.0f, 0.0f);
+        const auto rear = Segment({{T::Sphere1}, {T::Sphere2}, {T::Pusher}}, 0.9f, 1.0f);
+        if (rolledBack) path().Reverse(*front[1], false);
+        ASSERT_TRUE(RunUntil([&] { return rear[0]->leader() != nullptr || score() > 0; }, 2.0f));
+        Frames(2);
+        // Three of a colour meet at the joint; only a rolled-back front has them checked.
+        EXPECT_EQ(score(), rolledBack ? 156 : 0);
+        EXPECT_EQ(Segments().size(), 1u);
+        EXPECT_TRUE(GameState::IsNormal());
+    }
+}
+
 TEST_F(GroupTest, OnlyOneSegmentRollsBackAtATime) {
     // S4 S2 (stopped) | gap (wide enough that the push of the join does not close it) |
     // S2 S3 S1 S1 S3 S4 pusher, moving on at 0.5.
