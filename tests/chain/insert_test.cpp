@@ -94,6 +94,21 @@ TEST_F(MatchingTest, ShotBehindATailPushesItsSegmentWhichThenStops) {
     EXPECT_NEAR(Sphere::GetDistance(*shot, *seg[1]), Sphere::SPACING, 1e-3f);
 }
 
+TEST_F(MatchingTest, ShotJoiningAheadOfAHeadPushesTheSegmentItTouches) {
+    const auto front = Segment({{T::Sphere2}}, 1.0f, 0.0f);
+    const auto rear = Segment({{T::Sphere1}, {T::Sphere3}, {T::Pusher}}, 0.1f, 0.5f);
+    Sphere* shot = HitAt(T::Sphere4, *rear[0], {0.5f, 0.1f, 0}, {-1, 0, 0});
+    ASSERT_FALSE(shot->jointLeader);
+    // Sliding in, it touches the marble ahead, which becomes its leader and is pushed on.
+    ASSERT_TRUE(RunUntil([&] { return shot->jointLeader.get() == front[0]; }, 0.5f));
+    EXPECT_TRUE(front[0]->pushing);
+    ASSERT_TRUE(RunUntil([&] { return shot->status == Sphere::Status::Moving; }, 1.0f));
+    EXPECT_EQ(Kinds(), (std::vector<T>{T::Sphere2, T::Sphere4, T::Sphere1, T::Sphere3, T::Pusher}));
+    EXPECT_EQ(Segments().size(), 1u);
+    EXPECT_FALSE(front[0]->pushing);
+    EXPECT_FLOAT_EQ(front[0]->speed, 0.5f);  // the rear part's speed
+}
+
 TEST_F(MatchingTest, JoiningMarbleWithNoRoomIsLostAndItsPushTakenBack) {
     // The rear marble 0.1 from the entrance: no place 0.26 behind it to slide to.
     const float entrance = path().waypoints()[0].x;
