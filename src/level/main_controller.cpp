@@ -156,10 +156,15 @@ void MainController::OnPathEmptied(SphereController& path, glm::vec3 from, int p
 
 void MainController::OnCompletePath(int /*pathIndex*/) {
     ++numCompletePaths;
-    if (numCompletePaths == numPaths) {
-        isWin = true;
-        Invoke("OnComplete", completeTime - Time::time, [this] { OnComplete(); });
-    }
+    // A level already lost (the revive offer open, marbles still draining) is not turned
+    // into a win by its last path emptying: the completion dialog would show a win. A
+    // revive into an emptied board wins then (ReviveOffer::Revive).
+    if (numCompletePaths == numPaths && status == Status::Playing) ScheduleWin();
+}
+
+void MainController::ScheduleWin() {
+    isWin = true;
+    Invoke("OnComplete", completeTime - Time::time, [this] { OnComplete(); });
 }
 
 void MainController::SetCompleteTime(float t) {

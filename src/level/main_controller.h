@@ -78,6 +78,8 @@ class MainController : public Behaviour {
     // path counts as complete.
     void OnPathEmptied(SphereController& path, glm::vec3 from, int pathIndex);
     void OnCompletePath(int pathIndex);
+    // Every path is emptied: the win is announced at completeTime.
+    void ScheduleWin();
     void SetCompleteTime(float t);
     // A marble other than a pusher or tracer reached the end of its path.
     void IncreaseFallingHole();

@@ -16,6 +16,8 @@ void ReviveOffer::Revive() {
     if (main == nullptr) return;
     main->status = MainController::Status::Playing;
     main->numBallFallHoles = 0;
+    // The paths emptied while the offer was open: nothing is left to play.
+    if (main->numCompletePaths >= main->numPaths) main->ScheduleWin();
     Sound::Play(Sound::Others::MoveBack);
 }
 

@@ -86,6 +86,30 @@ TEST_F(DriverTest, DecliningTheReviveShowsTheFailedDialog) {
     EXPECT_EQ(EffectsPlayed("Fail"), 1);
 }
 
+TEST_F(DriverTest, PathsEmptiedAfterALossDoNotTurnItIntoAWin) {
+    for (const bool revive : {false, true}) {
+        SCOPED_TRACE(revive ? "revived" : "declined");
+        PlayDefault();
+        for (int i = 0; i < 5; ++i)
+            main().IncreaseFallingHole();
+        main().OnCompletePath(0);  // the rest drained while the offer was open
+        Seconds(2.0f);
+        EXPECT_FALSE(main().isWin);
+        auto* offer = main().ReviveDialog->GetComponent<ReviveOffer>();
+        if (!revive) {
+            offer->Decline();
+            const auto* done = dynamic_cast<const CompleteDialog*>(Current());
+            ASSERT_NE(done, nullptr);
+            EXPECT_FALSE(done->isWin);
+            continue;
+        }
+        offer->Revive();  // nothing is left on the board: the level is won
+        Frames(2);
+        EXPECT_EQ(main().status, Status::Completed);
+        EXPECT_TRUE(main().isWin);
+    }
+}
+
 struct WinCase {
     int level, unlocked, expectUnlocked;
 };
