@@ -15,15 +15,6 @@ namespace orbrail {
 
 namespace {
 
-template <class T>
-Sphere* AsSphere(const T& held) {
-    if constexpr (requires { held.get(); }) {
-        return held.get();
-    } else {
-        return held;
-    }
-}
-
 // A new marble of the kind named `name`; "Color1".."Color5" make a colour shot of that
 // colour. Null for a name of no marble.
 Sphere* MakeCannonMarble(const std::string& name) {
@@ -40,41 +31,24 @@ Sphere* MakeCannonMarble(const std::string& name) {
 }
 
 // Puts a new marble of the kind named `name` into the cannon slot `slot`, where the old one
-// stood (or at the slot's anchor when it is empty). Written against the cannon's slot
-// records.
-template <class Shooter>
-bool ReplaceSlot(Shooter& shooter, std::size_t slot, const std::string& name) {
-    if constexpr (requires { shooter.slots[slot].sphere; }) {
-        auto& s = shooter.slots[slot];
-        Sphere* old = AsSphere(s.sphere);
-        glm::vec3 place = shooter.node()->position();
-        if (old != nullptr) {
-            place = old->position();
-        } else if constexpr (requires { s.anchor.get()->position(); }) {
-            if (s.anchor) place = s.anchor.get()->position();
-        }
-        if (old != nullptr) Destroy(old->node());
-        Sphere* made = MakeCannonMarble(name);
-        if (made == nullptr) return false;
-        Node* holder =
-            shooter.node()->parent() != nullptr ? shooter.node()->parent() : shooter.node();
-        made->node()->SetParent(holder);
-        made->node()->SetPosition(place);
-        made->status = Sphere::Status::Preparing;
-        s.sphere = made;
-        return true;
-    } else {
-        return false;
+// stood (or at the slot's anchor when it is empty), as a waiting marble of the cannon.
+bool ReplaceSlot(BallShooter& shooter, std::size_t slot, const std::string& name) {
+    BallShooter::Slot& s = shooter.slots[slot];
+    Sphere* old = s.sphere.get();
+    glm::vec3 place = shooter.node()->position();
+    if (old != nullptr) {
+        place = old->position();
+    } else if (const Node* anchor = s.anchor.get()) {
+        place = anchor->position();
     }
-}
-
-template <class Shooter>
-Sphere* SlotMarble(const Shooter& shooter, std::size_t slot) {
-    if constexpr (requires { shooter.slots[slot].sphere; }) {
-        return AsSphere(shooter.slots[slot].sphere);
-    } else {
-        return nullptr;
-    }
+    if (old != nullptr) Destroy(old->node());
+    Sphere* made = MakeCannonMarble(name);
+    if (made == nullptr) return false;
+    made->node()->SetParent(shooter.pivot());
+    made->node()->SetPosition(place);
+    made->status = Sphere::Status::Preparing;
+    s.sphere = made;
+    return true;
 }
 
 // The world point of the cannon's own touch area (the cannon's place when it has none).
@@ -96,7 +70,7 @@ void PointAt(glm::vec3 world) {
 CannonMarbles GetCannonMarbles() {
     const BallShooter* shooter = BallShooter::instance.get();
     if (shooter == nullptr) return {};
-    return {SlotMarble(*shooter, 0), SlotMarble(*shooter, 1)};
+    return {shooter->slots[0].sphere.get(), shooter->slots[1].sphere.get()};
 }
 
 bool SetCannonMarbles(const std::string& current, const std::string& next) {
