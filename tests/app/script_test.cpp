@@ -1,0 +1,131 @@
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/script.h"
+#include "app/script_player.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/time.h"
+
+namespace orbrail {
+namespace {
+
+using Kind = ScriptEvent::Kind;
+
+std::vector<ScriptEvent> Parse(const std::string& text) {
+    std::istringstream in(text);
+    return ParseScript(in, "play.jsonl");
+}
+
+TEST(Script, ReadsLinesOrAnArrayInTimeOrderAndWritesBackTheSameEvents) {
+    const std::string lines = R"(# a comment, then a blank line
+
+{"t":2.5,"do":"key","key":"Escape"}
+{"t":1.5,"do":"press","x":0.25,"y":-2}
+{"t":1.5,"do":"release"}
+{"t":0,"do":"setCannon","current":"Sphere2","next":"Bomb"}
+{"t":2.0,"do":"tapCannon"})";
+    const auto events = Parse(lines);
+    ASSERT_EQ(events.size(), 5u);
+    const std::vector<Kind> order = {Kind::SetCannon, Kind::Press, Kind::Release, Kind::TapCannon,
+                                     Kind::Key};
+    for (std::size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(events[i].kind, order[i]) << i;
+    EXPECT_DOUBLE_EQ(events[1].x, 0.25);
+    EXPECT_DOUBLE_EQ(events[1].y, -2.0);
+    EXPECT_EQ(events[4].key, "Escape");
+    EXPECT_EQ(events[0].next, "Bomb");
+
+    std::string array = "[";
+    for (const ScriptEvent& e : events)
+        array += (array.size() > 1 ? "," : "") + ScriptLine(e);
+    EXPECT_EQ(Parse(array + "]"), events);
+}
+
+TEST(Script, RecordedFrameTimesReadBackAsTheSameTicks) {
+    for (const std::int64_t frame : {1, 7, 59, 60, 61, 3599, 216000}) {
+        ScriptEvent e;
+        e.kind = Kind::Release;
+        e.t = static_cast<double>(frame * Time::HEADLESS_FRAME_TICKS) /
+              static_cast<double>(Time::TICKS_PER_SECOND);
+        const auto back = Parse(ScriptLine(e));
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0].Tick(), frame * Time::HEADLESS_FRAME_TICKS) << frame;
+    }
+}
+
+TEST(Script, BrokenEventsNameTheFileTheLineAndTheMember) {
+    const struct {
+        const char* text;
+        const char* where;
+    } cases[] = {
+        {R"({"do":"release"})", "line 1.t"},
+        {R"({"t":-1,"do":"release"})", "line 1.t"},
+        {R"({"t":"soon","do":"release"})", "line 1.t"},
+        {R"({"t":1})", "line 1.do"},
+        {R"({"t":1,"do":"jump"})", "line 1.do"},
+        {R"({"t":1,"do":"press","y":2})", "line 1.x"},
+        {R"({"t":1,"do":"key"})", "line 1.key"},
+        {R"({"t":1,"do":"key","key":""})", "line 1.key"},
+        {R"({"t":1,"do":"setCannon","current":"Sphere9","next":"Bomb"})", "line 1.current"},
+        {"# first\n\n{\"t\":1,\"do\":", "line 3"},
+        {"[1]", "event[0]"},
+        {"[{\"t\":1,\"do\":\"release\"},{\"t\":1}]", "event[1].do"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Parse(c.text);
+            ADD_FAILURE() << c.text << " was accepted";
+        } catch (const ScriptError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("play.jsonl: ") + c.where),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_THROW(LoadScript("/nonexistent/play.jsonl"), ScriptError);
+}
+
+// The player feeds the input service the way a pointer would.
+TEST(ScriptPlayer, FeedsEventsAtTheFrameThatReachesTheirTime) {
+    Engine engine;
+    std::vector<ScriptEvent> events = Parse(R"({"t":0.02,"do":"press","x":1,"y":2}
+{"t":0.05,"do":"press","x":-1,"y":3}
+{"t":0.05,"do":"key","key":"Space"}
+{"t":0.1,"do":"release"}
+{"t":0.2,"do":"tapCannon"})");
+    ScriptPlayer player(std::move(events));
+    std::vector<double> played;
+    player.onPlayed = [&played](const ScriptEvent& e) { played.push_back(e.t); };
+    const auto frame = [&](int n) {
+        player.BeforeFrame(static_cast<std::int64_t>(n) * Time::HEADLESS_FRAME_TICKS);
+    };
+    frame(1);  // ends at 0.0167 s: nothing due
+    EXPECT_FALSE(Input::PointerHeld());
+    frame(2);  // ends at 0.0333 s: the first press
+    EXPECT_TRUE(Input::PointerDown());
+    EXPECT_NEAR(Input::PointerWorld().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(Input::PointerWorld().y, 2.0f, 1e-3f);
+    Input::EndFrame();
+    frame(3);  // ends at 0.05 s: a press while held only moves the pointer
+    EXPECT_TRUE(Input::PointerHeld());
+    EXPECT_FALSE(Input::PointerDown());
+    EXPECT_NEAR(Input::PointerWorld().x, -1.0f, 1e-3f);
+    EXPECT_TRUE(Input::KeyDown("Space"));
+    Input::EndFrame();
+    frame(6);
+    EXPECT_TRUE(Input::PointerUp());
+    Input::EndFrame();
+    frame(12);  // the tap: down this frame ...
+    EXPECT_TRUE(Input::PointerDown());
+    Input::EndFrame();
+    frame(13);  // ... and up the next
+    EXPECT_TRUE(Input::PointerUp());
+    EXPECT_TRUE(player.Finished());
+    ASSERT_EQ(played.size(), 5u);
+    EXPECT_NEAR(played[0], 2.0 / 60.0, 1e-12) << "recorded at the frame it ran in";
+    EXPECT_NEAR(played[4], 12.0 / 60.0, 1e-12);
+}
+
+}  // namespace
+}  // namespace orbrail
