@@ -38,9 +38,12 @@ struct Board {
     ~Board() { UnloadWindowScene(); }
 };
 
-void Report(benchmark::State& state, const Board& board) {
+void Report(benchmark::State& state, const Board& board, double shadeMs, double drawMs) {
     state.counters["sprites"] = board.renderer->LastFrame().sprites;
     state.counters["marbles"] = board.renderer->LastFrame().marbles;
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["shadeMs"] = shadeMs / frames;  // wall time of the marble shading
+    state.counters["drawMs"] = drawMs / frames;    // wall time of the rest of the render
 }
 
 void BM_FullBoardSoftware(benchmark::State& state) {
@@ -49,11 +52,14 @@ void BM_FullBoardSoftware(benchmark::State& state) {
     auto fonts = std::make_shared<sdl::Fonts>();
     sdl::Offscreen target(width, height);
     Board board(target.renderer(), fonts);
+    double shade = 0, draw = 0;
     for (auto _ : state) {
         board.engine.Frame(1.0 / 60.0);
         SDL_RenderFlush(target.renderer());
+        shade += board.renderer->LastFrame().shadeMs;
+        draw += board.renderer->LastFrame().drawMs;
     }
-    Report(state, board);
+    Report(state, board, shade, draw);
 }
 BENCHMARK(BM_FullBoardSoftware)->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -80,11 +86,14 @@ void BM_FullBoardDefault(benchmark::State& state) {
         sdl::TtfSession ttf;
         auto fonts = std::make_shared<sdl::Fonts>();
         Board board(sdlRenderer, fonts);
+        double shade = 0, draw = 0;
         for (auto _ : state) {
             board.engine.Frame(1.0 / 60.0);
             SDL_RenderPresent(sdlRenderer);
+            shade += board.renderer->LastFrame().shadeMs;
+            draw += board.renderer->LastFrame().drawMs;
         }
-        Report(state, board);
+        Report(state, board, shade, draw);
     }
     SDL_DestroyRenderer(sdlRenderer);
     SDL_DestroyWindow(window);

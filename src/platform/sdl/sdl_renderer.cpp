@@ -29,7 +29,7 @@ constexpr int MAX_PICTURE = 2048;       // largest picture texture side
 constexpr std::size_t MAX_TEXTS = 512;  // text textures kept before the cache is cleared
 constexpr int PARALLEL_MARBLES = 48;    // from this many marbles on, two threads shade
 constexpr int TILE = 128;
-constexpr float REUSE_COS = 0.99994f;  // cos of half of REUSE_DEGREES (1.25 of 2.5 degrees) //
+constexpr float REUSE_COS = 0.99976f;  // cos 1.25 degrees: quaternions turn at half the angle
                                        // pictures larger than one tile are tiled
 
 // Picture sizes are rounded up to one of these steps (longer side, pixels) so that a
@@ -278,7 +278,7 @@ void SdlRenderer::ShadeMarbles(std::vector<DrawItem>& items) {
         return;
     }
     auto* base = static_cast<std::uint8_t*>(pixels);
-    // A marble whose turn since it was last shaded is under REUSE_DEGREES keeps those
+    // A marble that has turned less than 2.5 degrees since it was last shaded keeps those
     // pixels: chains roll about a degree a frame, so most marbles are shaded every other
     // frame or less, and a fast one every frame.
     std::vector<std::pair<DrawItem*, Shaded*>> work;
