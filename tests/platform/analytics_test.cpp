@@ -1,0 +1,54 @@
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/analytics.h"
+#include "platform/log.h"
+
+namespace orbrail {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Analytics, TheStandInAppendsOneJsonLinePerEventCreatingItsFolder) {
+    const fs::path dir = fs::temp_directory_path() / "orbrail_analytics_test" / "data";
+    fs::remove_all(dir.parent_path());
+    const fs::path file = dir / std::string(JsonLinesAnalytics::FILE_NAME);
+    {
+        JsonLinesAnalytics a(file);
+        a.LogEvent("Level", "Complete", "3", 2);
+    }
+    JsonLinesAnalytics again(file);  // a later run appends
+    again.LogEvent("Level", "Say \"hi\"\n", "", -1);
+    std::ifstream in(file);
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], nlohmann::json::parse(
+                            R"({"category":"Level","action":"Complete","label":"3","value":2})"));
+    EXPECT_EQ(lines[1]["action"], "Say \"hi\"\n");
+    EXPECT_EQ(lines[1]["value"], -1);
+    fs::remove_all(dir.parent_path());
+}
+
+TEST(Analytics, AnEventThatCannotBeWrittenIsLoggedAndDropped) {
+    Debug::Capture log;
+    JsonLinesAnalytics a("/proc/orbrail/analytics.jsonl");
+    EXPECT_NO_THROW(a.LogEvent("Level", "Score", "1", 5));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("/proc/orbrail/analytics.jsonl"), std::string::npos);
+    auto memory = std::make_shared<MemoryAnalytics>();
+    Analytics::Set(memory);
+    Analytics::Get().LogEvent("Booster", "Use booster", "2", 1);
+    EXPECT_EQ(memory->events, (std::vector<Analytics::Event>{{"Booster", "Use booster", "2", 1}}));
+    Analytics::Set(nullptr);
+    EXPECT_NE(&Analytics::Get(), memory.get());
+}
+
+}  // namespace
+}  // namespace orbrail
