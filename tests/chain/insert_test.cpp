@@ -109,6 +109,37 @@ TEST_F(MatchingTest, ShotJoiningAheadOfAHeadPushesTheSegmentItTouches) {
     EXPECT_FLOAT_EQ(front[0]->speed, 0.5f);  // the rear part's speed
 }
 
+// A wave that reaches the pusher of the wave ahead (its head, or a shot that joined as its
+// head while passing through that pusher) blows the pusher up and runs 3.4 faster until it
+// reaches the wave ahead.
+TEST_F(MatchingTest, WaveReplacesThePusherAheadAndSpeedsUpUntilItArrives) {
+    for (const bool byShot : {false, true}) {
+        SCOPED_TRACE(byShot ? "shot through the pusher" : "head meets the pusher");
+        Board();
+        const auto ahead = Segment({{T::Sphere2}, {T::Pusher}}, 1.42f, 0.0f);
+        const auto wave =
+            Segment({{T::Sphere1}, {T::Sphere3}, {T::Pusher}}, byShot ? 0.0f : 0.2f, 1.0f);
+        const Handle<Sphere> pusher(ahead[1]);
+        Sphere* head = wave[0];
+        if (byShot) {
+            head = Fire(T::Sphere5, {0.46f, 1.0f, 0.0f}, {0, -1, 0});
+            ASSERT_TRUE(RunUntil([&] { return head->touchedPusher.get() == ahead[1]; }, 0.5f));
+        }
+        ASSERT_TRUE(
+            RunUntil([&] { return !pusher || pusher->status == Sphere::Status::Destroyed; }, 1.0f));
+        EXPECT_TRUE(head->isHeader());
+        EXPECT_TRUE(head->replacingPusher);
+        EXPECT_TRUE(GameState::IsReplacingPusher());
+        EXPECT_FLOAT_EQ(head->speed, 1.0f + Sphere::REPLACE_SPEED);
+        ASSERT_TRUE(RunUntil([&] { return Segments().size() == 1; }, 1.0f));
+        Frames(1);
+        EXPECT_FALSE(head->replacingPusher);
+        EXPECT_TRUE(GameState::IsNormal());
+        EXPECT_FLOAT_EQ(ahead[0]->speed, 1.0f);
+        EXPECT_EQ(score(), 0);  // a replaced pusher gives no bonus
+    }
+}
+
 TEST_F(MatchingTest, JoiningMarbleWithNoRoomIsLostAndItsPushTakenBack) {
     // The rear marble 0.1 from the entrance: no place 0.26 behind it to slide to.
     const float entrance = path().waypoints()[0].x;
