@@ -4,7 +4,8 @@
 #include <ostream>
 #include <regex>
 
-#include "app/screenshot_script.h"
+#include "app/script.h"
+#include "app/script_player.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -28,12 +29,12 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }
 
 int RunScreenshot(const ScreenshotOptions& options, std::ostream& err) {
-    std::vector<InputStep> steps;
+    std::vector<ScriptEvent> script;
     if (options.script) {
         try {
-            steps = ReadInputScript(*options.script);
+            script = LoadScript(*options.script);
         } catch (const std::exception& e) {
-            err << "orbrail: " << e.what() << "\n";
+            err << "orbrail: cannot read script: " << e.what() << "\n";
             return 2;
         }
     }
@@ -45,9 +46,10 @@ int RunScreenshot(const ScreenshotOptions& options, std::ostream& err) {
         return 2;
     }
     const auto frames = static_cast<int>(std::llround(options.at * 60.0));
-    std::size_t next = 0;
+    // The same script plays into the same frames as in a headless run of the level.
+    ScriptPlayer player(std::move(script));
     for (int frame = 1; frame <= frames; ++frame) {
-        FeedInput(steps, next, static_cast<double>(frame) / 60.0);
+        player.BeforeFrame(Time::ticks + Time::HEADLESS_FRAME_TICKS);
         engine.Run(1);
     }
     int result = 0;

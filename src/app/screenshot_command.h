@@ -11,8 +11,9 @@ namespace orbrail {
 
 // `orbrail --screenshot OUT.png (--level N | --level-file FILE) --at SECONDS [--seed S]
 // [--script FILE] [--size WxH]`: simulates headless frames of 1/60 s up to `at` seconds,
-// feeding the input script, and renders that moment once with SDL's software renderer
-// into a PNG file. No display or video driver is needed.
+// playing the input script, and renders that moment once with SDL's software renderer
+// into a PNG file. No display or video driver is needed. The script is the headless
+// runner's (app/script.h), played into the same frames.
 struct ScreenshotOptions {
     std::filesystem::path out;
     LevelChoice level;

@@ -69,14 +69,20 @@ int ColourAround(const art::Image& image, int cx, int cy) {
 
 TEST(Screenshot, ShowsTheMarblesWhereTheHeadlessDumpPutsThem) {
     const fs::path shot = Temp("level1.png");
-    const Result made = RunOrbrail("--screenshot " + shot.string() + " --level 1 --at 6 --seed 5");
+    // One shot fired on the way, so the input script plays the same in both runs.
+    const fs::path script = Temp("shot.jsonl");
+    std::ofstream(script) << "{\"t\":3.0,\"do\":\"press\",\"x\":0.5,\"y\":3.0}\n"
+                          << "{\"t\":3.1,\"do\":\"release\"}\n";
+    const std::string played = " --script " + script.string();
+    const Result made =
+        RunOrbrail("--screenshot " + shot.string() + " --level 1 --at 6 --seed 5" + played);
     ASSERT_EQ(made.code, 0) << made.out;
     const art::Image image = sdl::LoadPicture(shot.string());
     ASSERT_EQ(image.width, 540);
     ASSERT_EQ(image.height, 960);
 
     const Result dump =
-        RunOrbrail("--headless --level 1 --seed 5 --frames 360 --dump - --dump-every 360");
+        RunOrbrail("--headless --level 1 --seed 5 --frames 360 --dump - --dump-every 360" + played);
     ASSERT_EQ(dump.code, 0) << dump.out;
     nlohmann::json frame;
     std::istringstream lines(dump.out);
@@ -106,8 +112,9 @@ TEST(Screenshot, RefusesBadInputNamingIt) {
     const fs::path shot = Temp("bad.png");
     const fs::path level = Temp("broken.json");
     std::ofstream(level) << "{\"speed\": \"fast\"}";
-    const fs::path script = Temp("script.txt");
-    std::ofstream(script) << "0.5 press 1 2\n1.0 jump\n";
+    const fs::path script = Temp("script.jsonl");
+    std::ofstream(script)
+        << "{\"t\":0.5,\"do\":\"press\",\"x\":1,\"y\":2}\n{\"t\":1.0,\"do\":\"jump\"}\n";
     struct Case {
         std::string args;
         int code;
@@ -115,7 +122,7 @@ TEST(Screenshot, RefusesBadInputNamingIt) {
     };
     const Case cases[] = {
         {"--level-file " + level.string() + " --at 1", 2, level.filename().string()},
-        {"--level 1 --at 1 --script " + script.string(), 2, script.filename().string() + ":2"},
+        {"--level 1 --at 1 --script " + script.string(), 2, script.filename().string()},
         {"--level 1 --at 1 --size 12by9", 2, "--size"},
         {"--level 1", 107, "--at"},
     };
