@@ -198,6 +198,20 @@ const SdlRenderer::Texture* SdlRenderer::Picture(const std::string& name, int wi
         t = Upload(image);
         if (t.texture == nullptr && t.tiles.empty()) return nullptr;
     }
+    if (longer > 256) {
+        // A large picture at a new exact size (the window was resized) replaces the old
+        // sizes, which would otherwise pile up while a window edge is dragged.
+        const std::string prefix = name + "@";
+        for (auto it = pictures_.lower_bound(prefix);
+             it != pictures_.end() && it->first.compare(0, prefix.size(), prefix) == 0;) {
+            if (std::max(it->second.width, it->second.height) > 256) {
+                Destroy(it->second);
+                it = pictures_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     return &pictures_.emplace(key, std::move(t)).first->second;
 }
 
