@@ -373,6 +373,7 @@ void Sphere::MyDestroy() {
 }
 
 void Sphere::OnRemove() {
+    bool pendingEndHandedOn = false;
     if (Sphere* f = follower()) {
         f->leader_.Reset();
         if (status == Status::Moving ||
@@ -383,6 +384,12 @@ void Sphere::OnRemove() {
             // A backward motion goes on with the new head, so that its end finds it.
             f->isBackwarding = isBackwarding;
             f->speedBeforeBackwarding = speedBeforeBackwarding;
+            // A boost that the join under way is to take off goes on with the new head,
+            // whose join end then takes it off and closes the replacement.
+            if (pendingEndReplacingPusher) {
+                f->pendingEndReplacingPusher = true;
+                pendingEndHandedOn = true;
+            }
             f->SetSpeed(speed);
             for (Sphere* s = f->follower(); s != nullptr; s = s->follower()) {
                 s->SetSpeedAtOnce(speed);
@@ -390,10 +397,10 @@ void Sphere::OnRemove() {
         }
     }
     if (Sphere* l = leader()) l->follower_.Reset();
-    if (replacingPusher) {
-        replacingPusher = false;
+    if (replacingPusher || (pendingEndReplacingPusher && !pendingEndHandedOn)) {
         GameState::EndReplacingPusher();
     }
+    replacingPusher = false;
     pendingEndReplacingPusher = false;
 }
 

@@ -152,10 +152,15 @@ class Sphere : public Behaviour {
     std::vector<Sphere*> GetTheSames();
     // The group a joker makes with its counted neighbours; empty when it has none.
     std::vector<Sphere*> GetTheSamesOfMultiColor();
-    // Removes one ice layer.
+
+    // Special marbles (special_marbles.cpp).
+    // Removes one ice layer: the cover shows the layers left (or goes) and the ice breaks.
     void BreakIce();
-    // Removes the pusher this head has reached and lets its wave speed up to the wave ahead.
+    // Removes the pusher this head has reached and, unless the head is first on its path
+    // or another replacement is under way, runs its wave REPLACE_SPEED faster until it
+    // reaches the wave ahead.
     void BeginReplacingPusher(Sphere& pusher);
+    // Ends the replacement boost's play state (the speed is the caller's).
     void EndReplacingPusher();
 
     void OnTriggerEnter(const Collider& other) override;
@@ -175,7 +180,9 @@ class Sphere : public Behaviour {
     void TouchWhileJoining(Sphere& o);
     void JoiningSlide();
     void EndJoiningSlide(glm::vec3 target);
+    // A bomb shot landing on o: its blast marks o and two marbles on each side.
     void LandBomb(Sphere& o);
+    // A colour shot landing on o: o and two marbles on each side take its colour.
     void LandColor(Sphere& o);
 
     Handle<Sphere> leader_;

@@ -75,10 +75,15 @@ class SphereController : public Behaviour {
     void Reverse(Sphere& s, bool isExploding);
     void DoReverse(Sphere& s);
     void Stop(Sphere& s);
+
+    // Special marbles (special_marbles.cpp).
+    // s loses an ice layer when it exists and has one.
     void BreakIceSphere(Sphere* s);
+    // A hidden s shows its colour and matches as that colour from now on.
     void RevealHiddenSphere(Sphere* s);
-    // A bomb landed on s: s and up to two marbles on each side are marked, and the group
-    // check runs on the next frame.
+    // The bomb's blast around s, for a fired bomb and a falling one alike: s and up to two
+    // marbles on each side (not past a pusher behind) are marked, and on the next frame the
+    // flight ends and the group around s is checked with a minimum of one marble.
     void OnBombTouchSphere(Sphere& s);
     void OnSphereDestroyed(Sphere& s);
     float DistanceToLast() const;

@@ -1,5 +1,5 @@
 // The chain controller's side of matching: the group check after a join, the pusher rule,
-// the gap rule with its stop and roll-back, and the neighbour effects of an explosion.
+// the gap rule with its stop and roll-back.
 #include <string>
 
 #include "chain/game_state.h"
@@ -51,7 +51,7 @@ void SphereController::OnListSpheresChanged(Sphere& s, int minForExploding) {
             const std::vector<Handle<Sphere>> jokers = listMultiColors;
             for (auto it = jokers.rbegin(); it != jokers.rend(); ++it) {
                 Sphere* m = it->get();
-                if (IsOn(*this, m)) OnListSpheresChanged(*m, 3);
+                if (IsOn(*this, m) && m->type == T::MultiColor) OnListSpheresChanged(*m, 3);
             }
         }
     } else {
@@ -169,29 +169,6 @@ void SphereController::Reverse(Sphere& s, bool isExploding) {
         } else {
             GameState::EndReversing();
         }
-    });
-}
-
-void SphereController::BreakIceSphere(Sphere* s) {
-    if (s != nullptr && s->iceLayer > 0) s->BreakIce();
-}
-
-void SphereController::RevealHiddenSphere(Sphere* s) {
-    if (s == nullptr || s->type != Sphere::Type::Hidden) return;
-    ShowColour(*s, ColourOf(s->hiddenType));
-    s->type = s->hiddenType;  // the census already counts its colour
-}
-
-void SphereController::OnBombTouchSphere(Sphere& s) {
-    for (Sphere* m : s.GetAroundSpheres(2))
-        m->willExplode = true;
-    const Handle<SphereController> self(this);
-    const Handle<Sphere> hit(&s);
-    Timer::Schedule(this, 0.0f, [self, hit] {
-        GameState::EndFlying();
-        SphereController* c = self.get();
-        Sphere* m = hit.get();
-        if (c != nullptr && IsOn(*c, m)) c->OnListSpheresChanged(*m, 1);
     });
 }
 

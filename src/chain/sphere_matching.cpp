@@ -1,6 +1,6 @@
 // Shot insertion and matching on the marble: the overlap rules, the hit with its choice of
 // place, the joining slide and its settle step, the catch-up of two segments, the runs that
-// make a group, and the smallest forms of the special shots and ice.
+// make a group. The special marbles' operations are in special_marbles.cpp.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -60,12 +60,6 @@ void DropRepeats(std::vector<Sphere*>& group) {
 }
 
 }  // namespace
-
-void ShowColour(Sphere& s, int colour) {
-    if (auto* sprite = s.GetComponent<SpriteRenderer>()) {
-        sprite->sprite = "marble/" + std::string(KindName(NormalKind(colour)));
-    }
-}
 
 void Sphere::OnTriggerEnter(const Collider& other) {
     Node* on = other.node();
@@ -314,7 +308,10 @@ void Sphere::CatchUp(Sphere& o) {
                 replacingPusher = false;
                 x->pendingEndReplacingPusher = true;
             }
-            if (pendingEndReplacingPusher) x->pendingEndReplacingPusher = true;
+            if (pendingEndReplacingPusher) {  // moved like the push: one head ends it
+                x->pendingEndReplacingPusher = true;
+                pendingEndReplacingPusher = false;
+            }
             if (pushing) {
                 pushing = false;
                 x->pushing = true;
@@ -381,62 +378,6 @@ std::vector<Sphere*> Sphere::GetTheSamesOfMultiColor() {
         if (c.size() > longest.size()) longest = std::move(c);
     }
     return longest;
-}
-
-void Sphere::BreakIce() {
-    if (iceLayer <= 0) return;
-    --iceLayer;
-    if (iceLayer == 0) {
-        if (Node* cover = iceCover.get()) Destroy(cover);
-        iceCover.Reset();
-        return;
-    }
-    const auto& pictures = MonoUtils::Get().iceCoverSprites;
-    if (Node* cover = iceCover.get(); cover != nullptr && !pictures.empty()) {
-        if (auto* sprite = cover->GetComponent<SpriteRenderer>()) {
-            const int i = std::clamp(iceLayer, 1, static_cast<int>(pictures.size())) - 1;
-            sprite->sprite = pictures[static_cast<std::size_t>(i)];
-        }
-    }
-}
-
-void Sphere::BeginReplacingPusher(Sphere& pusher) {
-    pusher.Explode();
-    const SphereController* c = controller.get();
-    if (c != nullptr && c->IndexOf(this) != 0 && !GameState::IsReplacingPusher() && isHeader()) {
-        SetSpeedAtOnce(speed + REPLACE_SPEED);
-        replacingPusher = true;
-        GameState::BeginReplacingPusher();
-    }
-}
-
-void Sphere::EndReplacingPusher() {
-    if (replacingPusher) {
-        replacingPusher = false;
-        GameState::EndReplacingPusher();
-    }
-    pendingEndReplacingPusher = false;
-}
-
-void Sphere::LandBomb(Sphere& o) {
-    SphereController* c = controller.get();
-    Instantiate(MonoUtils::Get().sphereExplosion, o.position() - kForward);
-    MyDestroy();
-    if (c != nullptr) c->OnBombTouchSphere(o);
-    Sound::Play(Sound::Others::Explosion, kEffectVolume);
-}
-
-void Sphere::LandColor(Sphere& o) {
-    SphereController* c = controller.get();
-    const int colour = colorIndex;
-    MyDestroy();
-    for (Sphere* s : o.GetAroundSpheres(2)) {
-        ShowColour(*s, colour);
-        SphereController::ChangeSphereType(*s, NormalKind(colour));
-    }
-    GameState::EndFlying();
-    if (c != nullptr) c->ArrangeSpheres(false);
-    Sound::Play(Sound::Others::ChangeColor, kEffectVolume);
 }
 
 }  // namespace orbrail
