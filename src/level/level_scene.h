@@ -16,8 +16,8 @@ namespace level_scene {
 // Star marks of the score bar, as fractions of the level's score.
 inline constexpr float MARKS[] = {1.0f / 3.0f, 2.0f / 3.0f, 1.0f};
 // Where the score counter stands; bonus trails end here.
-inline constexpr float SCORE_X = 0.0f, SCORE_Y = 7.3f;
-inline constexpr float BAR_WIDTH = 6.0f, BAR_Y = 6.7f;
+inline constexpr float SCORE_X = 0.0f, SCORE_Y = 7.6f;
+inline constexpr float BAR_WIDTH = 6.0f, BAR_Y = 7.1f;
 inline constexpr float CANNON_X = 0.0f, CANNON_Y = -5.5f;
 }  // namespace level_scene
 
