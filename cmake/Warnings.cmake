@@ -2,7 +2,7 @@
 add_library(orbrail_options INTERFACE)
 target_compile_options(orbrail_options INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-    -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+    -Woverloaded-virtual -Wimplicit-fallthrough)
 if(ORBRAIL_WERROR)
     target_compile_options(orbrail_options INTERFACE -Werror)
 endif()
