@@ -149,6 +149,8 @@ void BuildLevelScene() {
 
     Node::Create("DialogController")->AddComponent<DialogController>();
     Node* revive = Node::Create("ReviveDialog");
+    revive->SetPosition({0.0f, 1.0f, -2.0f});
+    revive->AddComponent<TextRenderer>("Out of room! Revive?", 0.5f)->sortingOrder = kUiOrder + 40;
     revive->AddComponent<ReviveOffer>();
     revive->SetActive(false);
 

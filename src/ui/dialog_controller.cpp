@@ -3,8 +3,13 @@
 #include <array>
 
 #include "platform/engine.h"
+#include "platform/text_renderer.h"
 
 namespace orbrail {
+
+namespace {
+constexpr int kDialogOrder = 90;  // over the board and the score
+}  // namespace
 
 const char* DialogTypeName(DialogType type) {
     static constexpr std::array<const char*, 10> kNames = {
@@ -28,6 +33,16 @@ void Dialog::Close() {
     Destroy(node());
 }
 
+void CompleteDialog::Show() {
+    if (auto* title = GetComponent<TextRenderer>()) {
+        title->fontSize = 0.4f;
+        title->text = std::string(isWin ? "Level complete" : "Level failed") + ": " +
+                      std::to_string(score) + " points, " + std::to_string(numStars) +
+                      (numStars == 1 ? " star" : " stars");
+    }
+    Dialog::Show();
+}
+
 void Dialog::Hide() {
     node()->SetActive(false);
     isShowing = false;
@@ -36,6 +51,9 @@ void Dialog::Hide() {
 Dialog* DialogController::GetDialog(DialogType type) {
     Node* n = Node::Create(std::string(DialogTypeName(type)) + "Dialog", node());
     n->SetActive(false);
+    n->SetPosition({0.0f, 1.0f, -2.0f});
+    auto* title = n->AddComponent<TextRenderer>(DialogTypeName(type), 0.5f);
+    title->sortingOrder = kDialogOrder;
     Dialog* d = type == DialogType::Complete ? n->AddComponent<CompleteDialog>()
                                              : n->AddComponent<Dialog>();
     d->dialogType = type;

@@ -32,8 +32,9 @@ enum class DialogShow {
 
 const char* DialogTypeName(DialogType type);
 
-// A modal window on its own node. This form has no animation: Show marks it showing and
-// Close finishes at once (callbacks, then the node is destroyed at the frame's flush).
+// A modal window on its own node, with a title text. This form has no animation or buttons:
+// Show marks it showing and Close finishes at once (callbacks, then the node is destroyed at
+// the frame's flush).
 class Dialog : public Behaviour {
   public:
     DialogType dialogType = DialogType::Ok;
@@ -53,6 +54,9 @@ class CompleteDialog : public Dialog {
     int numStars = 0;
     int score = 0;
     bool isWin = false;
+
+    // Writes the outcome into the dialog's text, then shows it.
+    void Show() override;
 };
 
 // Keeps the open dialogs on a stack and applies the show policies.
