@@ -80,6 +80,7 @@ void SphereController::Update() {
         lateUpdateSpheres.erase(lateUpdateSpheres.begin());
         if (Sphere* s = next.get()) s->MyLateUpdate();
     }
+    CheckReversal();
 }
 
 Routine SphereController::SpawnRoutine() {

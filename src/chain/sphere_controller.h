@@ -109,7 +109,21 @@ class SphereController : public Behaviour {
     // 2 s after set-up.
     void IUpdateSmokeHole();
 
+    // The segment behind has caught the rolled-back segment at `joint` (the catch-up): on
+    // the next frame the roll-back ends and the joint is checked.
+    void OnRolledBackSegmentCaught(Sphere& joint);
+    // Ends this path's roll-back: the Reversing play state goes.
+    void EndReversal();
+    // Ends a roll-back that nothing can end any more: its segment is gone, or the segments
+    // behind it are (a bomb can take either). Run every frame after the marbles moved.
+    void CheckReversal();
+
   private:
+    // Where the roll-back that this path started stands; it holds the Reversing play state
+    // from Reverse until EndReversal.
+    enum class Reversal { None, Halting, Rolling, Caught };
+    Reversal reversal_ = Reversal::None;
+
     // Removes s from the lists when it is destroyed.
     void Watch(Sphere& s);
     Routine SpawnRoutine();

@@ -152,6 +152,7 @@ void SphereController::DoReverse(Sphere& s) {
 
 void SphereController::Reverse(Sphere& s, bool isExploding) {
     GameState::BeginReversing();
+    reversal_ = Reversal::Rolling;
     if (!isExploding) {
         DoReverse(s);
         return;
@@ -159,17 +160,63 @@ void SphereController::Reverse(Sphere& s, bool isExploding) {
     // After an explosion the segment first halts, then rolls back with its rear marble
     // leading, unless that marble is gone or followed again by then.
     Stop(s);
+    reversal_ = Reversal::Halting;
     const Handle<SphereController> self(this);
     const Handle<Sphere> rear(&s);
     Timer::Schedule(this, REVERSE_DELAY, [self, rear] {
         SphereController* c = self.get();
+        if (c == nullptr) {
+            GameState::EndReversing();
+            return;
+        }
         Sphere* r = rear.get();
-        if (c != nullptr && IsOn(*c, r) && r->follower() == nullptr) {
+        if (IsOn(*c, r) && r->follower() == nullptr) {
+            c->reversal_ = Reversal::Rolling;
             c->DoReverse(*r);
         } else {
-            GameState::EndReversing();
+            c->EndReversal();
         }
     });
+}
+
+void SphereController::EndReversal() {
+    GameState::EndReversing();
+    reversal_ = Reversal::None;
+}
+
+void SphereController::OnRolledBackSegmentCaught(Sphere& joint) {
+    // The task belongs to the controller, not to the marble: the roll-back is over even if
+    // the marble is gone by the next frame.
+    reversal_ = Reversal::Caught;
+    const Handle<SphereController> self(this);
+    const Handle<Sphere> at(&joint);
+    Timer::Schedule(this, 0.0f, [self, at] {
+        SphereController* c = self.get();
+        if (c == nullptr) return;
+        c->EndReversal();
+        Sphere* s = at.get();
+        if (IsOn(*c, s)) c->OnListSpheresChanged(*s, 3);
+    });
+}
+
+void SphereController::CheckReversal() {
+    // The backward effect turns other segments round too; the check waits for its end.
+    if (reversal_ != Reversal::Rolling || GameState::IsBackwarding()) return;
+    Sphere* rolling = nullptr;  // the rearmost head turned towards the entrance
+    for (const auto& h : spheres) {
+        Sphere* s = h.get();
+        if (s != nullptr && s->isHeader() && s->direction() == -1) rolling = s;
+    }
+    if (rolling == nullptr) {
+        EndReversal();  // the rolled-back segment is gone
+        return;
+    }
+    Sphere* rear = Sphere::GetTail(rolling);
+    if (IndexOf(rear) + 1 == static_cast<int>(spheres.size())) {
+        // The segment behind is gone: there is nothing left to roll back to.
+        Stop(*rear);
+        EndReversal();
+    }
 }
 
 }  // namespace orbrail

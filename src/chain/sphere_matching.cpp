@@ -322,14 +322,13 @@ void Sphere::CatchUp(Sphere& o) {
         }
     }
     SetLeader(&o);
-    const Handle<Sphere> self(this);
-    Timer::Schedule(this, 0.0f, [self, reversing] {
-        if (!reversing) return;  // joining a stopped segment is not examined
+    // Joining a stopped segment is not examined; a rolled-back one ends the roll-back.
+    if (!reversing) return;
+    if (SphereController* c = controller.get()) {
+        c->OnRolledBackSegmentCaught(*this);
+    } else {
         GameState::EndReversing();
-        Sphere* s = self.get();
-        if (s == nullptr) return;
-        if (SphereController* c = s->controller.get()) c->OnListSpheresChanged(*s, 3);
-    });
+    }
 }
 
 std::vector<Sphere*> Sphere::GetTheSames() {
@@ -337,11 +336,18 @@ std::vector<Sphere*> Sphere::GetTheSames() {
     const auto joins = [t](const Sphere& next, const Sphere& current) {
         return next.type == t || (next.willExplode && current.willExplode);
     };
-    Sphere* first = this;
-    for (Sphere* l = first->leader(); l != nullptr && joins(*l, *first); l = first->leader())
-        first = l;
-    std::vector<Sphere*> group{first};
-    for (Sphere *cur = first, *f = cur->follower(); f != nullptr && joins(*f, *cur);
+    // Both walks start from this marble. (Walking forward again from the first marble
+    // reached would judge each link from its other side: an unmarked marble of this colour
+    // in front of a marked one of another colour would then cut the group off before this
+    // marble, and a bomb's blast would explode that one marble alone.)
+    std::vector<Sphere*> ahead;
+    for (Sphere *cur = this, *l = leader(); l != nullptr && joins(*l, *cur);
+         cur = l, l = cur->leader()) {
+        ahead.push_back(l);
+    }
+    std::vector<Sphere*> group(ahead.rbegin(), ahead.rend());
+    group.push_back(this);
+    for (Sphere *cur = this, *f = follower(); f != nullptr && joins(*f, *cur);
          cur = f, f = cur->follower()) {
         group.push_back(f);
     }

@@ -113,6 +113,13 @@ TEST_F(SpecialTest, BombBlastMarksTwoEachSideAndExplodesTheGroupItJoins) {
          0,
          {T::Sphere4, T::Sphere5},
          156},
+        // An unmarked marble of the hit colour in front of the marks joins too, and the
+        // marked marbles behind it stay in the group.
+        {"hit colour in front of the marks",
+         {T::Sphere1, T::Sphere2, T::Sphere3, T::Sphere1, T::Sphere4, T::Sphere5, T::Sphere2},
+         3,
+         {T::Sphere2},
+         6 * 7 * 13},
         // A single marble is a group of one for a bomb.
         {"lone marble", {T::Sphere4}, 0, {}, 26},
         // Black marbles go like any marked marble; the pusher behind is not marked, and left
@@ -369,6 +376,41 @@ TEST_F(SpecialTest, RepaintedJokerIsAJokerNoMore) {
     path().OnListSpheresChanged(*rear[1], 3);
     EXPECT_EQ(score(), 0);
     EXPECT_EQ(path().spheres.size(), 3u);
+}
+
+TEST_F(SpecialTest, RollBackEndsWhenItsSegmentOrTheOneBehindIsGone) {
+    const struct {
+        const char* name;
+        bool removeFront, removeRear;
+    } cases[] = {{"both stay", false, false},
+                 {"the rolled-back segment goes", true, false},
+                 {"the segment behind goes", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board();
+        const auto front = Still({T::Sphere1, T::Sphere2}, 2.5f);
+        const auto rear = Still({T::Sphere2, T::Sphere3}, 0.5f);
+        path().Reverse(*front[1], false);  // S2 faces S2: the front rolls back
+        ASSERT_TRUE(GameState::IsReversing());
+        Frames(2);
+        ASSERT_EQ(front[0]->direction(), -1);
+        EXPECT_TRUE(GameState::IsReversing());  // still on its way back
+        // A bomb's blast (or anything else) takes one of the two segments away.
+        for (Sphere* s : c.removeFront ? front : c.removeRear ? rear : std::vector<Sphere*>{})
+            s->Explode();
+        if (c.removeFront || c.removeRear) {
+            Frames(1);
+            EXPECT_FALSE(GameState::IsReversing());
+            if (c.removeRear) {
+                EXPECT_FLOAT_EQ(front[0]->speed, 0.0f);  // nothing left to roll back to
+            }
+            continue;
+        }
+        ASSERT_TRUE(RunUntil([&] { return front[1]->follower() != nullptr; }, 1.0f));
+        Frames(1);
+        EXPECT_TRUE(GameState::IsNormal());
+        EXPECT_EQ(Segments().size(), 1u);
+    }
 }
 
 TEST_F(SpecialTest, WaveReachingThePusherAheadReplacesItAndRunsFasterUntilItMeetsTheWave) {
