@@ -64,6 +64,9 @@ CProgress* BuildScore(MonoUtils& registry) {
     score->AddComponent<TextRenderer>("0", 0.6f)->sortingOrder = kUiOrder;
     auto* number = score->AddComponent<ScoreNumber>();
     registry.scoreMoveTarget = score;
+    Node* coins = Node::Create("CoinTarget");
+    coins->SetPosition({COIN_X, COIN_Y, -1.0f});
+    registry.coinMoveTarget = coins;
 
     Node* back = Node::Create("ProgressBack");
     back->SetPosition({0.0f, BAR_Y, -1.0f});

@@ -18,6 +18,8 @@ inline constexpr float MARKS[] = {1.0f / 3.0f, 2.0f / 3.0f, 1.0f};
 // Where the score counter stands; bonus trails end here.
 inline constexpr float SCORE_X = 0.0f, SCORE_Y = 7.6f;
 inline constexpr float BAR_WIDTH = 6.0f, BAR_Y = 7.1f;
+// The ruby counter's corner; a collected coin's trail ends here.
+inline constexpr float COIN_X = 3.7f, COIN_Y = 7.6f;
 inline constexpr float CANNON_X = 0.0f, CANNON_Y = -5.5f;
 }  // namespace level_scene
 

@@ -12,6 +12,7 @@
 #include "level/ball_shooter.h"
 #include "level/falling_bomb.h"
 #include "level/item.h"
+#include "level/level_scene.h"
 #include "level/spawn_and_move_objects.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
@@ -219,6 +220,20 @@ TEST_F(ItemTest, CollectingAnItemHasItsEffectInEitherOrderOfTheOverlapReactions)
                       0);
         }
     }
+}
+
+TEST_F(ItemTest, ACollectedCoinTrailsToTheRubyCounter) {
+    Start();
+    Seconds(4.5f);
+    const glm::vec3 at(0.0f, 1.0f, 0.0f);
+    Item* item = PlaceItem("ItemCoin", at);
+    item->OnTriggerEnter(*FlyingMarble(at)->GetComponent<Collider>());
+    const SpawnAndMoveObjects* trail = nullptr;
+    for (const SpawnAndMoveObjects* s : FindObjectsOfType<SpawnAndMoveObjects>())
+        if (s->node()->name == "CoinTrail") trail = s;
+    ASSERT_NE(trail, nullptr);
+    ASSERT_FALSE(trail->waypoints.empty());
+    EXPECT_EQ(trail->waypoints.back(), glm::vec3(level_scene::COIN_X, level_scene::COIN_Y, -1.0f));
 }
 
 TEST_F(ItemTest, AFiredMarbleCollectsAnItemInItsWay) {
