@@ -321,7 +321,7 @@ Layout MakeLayout(int n) {
     if (!two) {
         switch (family) {
             case 0: {  // serpentine, sliding cannon
-                const int rows = 6 - static_cast<int>(d * 2.5);
+                const int rows = 6 - static_cast<int>(d * 1.5);
                 l.shape = "serpentine";
                 l.paths.push_back(Serpentine(rows, Y_TOP, Y_LOW_SLIDING + 0.4, -X_MAX, X_MAX, 0.0));
                 l.shooter = ShooterType::Up;
@@ -336,7 +336,7 @@ Layout MakeLayout(int n) {
                 break;
             }
             case 2: {  // meandering columns
-                const int cols = 7 - static_cast<int>(d * 2.5);
+                const int cols = 7 - static_cast<int>(d * 1.5);
                 l.shape = "meander";
                 l.paths.push_back(
                     Columns(cols, -X_MAX + 0.1, X_MAX - 0.1, Y_TOP, -3.0, 0.25, -2.4));
@@ -351,7 +351,7 @@ Layout MakeLayout(int n) {
                 break;
             }
             case 4: {  // zigzag down to the cannon
-                const int legs = 6 - static_cast<int>(d * 2.5);
+                const int legs = 6 - static_cast<int>(d * 1.5);
                 l.shape = "zigzag";
                 l.paths.push_back(Zigzag(legs, Y_TOP, -4.0, -X_MAX + 0.6, X_MAX - 0.6, 0.4));
                 l.cannon = P{0.0, -6.0};
@@ -381,7 +381,7 @@ Layout MakeLayout(int n) {
     } else {
         switch (family % 4) {
             case 0: {  // two serpentines side by side, sliding cannon
-                const int rows = 6 - static_cast<int>(d * 2);
+                const int rows = 6 - static_cast<int>(d * 1.0);
                 l.shape = "twin_serpentine";
                 const Curve left =
                     Serpentine(rows, Y_TOP, Y_LOW_SLIDING + 0.4, -X_MAX, -0.45, -1.6);
@@ -399,7 +399,7 @@ Layout MakeLayout(int n) {
             }
             case 2: {  // two meanders, one each side, cannon at the bottom
                 l.shape = "twin_meander";
-                const int cols = 4 - static_cast<int>(d * 1.5);
+                const int cols = 4 - static_cast<int>(d * 1.0);
                 const Curve left = Columns(cols, -X_MAX + 0.1, -0.8, Y_TOP, -2.6, 0.12, -2.0);
                 l.paths = {left, Mirror(left)};
                 l.cannon = bottomCannon;
@@ -407,7 +407,7 @@ Layout MakeLayout(int n) {
             }
             default: {  // zigzags in the top and bottom halves, cannon in the middle
                 l.shape = "twin_zigzag";
-                const int legs = 4 - static_cast<int>(d * 1.5);
+                const int legs = 4 - static_cast<int>(d * 1.0);
                 l.paths.push_back(Zigzag(legs, Y_TOP, 2.1, -X_MAX + 0.6, X_MAX - 0.6, 0.3));
                 l.paths.push_back(Mirror(Zigzag(legs, -1.5, -6.9, -X_MAX + 0.6, X_MAX - 0.6, 0.3)));
                 l.cannon = P{0.0, 0.3};
@@ -454,39 +454,116 @@ double Lerp(double a, double b, double f) {
 }
 
 // A listed wave of `count` marbles in runs of one to three of a colour, with some iced
-// marbles (generated colour) and, later on, hidden and black ones.
+// marbles (generated colour) and hidden ones. Black marbles match only each other, so they
+// come as a puzzle of three, "b X X b Y Y b": clearing the X pair and then the Y pair rolls
+// the three together, and they go. Scattered black marbles could never be cleared.
 std::string ListedWave(Rng& rng, int count, int iceEvery, int maxIce, int hiddenEvery,
-                       int blackEvery) {
-    std::string out;
+                       bool blackPuzzle) {
+    std::vector<std::string> tokens;
     int colour = rng.Range(1, 5);
-    int k = 0;
-    while (k < count) {
+    while (static_cast<int>(tokens.size()) < count) {
         const int run = rng.Range(1, 3);
-        for (int i = 0; i < run && k < count; ++i, ++k) {
+        for (int i = 0; i < run && static_cast<int>(tokens.size()) < count; ++i) {
             std::string token = std::to_string(colour);
-            if (k > 0 && iceEvery > 0 && rng.Range(1, iceEvery) == 1) {
+            if (!tokens.empty() && iceEvery > 0 && rng.Range(1, iceEvery) == 1) {
                 token = "i" + std::to_string(rng.Range(1, maxIce));
-            } else if (k > 0 && hiddenEvery > 0 && rng.Range(1, hiddenEvery) == 1) {
+            } else if (!tokens.empty() && hiddenEvery > 0 && rng.Range(1, hiddenEvery) == 1) {
                 token = "h";
-            } else if (k > 0 && blackEvery > 0 && rng.Range(1, blackEvery) == 1) {
-                token = "b";
             }
-            if (!out.empty()) out += ' ';
-            out += token;
+            tokens.push_back(token);
         }
         colour = 1 + (colour - 1 + rng.Range(1, 4)) % 5;
     }
+    if (blackPuzzle && count >= 10) {
+        const int x = rng.Range(1, 5);
+        const int y = 1 + (x - 1 + rng.Range(1, 4)) % 5;
+        const std::string a = std::to_string(x), b = std::to_string(y);
+        const std::vector<std::string> puzzle = {"b", a, a, "b", b, b, "b"};
+        const int at = rng.Range(2, std::max(2, count - 8));
+        tokens.insert(tokens.begin() + at, puzzle.begin(), puzzle.end());
+        tokens.resize(static_cast<std::size_t>(count) + 3);
+    }
+    std::string out;
+    for (const std::string& t : tokens)
+        out += (out.empty() ? "" : " ") + t;
     return out;
 }
 
-Level MakeLevel(int n) {
+// The tuning of each level, found by playing the campaign with the bot
+// (tools/tune_levels.py rewrites this block): `pressure` scales the number of marbles of
+// the level (by its 0.7th power) and their speed (by its 0.35th power), the same way for
+// every shape, so that shapes that play easier carry more; `score` is the score that fills the bar,
+// about 1.15 times the bot's mean winning score, so that one star is any win, two a typical one and
+// three a very good one.
+struct Tuning {
+    double pressure = 1.0;
+    int score = 0;  // 0: estimated from the waves
+};
+// clang-format off
+// BEGIN TUNING
+constexpr Tuning TUNING[LEVELS] = {
+    {1.414, 34500},
+    {1.376, 53500},
+    {1.327, 37000},
+    {2.420, 46500},
+    {1.823, 51000},
+    {3.328, 66500},
+    {4.224, 69500},
+    {3.961, 56000},
+    {1.816, 39500},
+    {0.885, 57000},
+    {1.034, 33500},
+    {2.262, 46000},
+    {1.837, 71500},
+    {3.348, 56500},
+    {4.140, 74000},
+    {0.718, 47500},
+    {1.311, 33500},
+    {4.483, 86500},
+    {0.750, 48000},
+    {2.160, 38000},
+    {3.926, 65500},
+    {0.688, 54500},
+    {4.643, 75000},
+    {2.829, 49000},
+    {1.411, 61000},
+    {1.060, 52000},
+    {0.620, 34000},
+    {0.619, 41500},
+    {1.606, 51000},
+    {2.124, 53000},
+    {0.763, 59000},
+    {2.118, 47000},
+    {0.782, 34500},
+    {0.530, 44000},
+    {0.480, 30500},
+    {0.876, 33500},
+    {1.269, 76500},
+    {0.886, 36500},
+    {4.835, 86000},
+    {0.498, 55500},
+    {0.539, 28000},
+    {0.460, 47500},
+    {0.444, 42000},
+    {0.660, 28500},
+    {0.916, 57000},
+    {0.449, 44000},
+    {3.820, 120000},
+    {0.363, 43000},
+    {0.880, 88000},
+    {1.900, 58500},
+};
+// END TUNING
+// clang-format on
+
+Level MakeLevel(int n, const Tuning& tuning) {
     Rng rng(0x0B5A11ull * 1000003ull + static_cast<std::uint64_t>(n) * 7919ull);
     const double d = (n - 1) / static_cast<double>(LEVELS - 1);
     Level lv;
     lv.number = n;
     lv.layout = MakeLayout(n);
     const int paths = static_cast<int>(lv.layout.paths.size());
-    lv.speed = std::round(Lerp(0.42, 0.78, d) * 100) / 100;
+    lv.speed = std::round(Lerp(0.42, 0.66, d) * std::pow(tuning.pressure, 0.35) * 100) / 100;
     lv.maxSame = d < 0.3 ? 4 : d < 0.7 ? 3 : 2;
     lv.sameCoef = static_cast<int>(std::round(Lerp(320, 130, d) / 10) * 10);
     lv.maxItems = d < 0.5 ? 6 : 5;
@@ -497,33 +574,41 @@ Level MakeLevel(int n) {
 
     // Marbles per path: more in total and in longer waves as the campaign goes on; a second
     // path shares the load.
-    const double perPath = Lerp(42, 100, d) / (paths == 2 ? 1.55 : 1.0);
-    const int waves = static_cast<int>(std::round(Lerp(2, 5, d)));
-    const int size = static_cast<int>(std::round(perPath / waves));
-    const bool specials = n >= 18;
-    const bool ice = n >= 22;
+    const double perPath =
+        Lerp(40, 95, d) * std::pow(tuning.pressure, 0.7) / (paths == 2 ? 1.6 : 1.0);
+    // Waves of about ten marbles at least: a light level has fewer waves, not tiny ones.
+    const int waves = std::clamp(static_cast<int>(std::round(Lerp(2, 5, d))), 1,
+                                 std::max(1, static_cast<int>(perPath / 10)));
+    const int size = std::max(6, static_cast<int>(std::round(perPath / waves)));
+    // Hidden marbles from level 16, ice from 21, the black puzzle from 28.
+    const bool hidden = n >= 16;
+    const bool ice = n >= 21;
+    const bool black = n >= 28;
     for (int w = 0; w < waves; ++w) {
         Wave wave;
         wave.delay = w == 0 ? 0.0 : std::round(Lerp(4.0, 2.0, d) * 10) / 10;
         const int spread = 1 + size / 8;
         if (ice && w % 2 == 1) {
-            wave.listBalls = ListedWave(rng, size, d > 0.75 ? 5 : 7, d > 0.7 ? 2 : 1,
-                                        specials ? 14 : 0, n >= 26 ? 16 : 0);
+            wave.listBalls = ListedWave(rng, size, d > 0.75 ? 6 : 8, d > 0.7 ? 2 : 1,
+                                        hidden ? 14 : 0, black && w == 1);
         } else {
             wave.from = size - spread;
             wave.to = size + spread;
-            if (specials) wave.hidden = static_cast<int>(std::round(Lerp(0, 5, (d - 0.35) / 0.65)));
-            if (n >= 26) wave.black = static_cast<int>(std::round(Lerp(1, 4, (d - 0.5) / 0.5)));
-            wave.hidden = std::max(0, wave.hidden);
-            wave.black = std::max(0, wave.black);
+            if (hidden) {
+                // A fifth of a wave at most is hidden.
+                wave.hidden = std::clamp(static_cast<int>(std::round(Lerp(1, 4, (d - 0.3) / 0.7))),
+                                         0, (wave.from - 1) / 5);
+            }
         }
         lv.waves.push_back(wave);
     }
     // Every wave's pusher is worth 10000 and every group about 55 points a marble; the end
     // walk adds some thousands. The bar fills at a little under the sum.
     const int marbles = size * waves * paths;
-    lv.score =
-        static_cast<int>(std::round((waves * paths * 10000 + marbles * 55) * 0.9 / 1000) * 1000);
+    lv.score = tuning.score > 0
+                   ? tuning.score
+                   : static_cast<int>(
+                         std::round((waves * paths * 10000 + marbles * 55) * 0.9 / 1000) * 1000);
     return lv;
 }
 
@@ -610,15 +695,27 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file) {
 int Main(int argc, char** argv) {
     bool check = false;
     std::filesystem::path dir;
+    std::vector<Tuning> tuning(TUNING, TUNING + LEVELS);
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--check")
+        if (arg == "--check") {
             check = true;
-        else
+        } else if (arg == "--tuning" && i + 1 < argc) {
+            // While tuning: one line "pressure score" per level replaces the built-in table.
+            std::ifstream in(argv[++i]);
+            for (Tuning& t : tuning)
+                in >> t.pressure >> t.score;
+            if (!in) {
+                std::cerr << "orbrail_levelgen: " << argv[i] << ": expected " << LEVELS
+                          << " lines of \"pressure score\"\n";
+                return 2;
+            }
+        } else {
             dir = arg;
+        }
     }
     if (dir.empty()) {
-        std::cerr << "usage: orbrail_levelgen [--check] ASSET_DIR\n";
+        std::cerr << "usage: orbrail_levelgen [--check] [--tuning FILE] ASSET_DIR\n";
         return 2;
     }
     std::filesystem::create_directories(dir / "levels");
@@ -637,7 +734,7 @@ int Main(int argc, char** argv) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
     };
     for (int n = 1; n <= LEVELS; ++n) {
-        const Level lv = MakeLevel(n);
+        const Level lv = MakeLevel(n, tuning[static_cast<std::size_t>(n - 1)]);
         const std::string pathText = PathSetText(lv.layout);
         const std::string levelText = LevelText(lv);
         const std::string levelFile = "levels/Level_" + std::to_string(n) + ".json";

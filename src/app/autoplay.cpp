@@ -26,8 +26,10 @@ namespace orbrail {
 namespace {
 
 // What the bot sees of a chain marble. Colours: 0..4 normal, JOKER for a multi-colour
-// marble, NONE for anything that matches nothing it can see (black, hidden, pusher).
+// marble, BLACK (black marbles match each other), NONE for anything that matches nothing
+// it can see (hidden, pusher).
 constexpr int JOKER = 5;
+constexpr int BLACK = 6;
 constexpr int NONE = -1;
 // Centre distance at which the flight is taken to touch a chain marble: a little under two
 // radii, since overlaps are found at fixed steps of 0.24 units of flight.
@@ -60,6 +62,7 @@ struct Obstacle {
 int ColourOf(const Sphere& s) {
     if (IsNormalKind(s.type)) return static_cast<int>(s.type);
     if (s.type == SphereKind::MultiColor) return JOKER;
+    if (s.type == SphereKind::Black) return BLACK;
     return NONE;
 }
 

@@ -169,7 +169,11 @@ std::vector<CampaignRow> Tabulate(const std::vector<CampaignPlay>& plays) {
             ++it->errors;
             continue;
         }
-        if (p.result == "won") ++it->wins;
+        if (p.result == "won") {
+            ++it->wins;
+            it->meanWinScore += p.score;
+        }
+        if (p.result == "running") ++it->outOfTime;
         it->meanStars += p.stars;
         it->meanScore += p.score;
         it->meanSeconds += p.frames / 60.0;
@@ -181,6 +185,7 @@ std::vector<CampaignRow> Tabulate(const std::vector<CampaignPlay>& plays) {
             r.meanScore /= ran;
             r.meanSeconds /= ran;
         }
+        if (r.wins > 0) r.meanWinScore /= r.wins;
     }
     std::sort(rows.begin(), rows.end(),
               [](const CampaignRow& a, const CampaignRow& b) { return a.level < b.level; });
@@ -196,7 +201,7 @@ int RunCampaign(const CampaignOptions& options, std::ostream& out, std::ostream&
     std::vector<Job> jobs;
     for (int level = options.firstLevel; level <= options.lastLevel; ++level)
         for (int s = 1; s <= options.seeds; ++s)
-            jobs.push_back({level, static_cast<std::uint64_t>(s)});
+            jobs.push_back({level, options.firstSeed + static_cast<std::uint64_t>(s - 1)});
 
     // The plays write their analytics into a folder of their own, not the player's saves.
     CampaignOptions run = options;
@@ -262,9 +267,11 @@ int RunCampaign(const CampaignOptions& options, std::ostream& out, std::ostream&
                                      {"plays", r.plays},
                                      {"wins", r.wins},
                                      {"errors", r.errors},
+                                     {"outOfTime", r.outOfTime},
                                      {"winRate", r.plays > 0 ? 1.0 * r.wins / r.plays : 0.0},
                                      {"meanStars", std::round(r.meanStars * 100) / 100},
                                      {"meanScore", std::round(r.meanScore)},
+                                     {"meanWinScore", std::round(r.meanWinScore)},
                                      {"meanSeconds", std::round(r.meanSeconds * 10) / 10}});
         }
         out << doc.dump(2) << "\n";
@@ -272,11 +279,13 @@ int RunCampaign(const CampaignOptions& options, std::ostream& out, std::ostream&
         out << "level  win rate  mean stars  mean score  mean seconds\n";
         for (const CampaignRow& r : rows) {
             char line[128];
-            std::snprintf(line, sizeof line, "%5d  %3d/%-3d %3.0f%%  %10.2f  %10.0f  %12.1f%s\n",
+            std::snprintf(line, sizeof line, "%5d  %3d/%-3d %3.0f%%  %10.2f  %10.0f  %12.1f",
                           r.level, r.wins, r.plays, r.plays > 0 ? 100.0 * r.wins / r.plays : 0.0,
-                          r.meanStars, r.meanScore, r.meanSeconds,
-                          r.errors > 0 ? "  (errors)" : "");
+                          r.meanStars, r.meanScore, r.meanSeconds);
             out << line;
+            if (r.outOfTime > 0) out << "  (" << r.outOfTime << " out of time)";
+            if (r.errors > 0) out << "  (" << r.errors << " failed)";
+            out << "\n";
         }
         out << total << " plays (" << options.seeds << " seeds) in " << Fixed(seconds, 1)
             << " s with " << width << " jobs\n";
@@ -291,8 +300,9 @@ Command AddCampaignCommand(CLI::App& app, const GlobalOptions& options) {
     CLI::App* cmd = app.add_subcommand(
         "campaign", "Play levels with the bot over several seeds and print win rates and scores");
     cmd->add_option("--levels", *levels, "Levels A-B (default 1-50)");
-    cmd->add_option("--seeds", args->seeds, "Seeds 1..K per level (default 5)")
+    cmd->add_option("--seeds", args->seeds, "Seeds per level (default 5)")
         ->check(CLI::Range(1, 1000));
+    cmd->add_option("--first-seed", args->firstSeed, "First seed (default 1)");
     args->jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 2);
     cmd->add_option("--jobs", args->jobs, "Plays at a time (default: half the cores)")
         ->check(CLI::Range(1, 256));

@@ -11,8 +11,9 @@
 
 namespace orbrail {
 
-// `orbrail campaign [--levels A-B] [--seeds K] [--jobs N] [--json]`: plays each level with
-// seeds 1..K through the bot, headless, each play in its own process of this program
+// `orbrail campaign [--levels A-B] [--seeds K] [--first-seed S] [--jobs N] [--json]`: plays
+// each level with seeds S..S+K-1 (1..K by default) through the bot, headless, each play in its own
+// process of this program
 // (`--headless --level L --seed S --autoplay --until-end`), N at a time, with a progress
 // bar on a terminal; then prints a table of level, win rate, mean stars, mean score and
 // mean duration in game seconds (or the same as one JSON document).
@@ -20,6 +21,7 @@ struct CampaignOptions {
     int firstLevel = 1;
     int lastLevel = 50;
     int seeds = 5;
+    std::uint64_t firstSeed = 1;  // seeds firstSeed .. firstSeed + seeds - 1
     int jobs = 4;
     bool json = false;
     // Most frames one play may last (game seconds × 60) before it counts as not won.
@@ -47,9 +49,11 @@ struct CampaignRow {
     int plays = 0;
     int wins = 0;
     int errors = 0;
+    int outOfTime = 0;     // plays still running at the frame limit
     double meanStars = 0;  // over all plays (a loss has the stars its score reached)
     double meanScore = 0;
-    double meanSeconds = 0;  // game seconds
+    double meanWinScore = 0;  // over the won plays
+    double meanSeconds = 0;   // game seconds
 };
 
 // Reads "A-B" or "A" (levels from 1); false when it is neither.
