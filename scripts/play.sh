@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release build and starts the game. Arguments are passed
+# Installs what is missing, builds the release build and starts the game on the saved game
+# (its current level). Arguments are passed
 # to the game (for example: scripts/play.sh --level 3).
 set -euo pipefail
 cd "$(dirname "$0")/.."

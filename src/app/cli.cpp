@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "app/saved_game.h"
 #include "platform/data_dir.h"
 #include "platform/engine.h"
 #include "platform/headless_backend.h"
@@ -25,6 +26,12 @@ int RunGame(const GlobalOptions& options) {
         std::cerr << "orbrail: the window is not built yet; run with --headless\n";
         return 1;
     }
+    // The run plays on the data folder's saved game (or, when it cannot be read, on one in
+    // memory, leaving the file as it is), and commits what it changed when it ends.
+    OpenSavedGame(options.dataDir, std::cerr);
+    struct Closer {
+        ~Closer() { CloseSavedGame(); }
+    } closer;
     Engine engine;
     Random::Seed(options.seed);
     engine.RegisterScene(0, [] {});

@@ -23,6 +23,7 @@ struct WindowArgs {
     bool noVsync = false;
     bool noSymbols = false;
     bool fullBoard = false;
+    bool demoArt = false;
     int benchFrames = 0;
 };
 
@@ -62,7 +63,10 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
     app.add_flag("--no-vsync", args->noVsync, "Do not wait for the display's refresh");
     app.add_flag("--full-board", args->fullBoard,
                  "Show the measurement board (300 marbles on two paths) instead of a level");
-    app.add_flag("--no-symbols", args->noSymbols, "Marbles without colour-blind symbols");
+    app.add_flag("--demo-art", args->demoArt,
+                 "Show every marble kind, the items and a banner instead of a level");
+    app.add_flag("--no-symbols", args->noSymbols,
+                 "Marbles without colour-blind symbols for this run (F2 toggles the setting)");
     CLI::Option* bench = app.add_option("--bench-frames", args->benchFrames,
                                         "Measure N frames in the window and print the figures")
                              ->check(CLI::Range(1, 1000000));
@@ -78,6 +82,7 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
         if (level->count() > 0) choice.level = level->as<int>();
         if (levelFile->count() > 0) choice.levelFile = levelFile->as<std::string>();
         choice.fullBoard = args->fullBoard && !choice.Any();
+        choice.demoArt = args->demoArt && !choice.Any() && !choice.fullBoard;
         if (screenshot->count() > 0) {
             ScreenshotOptions s;
             s.out = args->screenshot;
@@ -103,12 +108,16 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
         }
         w.software = args->software;
         w.vsync = !args->noVsync;
-        w.symbols = !args->noSymbols;
+        w.noSymbols = args->noSymbols;
         if (bench->count() > 0) {
             w.benchFrames = args->benchFrames;
             // Without a level the measurement plays the full board.
-            w.level.fullBoard = !choice.Any();
+            w.level.fullBoard = !choice.Any() && !choice.demoArt;
         }
+        // A level file is played on a save of its own in memory: its stars are not the
+        // stars of a level of the map.
+        if (!w.level.levelFile && !w.level.fullBoard && !w.level.demoArt)
+            w.dataDir = options.dataDir;
         return RunWindow(w, std::cout, std::cerr);
     };
     return command;

@@ -10,13 +10,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/saved_game.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/sdl/font.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/time.h"
+#include "progress/c_player_prefs.h"
 
 namespace orbrail {
 
@@ -51,11 +54,16 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
         err << error << "\n";
         return 1;
     }
+    if (options.dataDir) OpenSavedGame(*options.dataDir, err);
+    // Whatever way the run ends, what it changed is committed.
+    struct Closer {
+        ~Closer() { CloseSavedGame(); }
+    } closer;
     sdl::TtfSession ttf;
     Engine engine;
     auto fonts = std::make_shared<sdl::Fonts>();
     auto renderer = std::make_unique<sdl::SdlRenderer>(window->renderer(), fonts);
-    renderer->SetSymbols(options.symbols);
+    renderer->SetSymbols(!options.noSymbols && CPlayerPrefs::GetBool(SYMBOLS_KEY, true));
     sdl::SdlRenderer* drawing = renderer.get();
     engine.SetRenderer(std::move(renderer));
     std::unique_ptr<Audio> audio = sdl::OpenAudioOrSilence();
@@ -76,6 +84,12 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     auto last = wallStart;
     for (int frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
         if (!window->PumpEvents(engine)) break;
+        if (Input::KeyDown("F2")) {
+            const bool on = !drawing->Symbols();
+            CPlayerPrefs::SetBool(SYMBOLS_KEY, on);
+            FlushSavedGame();
+            drawing->SetSymbols(on);
+        }
         const auto now = std::chrono::steady_clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <string_view>
 
 #include "app/window_scene.h"
 
@@ -16,14 +18,21 @@ struct WindowRunOptions {
     int height = 960;
     bool software = false;
     bool vsync = true;
-    bool symbols = true;
+    // Marbles without the colour-blind symbols for this run, whatever the setting says.
+    bool noSymbols = false;
+    // The data folder whose saved game is played and kept; none: a save in memory.
+    std::optional<std::filesystem::path> dataDir;
     // Measure N frames and print {"bench":true,...} with frame-time figures on `out`.
     std::optional<int> benchFrames;
 };
 
+// The stored setting of the colour-blind symbols (a bool, on when absent); F2 toggles it.
+inline constexpr std::string_view SYMBOLS_KEY = "colour_symbols";
+
 // Plays the chosen level (or the art demo) in a window with sound: mouse or touch aims and
-// fires, Space swaps, Escape asks for the pause, F11 toggles fullscreen. Without a display
-// it says so, suggests --headless and returns 1; without an audio device it runs silently.
+// fires, Space swaps, Escape asks for the pause, F11 toggles fullscreen, F2 the symbols.
+// The saved game is flushed when the app is paused, when a level ends and on quitting. Without a
+// display it says so, suggests --headless and returns 1; without an audio device it runs silently.
 int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace orbrail

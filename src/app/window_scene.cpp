@@ -1,5 +1,8 @@
 #include "app/window_scene.h"
 
+#include "app/saved_game.h"
+#include "app/window_panels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -16,9 +19,12 @@
 #include "platform/engine.h"
 #include "platform/random.h"
 #include "platform/resources.h"
+#include "platform/scene_manager.h"
 #include "platform/sprite_renderer.h"
 #include "platform/text_renderer.h"
 #include "platform/time.h"
+#include "progress/common_const.h"
+#include "progress/level_controller.h"
 
 namespace orbrail {
 
@@ -249,21 +255,19 @@ void BuildFullBoardScene() {
 
 }  // namespace
 
-std::string LoadWindowScene(Engine& engine, const LevelChoice& choice, std::uint64_t seed) {
-    Random::Seed(seed);
-    if (choice.fullBoard) {
-        engine.RegisterScene(DEMO_SCENE, BuildFullBoardScene);
-        engine.LoadSceneNow(DEMO_SCENE);
-        return {};
-    }
-    if (!choice.Any()) {
-        engine.RegisterScene(DEMO_SCENE, BuildDemoScene);
-        engine.LoadSceneNow(DEMO_SCENE);
-        return {};
-    }
+namespace {
+
+// What the level scene's builder plays: the level file, when one was chosen, else the
+// current level of the saved game.
+std::optional<std::filesystem::path> playedFile;
+
+// Loads the level definition into where the chain controllers read it and registers the
+// templates it names. Returns the error naming the file and the member; empty on success.
+std::string PrepareLevel() {
     Attacks attacks;
     try {
-        attacks = choice.levelFile ? LoadAttacksFile(*choice.levelFile) : LoadLevel(*choice.level);
+        attacks = playedFile ? LoadAttacksFile(*playedFile)
+                             : LoadLevel(LevelController::GetCurrentLevel());
     } catch (const LevelFileError& e) {
         return std::string("cannot load level: ") + e.what();
     } catch (const Resources::Error& e) {
@@ -274,16 +278,53 @@ std::string LoadWindowScene(Engine& engine, const LevelChoice& choice, std::uint
     RegisterMarbleTemplates();
     RegisterPathSetTemplate(attacks.pathSet);
     if (!attacks.quad.empty()) RegisterQuadTemplate(attacks.quad);
-    engine.RegisterScene(LEVEL_SCENE, [] {
-        BuildLevelScene();
-        Node::Create("Track")->AddComponent<TrackView>();
-    });
+    return {};
+}
+
+void BuildWindowLevelScene() {
+    BuildLevelScene();
+    Node::Create("Track")->AddComponent<TrackView>();
+    auto* panels = Node::Create("LevelPanels")->AddComponent<LevelPanels>();
+    panels->hasNext = [](int level) { return !playedFile && level < CommonConst::TOTAL_LEVELS; };
+    panels->loadLevel = [](int level) -> std::string {
+        const int before = LevelController::GetCurrentLevel();
+        if (level > 0) LevelController::SetCurrentLevel(level);
+        if (std::string error = PrepareLevel(); !error.empty()) {
+            LevelController::SetCurrentLevel(before);
+            // The scene on show keeps playing from the definition it was built with.
+            return error;
+        }
+        FlushSavedGame();
+        SceneManager::LoadScene(LEVEL_SCENE);
+        return {};
+    };
+}
+
+}  // namespace
+
+std::string LoadWindowScene(Engine& engine, const LevelChoice& choice, std::uint64_t seed) {
+    Random::Seed(seed);
+    if (choice.fullBoard) {
+        engine.RegisterScene(DEMO_SCENE, BuildFullBoardScene);
+        engine.LoadSceneNow(DEMO_SCENE);
+        return {};
+    }
+    if (choice.demoArt) {
+        engine.RegisterScene(DEMO_SCENE, BuildDemoScene);
+        engine.LoadSceneNow(DEMO_SCENE);
+        return {};
+    }
+    playedFile = choice.levelFile;
+    if (choice.level) LevelController::SetCurrentLevel(*choice.level);
+    if (std::string error = PrepareLevel(); !error.empty()) return error;
+    engine.RegisterScene(LEVEL_SCENE, BuildWindowLevelScene);
     engine.LoadSceneNow(LEVEL_SCENE);
     return {};
 }
 
 void UnloadWindowScene() {
     SphereController::attacks.reset();
+    playedFile.reset();
     for (const std::string& name : drawings)
         art::UnregisterDrawing(name);
     drawings.clear();

@@ -9,11 +9,14 @@ namespace orbrail {
 
 class Engine;
 
-// Which level a windowed run or a screenshot shows: --level N or --level-file FILE; with
-// neither, the art demo scene.
+// Which level a windowed run or a screenshot shows: --level N (which becomes the saved
+// game's current level, as opening it from the map does) or --level-file FILE; with
+// neither, the current level of the saved game.
 struct LevelChoice {
     std::optional<int> level;
     std::optional<std::filesystem::path> levelFile;
+    // Instead of a level: the art on show (every marble kind rolling, items, a banner).
+    bool demoArt = false;
     // Instead of a level: the full board of the frame-time measurements (two paths packed
     // with 300 rolling marbles and their shadows, effects running).
     bool fullBoard = false;
@@ -24,8 +27,10 @@ struct LevelChoice {
 inline constexpr int FULL_BOARD_MARBLES = 300;
 
 // Seeds the generator and loads the chosen level scene (or the art demo scene) into
-// `engine`, with the track drawn along the level's paths. Returns an error naming the file
-// and the member when the level cannot be loaded; empty on success.
+// `engine`, with the track drawn along the level's paths and the end-of-level and pause
+// panels, whose "Next" and "Retry" load the level scene again through the runtime's scene
+// load. Returns an error naming the file and the member when the level cannot be loaded;
+// empty on success.
 std::string LoadWindowScene(Engine& engine, const LevelChoice& choice, std::uint64_t seed);
 
 // Releases what LoadWindowScene set up for the level (shared level definition, drawings).

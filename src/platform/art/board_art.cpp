@@ -86,16 +86,26 @@ void DrawPusher(Canvas& c) {
     c.Fill([](glm::vec2 p) { return sdf::Circle(p, {-0.09f, 0.22f}, 0.08f); }, Hex(0xffffff, 0.8f));
 }
 
-void DrawWheel(Canvas& c) {
+// A wheel seen from above; its tread ribs move by `phase` (0..1) of their spacing, so the
+// frames of one turn of a rib show it rolling.
+void DrawWheel(Canvas& c, float phase) {
+    constexpr float RIB = 0.16f;  // picture units between two ribs
     c.Fill([](glm::vec2 p) { return sdf::Box(p, {0, 0}, {0.42f, 0.95f}, 0.25f); }, Hex(0x1d1f24));
-    for (int i = -5; i <= 5; ++i) {
-        const float y = static_cast<float>(i) * 0.16f;
+    for (int i = -6; i <= 6; ++i) {
+        const float y = (static_cast<float>(i) + phase) * RIB;
+        if (std::abs(y) > 0.84f) continue;
         c.Fill(
             [=](glm::vec2 p) {
                 return sdf::Box(p, {0, y}, {0.36f, 0.035f}, 0.02f);
             },
             Hex(0x454a55));
     }
+    // Light along the wheel's side: the rounded tyre.
+    c.Fill(
+        [](glm::vec2 p) {
+            return sdf::Box(p, {-0.22f, 0}, {0.08f, 0.8f}, 0.06f);
+        },
+        Hex(0xffffff, 0.08f));
 }
 
 void DrawBomb(Canvas& c) {
@@ -261,7 +271,11 @@ bool DrawBoardPicture(std::string_view name, Canvas& c, const PictureOptions& op
     if (name == "marble/Pusher")
         DrawPusher(c);
     else if (name == "marble/Wheel")
-        DrawWheel(c);
+        DrawWheel(c, 0.0f);
+    else if (name.substr(0, WHEEL_FRAME.size()) == WHEEL_FRAME &&
+             name.size() == WHEEL_FRAME.size() + 1 && name.back() >= '0' &&
+             name.back() < '0' + WHEEL_FRAMES)
+        DrawWheel(c, static_cast<float>(name.back() - '0') / static_cast<float>(WHEEL_FRAMES));
     else if (name == "marble/Bomb")
         DrawBomb(c);
     else if (name == "marble/Trace")

@@ -50,7 +50,7 @@ float PictureAspect(std::string_view name) {
     if (StartsWith(name, "compliment/")) return 3.2f;
     if (name == "ui/ProgressBack" || name == "ui/ProgressFill") return 8.0f;
     if (name == "ui/ProgressMark") return 0.2f;
-    if (name == "marble/Wheel") return 0.5f;
+    if (name == "marble/Wheel" || StartsWith(name, WHEEL_FRAME)) return 0.5f;
     return 1.0f;
 }
 
@@ -106,9 +106,15 @@ std::vector<std::string> PictureNames() {
                           "ui/StarEmpty",
                           "ui/ProgressBack",
                           "ui/ProgressFill",
-                          "ui/ProgressMark"}) {
+                          "ui/ProgressMark",
+                          "ui/Plain",
+                          "ui/Panel",
+                          "ui/Button",
+                          "ui/ButtonOff"}) {
         names.emplace_back(n);
     }
+    for (int i = 0; i < WHEEL_FRAMES; ++i)
+        names.push_back(std::string(WHEEL_FRAME) + std::to_string(i));
     for (const char* t :
          {"Threehit", "Fourhit", "GoodJob", "Great", "Welldone", "Excellent", "Awesome"}) {
         names.push_back(std::string("compliment/") + t);

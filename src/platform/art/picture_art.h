@@ -26,13 +26,20 @@ struct PictureOptions {
 // backgrounds, wide for banners and bars); 1 for unknown names.
 float PictureAspect(std::string_view name);
 
+// The frames of a turning pusher wheel: WHEEL_FRAME followed by the frame's digit, the
+// tread moved on by 1 / WHEEL_FRAMES of a rib each.
+inline constexpr std::string_view WHEEL_FRAME = "marble/Wheel/";
+inline constexpr int WHEEL_FRAMES = 4;
+
 // Draws the picture of that name at width x height pixels. Names: "marble/Sphere1".."5",
 // "marble/Pusher", "marble/Wheel", "marble/MultiColor", "marble/Bomb", "marble/Color",
 // "marble/Color1".."5", "marble/Hidden", "marble/Black", "marble/Trace", "ice/1".."ice/3",
 // "shadow", "hole", "cannon", "fx/explode", "fx/breakIce", "fx/color", "fx/bomb",
 // "fx/smoke", "fx/sparkle", "item/ItemBomb", "item/ItemColor", "item/ItemMultiColor",
 // "item/ItemPause", "item/ItemBackward", "item/ItemRain", "item/ItemCoin", "ui/Star",
-// "ui/StarEmpty", "ui/ProgressBack", "ui/ProgressFill", "ui/ProgressMark",
+// "ui/StarEmpty", "ui/ProgressBack", "ui/ProgressFill", "ui/ProgressMark", "ui/Plain",
+// "ui/Panel", "ui/Button", "ui/ButtonOff", the rolling wheel's frames
+// WHEEL_FRAME + "0".."3" ("marble/Wheel" is frame 0),
 // "compliment/<Compliment.Type name>", "bg/<quad name>". Every "bg/" name is a background:
 // "bg/1".."bg/8" are the eight themes and any other name maps to one of them by hash.
 // Returns an empty image for an unknown name.

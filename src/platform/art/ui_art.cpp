@@ -1,4 +1,5 @@
 // Pictures of the level's interface: stars, the progress bar and the compliment banners.
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -72,6 +73,52 @@ void DrawProgressMark(Canvas& c) {
             return sdf::Box(p, {0, 0}, {0.16f * 1.0f, 0.95f}, 0.1f);
         },
         Hex(0xffffff, 0.9f));
+}
+
+// A flat white picture, tinted by its sprite (the dimming behind a panel).
+void DrawPlain(Canvas& c) {
+    c.Fill([](glm::vec2) { return -1.0f; }, Hex(0xffffff));
+}
+
+// The card of a dialog: a dark blue body with a lighter rim and a soft top light.
+void DrawPanel(Canvas& c) {
+    const float w = c.Aspect();
+    const float px = c.PixelSize();
+    const float rim = std::max(0.035f, 3.0f * px);
+    c.Fill(
+        [=](glm::vec2 p) {
+            return sdf::Box(p, {0, 0}, {w - 0.01f, 0.99f}, 0.16f);
+        },
+        Hex(0x8fb6ff, 0.9f));
+    c.Fill(
+        [=](glm::vec2 p) {
+            return sdf::Box(p, {0, 0}, {w - 0.01f - rim, 0.99f - rim}, 0.16f - rim);
+        },
+        [](glm::vec2 p) {
+            return Mix(Hex(0x141a2e), Hex(0x2a3660), Smoothstep(-1.0f, 1.0f, p.y));
+        });
+}
+
+// A pill-shaped button; `on` false draws it greyed out.
+void DrawButton(Canvas& c, bool on) {
+    const float w = c.Aspect();
+    const Color top = on ? Hex(0x5fe07a) : Hex(0x7a7f8c);
+    const Color bottom = on ? Hex(0x1f9a3c) : Hex(0x474b55);
+    c.Fill(
+        [=](glm::vec2 p) {
+            return sdf::Box(p, {0.0f, -0.06f}, {w - 0.04f, 0.9f}, 0.85f);
+        },
+        Hex(0x000000, 0.35f));
+    c.Fill(
+        [=](glm::vec2 p) {
+            return sdf::Box(p, {0.0f, 0.04f}, {w - 0.06f, 0.88f}, 0.84f);
+        },
+        [=](glm::vec2 p) { return Mix(bottom, top, Smoothstep(-0.8f, 0.8f, p.y)); });
+    c.Fill(
+        [=](glm::vec2 p) {
+            return sdf::Box(p, {0.0f, 0.45f}, {w - 0.45f, 0.22f}, 0.22f);
+        },
+        Hex(0xffffff, on ? 0.3f : 0.15f));
 }
 
 struct BannerStyle {
@@ -175,6 +222,14 @@ bool DrawUiPicture(std::string_view name, Canvas& c, const PictureOptions& optio
         DrawProgressFill(c);
     else if (name == "ui/ProgressMark")
         DrawProgressMark(c);
+    else if (name == "ui/Plain")
+        DrawPlain(c);
+    else if (name == "ui/Panel")
+        DrawPanel(c);
+    else if (name == "ui/Button")
+        DrawButton(c, true);
+    else if (name == "ui/ButtonOff")
+        DrawButton(c, false);
     else
         return false;
     return true;

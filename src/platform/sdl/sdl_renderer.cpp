@@ -12,6 +12,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -19,6 +20,7 @@
 #include "platform/sdl/png_file.h"
 #include "platform/sprite_renderer.h"
 #include "platform/text_renderer.h"
+#include "platform/time.h"
 
 namespace orbrail::sdl {
 
@@ -54,6 +56,7 @@ struct SdlRenderer::DrawItem {
     float z = 0;
     std::size_t seq = 0;
     const SpriteRenderer* sprite = nullptr;
+    const std::string* picture = nullptr;  // the sprite's picture, or its animation frame
     const TextRenderer* text = nullptr;
     glm::vec2 centre{0};  // screen pixels
     glm::vec2 pixels{0};  // drawn size, pixels (signed: negative flips)
@@ -372,9 +375,9 @@ void SdlRenderer::Composite(std::vector<DrawItem>& items, int outW, int outH) {
                              item.cell.w, item.cell.h, ATLAS * 4};
                 op.angle = 0.0f;  // the turn is in the shading
             } else {
-                const Texture* t = Picture(item.sprite->sprite,
-                                           static_cast<int>(std::ceil(std::abs(item.pixels.x))),
-                                           static_cast<int>(std::ceil(std::abs(item.pixels.y))));
+                const Texture* t =
+                    Picture(*item.picture, static_cast<int>(std::ceil(std::abs(item.pixels.x))),
+                            static_cast<int>(std::ceil(std::abs(item.pixels.y))));
                 if (t == nullptr) continue;
                 op.source = {t->image.rgba.data(), t->image.width, t->image.height,
                              t->image.width * 4};
@@ -405,6 +408,29 @@ void SdlRenderer::Composite(std::vector<DrawItem>& items, int outW, int outH) {
     SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
 }
 
+const std::string& SdlRenderer::WheelFrame(const SpriteRenderer& sprite) {
+    static const std::array<std::string, art::WHEEL_FRAMES> frames = [] {
+        std::array<std::string, art::WHEEL_FRAMES> names;
+        for (int i = 0; i < art::WHEEL_FRAMES; ++i)
+            names[static_cast<std::size_t>(i)] = std::string(art::WHEEL_FRAME) + std::to_string(i);
+        return names;
+    }();
+    Wheel& wheel = wheels_[&sprite];
+    wheel.frame = stats_.frames;
+    // The wheel's animator runs at the pusher's speed relative to the level speed, and its
+    // last trigger says which way.
+    if (const Animator* anim = sprite.GetComponent<Animator>()) {
+        const bool back = !anim->firedTriggers.empty() && anim->firedTriggers.back() == "backward";
+        wheel.ribs += (back ? -1.0f : 1.0f) * anim->speed * WHEEL_RIBS_PER_SECOND *
+                      std::max(0.0f, Time::deltaTime);
+        wheel.ribs -= std::floor(wheel.ribs);
+    }
+    const int index =
+        std::min(art::WHEEL_FRAMES - 1,
+                 static_cast<int>(wheel.ribs * static_cast<float>(art::WHEEL_FRAMES)));
+    return frames[static_cast<std::size_t>(index)];
+}
+
 void SdlRenderer::Render(Engine& engine) {
     const auto start = std::chrono::steady_clock::now();
     const long frames = stats_.frames + 1;
@@ -430,6 +456,7 @@ void SdlRenderer::Render(Engine& engine) {
         item.z = p.z;
         item.seq = seq;
         item.sprite = s;
+        item.picture = s->sprite == "marble/Wheel" ? &WheelFrame(*s) : &s->sprite;
         const glm::vec3 scale = node->lossyScale();
         item.pixels = glm::vec2(s->size.x * scale.x, s->size.y * scale.y) * ppu;
         if (std::abs(item.pixels.x) < 0.5f || std::abs(item.pixels.y) < 0.5f) continue;
@@ -459,6 +486,8 @@ void SdlRenderer::Render(Engine& engine) {
         item.pixels = glm::vec2(0, t->fontSize * std::abs(t->node()->lossyScale().y) * ppu);
         items.push_back(item);
     }
+    for (auto it = wheels_.begin(); it != wheels_.end();)
+        it = it->second.frame == stats_.frames ? std::next(it) : wheels_.erase(it);
     std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.z != b.z) return a.z > b.z;
@@ -503,7 +532,7 @@ void SdlRenderer::Render(Engine& engine) {
                 texture = atlas_;
                 source = &item.cell;
             } else {
-                picture = Picture(item.sprite->sprite, static_cast<int>(std::ceil(size.x)),
+                picture = Picture(*item.picture, static_cast<int>(std::ceil(size.x)),
                                   static_cast<int>(std::ceil(size.y)));
                 if (picture == nullptr) continue;
                 texture = picture->texture;

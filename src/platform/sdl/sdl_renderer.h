@@ -84,6 +84,9 @@ class SdlRenderer final : public Renderer {
         std::vector<std::uint8_t> pixels;
     };
 
+    // The frame of a pusher wheel this render shows: its tread has moved on by what its
+    // animator's speed says since the last frame.
+    const std::string& WheelFrame(const SpriteRenderer& sprite);
     const Texture* Picture(const std::string& name, int width, int height);
     const Texture* Text(const std::string& text, int pixelHeight);
     Texture Upload(const art::Image& image);
@@ -106,6 +109,13 @@ class SdlRenderer final : public Renderer {
     Compositor compositor_;
     std::vector<std::uint8_t> cpuAtlas_;
     std::map<const SpriteRenderer*, Shaded> shaded_;
+    // Tread ribs passed per second by a wheel whose animator runs at speed 1.
+    static constexpr float WHEEL_RIBS_PER_SECOND = 6.0f;
+    struct Wheel {
+        float ribs = 0;  // how far the tread has moved, ribs, in [0, 1)
+        long frame = 0;  // last frame drawn
+    };
+    std::map<const SpriteRenderer*, Wheel> wheels_;
     SDL_Texture* frame_ = nullptr;
     std::vector<std::string> missing_;  // picture names already reported as unknown
     Stats stats_;

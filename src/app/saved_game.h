@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+
+namespace orbrail {
+
+// Opens the saved game of `dataDir` for CPlayerPrefs with the value cipher on. When the
+// save cannot be opened (a damaged settings file, a store that does not open) the error is
+// written to `err` and the run goes on with an empty store in memory, so that a save that
+// could not be read is never overwritten. Returns whether the real save is in use.
+bool OpenSavedGame(const std::filesystem::path& dataDir, std::ostream& err);
+
+// Commits what the run has changed (the store commits each change already; this is the
+// flush of the app pause, the level end and the quit).
+void FlushSavedGame();
+
+// Releases the store installed by OpenSavedGame (CPlayerPrefs is back on no store).
+void CloseSavedGame();
+
+}  // namespace orbrail
