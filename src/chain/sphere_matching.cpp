@@ -246,10 +246,14 @@ void Sphere::EndJoiningSlide(glm::vec3 target) {
             }
         }
     }
-    if (l == nullptr && pendingReplacingPusher) {
+    // The flag is spent with the slide either way: a marble that took a leader while
+    // joining keeps no stale flag, which its removal would take for a replacement boost.
+    if (pendingReplacingPusher) {
         pendingReplacingPusher = false;
         Sphere* ahead = GetNext();
-        if (ahead != nullptr && ahead->type == Type::Pusher) BeginReplacingPusher(*ahead);
+        if (l == nullptr && ahead != nullptr && ahead->type == Type::Pusher) {
+            BeginReplacingPusher(*ahead);
+        }
     }
     if (SphereController* c = controller.get()) c->lateUpdateSpheres.emplace_back(this);
 }

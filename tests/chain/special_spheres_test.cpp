@@ -519,6 +519,22 @@ TEST_F(SpecialTest, ReplacementBoostPendingOnAJoinEndsWithIt) {
     }
 }
 
+TEST_F(SpecialTest, ShotThatTookALeaderWhileJoiningKeepsNoReplacementFlag) {
+    // As if it had passed through a pusher when it hit, and then found a marble ahead.
+    const auto seg = Segment({{T::Sphere1}, {T::Sphere2}, {T::Pusher}}, 1.0f, 1.0f);
+    Sphere* shot = HitAt(T::Sphere3, *seg[1], {0.2f, 0.1f, 0.0f}, {0, -1, 0});
+    ASSERT_EQ(shot->jointLeader.get(), seg[0]);
+    shot->pendingReplacingPusher = true;
+    ASSERT_TRUE(RunUntil([&] { return shot->status == Sphere::Status::Moving; }, 1.0f));
+    EXPECT_FALSE(shot->pendingReplacingPusher);
+    // Removed later as a head, it hands on its own speed, not one 3.4 lower.
+    seg[0]->Explode();
+    Frames(1);
+    ASSERT_TRUE(shot->isHeader());
+    shot->MyDestroy();
+    EXPECT_FLOAT_EQ(seg[1]->speed, 1.0f);
+}
+
 TEST_F(SpecialTest, PusherWheelsTurnWithItsSpeedAndDirection) {
     Board(2.0f);
     const auto seg = Segment({{T::Sphere1}, {T::Pusher}}, 1.0f, 3.0f);
