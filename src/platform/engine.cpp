@@ -265,6 +265,7 @@ void Engine::MarkDestroyed(Node* node) {
     for (const auto& child : node->children_)
         MarkDestroyed(child.get());
     node->Invalidate();
+    node->worldValid_ = 0;  // a dead node's world values are recomputed on each read
     anyDestroyed_ = true;
 }
 

@@ -93,13 +93,14 @@ void Node::SetParent(Node* parent, bool keepWorldPosition) {
     std::vector<std::unique_ptr<Node>>& to = parent ? parent->children_ : engine.roots_;
     to.push_back(std::move(self));
     parent_ = parent;
+    InvalidateWorld();
 
     if (keepWorldPosition) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         const glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
-        localScale_ = {SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y),
-                       SafeDiv(worldScale.z, ps.z)};
+        SetLocalScale(glm::vec3(SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y),
+                                SafeDiv(worldScale.z, ps.z)));
     }
     const bool now = activeInHierarchy();
     if (was && !now) engine.Deactivated(this);
@@ -160,22 +161,71 @@ glm::vec3 Node::localEulerAngles() const {
 }
 void Node::SetLocalEulerAngles(glm::vec3 degrees) {
     localRotation_ = QuatFromEuler(degrees);
+    Moved();
+}
+
+void Node::InvalidateWorld() {
+    worldValid_ = 0;
+    for (const auto& c : children_)
+        // A live child with nothing cached has nothing cached below it either.
+        if (c->worldValid_ != 0 || !c->alive()) c->InvalidateWorld();
+}
+
+const glm::mat4& Node::WorldMatrix() const {
+    if ((worldValid_ & VALID_MATRIX) == 0) {
+        const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
+                                glm::mat4_cast(localRotation_) *
+                                glm::scale(glm::mat4(1.0f), localScale_);
+        worldMatrix_ = parent_ ? parent_->WorldMatrix() * local : local;
+        Validate(VALID_MATRIX);
+    }
+    return worldMatrix_;
+}
+
+const glm::mat4& Node::WorldInverse() const {
+    if ((worldValid_ & VALID_INVERSE) == 0) {
+        worldInverse_ = glm::inverse(WorldMatrix());
+        Validate(VALID_INVERSE);
+    }
+    return worldInverse_;
+}
+
+const glm::quat& Node::WorldRotation() const {
+    if ((worldValid_ & VALID_ROTATION) == 0) {
+        worldRotation_ =
+            parent_ ? glm::normalize(parent_->WorldRotation() * localRotation_) : localRotation_;
+        Validate(VALID_ROTATION);
+    }
+    return worldRotation_;
+}
+
+const glm::vec3& Node::WorldScale() const {
+    if ((worldValid_ & VALID_SCALE) == 0) {
+        worldScale_ = parent_ ? parent_->WorldScale() * localScale_ : localScale_;
+        Validate(VALID_SCALE);
+    }
+    return worldScale_;
 }
 
 glm::vec3 Node::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    if (parent_ == nullptr) return localPosition_;
+    if ((worldValid_ & VALID_POSITION) == 0) {
+        worldPosition_ = glm::vec3(parent_->WorldMatrix() * glm::vec4(localPosition_, 1.0f));
+        Validate(VALID_POSITION);
+    }
+    return worldPosition_;
 }
 
 void Node::SetPosition(glm::vec3 world) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 glm::quat Node::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    return parent_ ? WorldRotation() : localRotation_;
 }
 
 void Node::SetRotation(glm::quat world) {
-    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+    SetLocalRotation(parent_ ? glm::inverse(parent_->WorldRotation()) * world : world);
 }
 
 glm::vec3 Node::eulerAngles() const {
@@ -186,7 +236,7 @@ void Node::SetEulerAngles(glm::vec3 degrees) {
 }
 
 glm::vec3 Node::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    return parent_ ? WorldScale() : localScale_;
 }
 
 void Node::Rotate(glm::vec3 degrees, bool world) {
@@ -194,21 +244,19 @@ void Node::Rotate(glm::vec3 degrees, bool world) {
     if (world)
         SetRotation(q * rotation());
     else
-        localRotation_ = glm::normalize(localRotation_ * q);
+        SetLocalRotation(localRotation_ * q);
 }
 
 glm::mat4 Node::localToWorld() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
-                      glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorld() * local : local;
+    return WorldMatrix();
 }
 
 glm::vec3 Node::TransformPoint(glm::vec3 local) const {
-    return glm::vec3(localToWorld() * glm::vec4(local, 1.0f));
+    return glm::vec3(WorldMatrix() * glm::vec4(local, 1.0f));
 }
 
 glm::vec3 Node::InverseTransformPoint(glm::vec3 world) const {
-    return glm::vec3(glm::inverse(localToWorld()) * glm::vec4(world, 1.0f));
+    return glm::vec3(WorldInverse() * glm::vec4(world, 1.0f));
 }
 
 std::vector<Behaviour*> Node::components() const {

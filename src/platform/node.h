@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,9 +23,10 @@ class Engine;
 // components (behaviours). Nodes are owned by the engine (roots) or by their parent; game
 // code keeps Handle<Node> across frames, never a Node*.
 //
-// Transform: local position, rotation and scale relative to the parent; world values are
-// computed through the parents on each read. Units: world units, rotations as quaternions
-// or Euler angles in degrees (applied z, then x, then y, as the editor shows them).
+// Transform: local position, rotation and scale relative to the parent. World values are
+// cached per node and recomputed lazily on read: a local change or a new parent marks the
+// node and its subtree stale (see the cache fields below). Units: world units, rotations as
+// quaternions or Euler angles in degrees (applied z, then x, then y, as the editor shows them).
 class Node final : public Object {
   public:
     // Makes a node in the active scene, under `parent` when given (local position 0).
@@ -59,14 +61,23 @@ class Node final : public Object {
 
     // Transform, local.
     glm::vec3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(glm::vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(glm::vec3 p) {
+        localPosition_ = p;
+        Moved();
+    }
     glm::quat localRotation() const { return localRotation_; }
-    void SetLocalRotation(glm::quat q) { localRotation_ = glm::normalize(q); }
+    void SetLocalRotation(glm::quat q) {
+        localRotation_ = glm::normalize(q);
+        Moved();
+    }
     glm::vec3 localEulerAngles() const;
     void SetLocalEulerAngles(glm::vec3 degrees);
     glm::vec3 localScale() const { return localScale_; }
-    void SetLocalScale(glm::vec3 s) { localScale_ = s; }
-    void SetLocalScale(float s) { localScale_ = glm::vec3(s); }
+    void SetLocalScale(glm::vec3 s) {
+        localScale_ = s;
+        Moved();
+    }
+    void SetLocalScale(float s) { SetLocalScale(glm::vec3(s)); }
 
     // Transform, world.
     glm::vec3 position() const;
@@ -136,6 +147,24 @@ class Node final : public Object {
     Node() = default;
     void Attach(std::unique_ptr<Behaviour> component);
 
+    // The local transform changed: every cached world value of this node and its subtree
+    // is stale. Cheap when nothing was cached (a node with no valid bit has a subtree with
+    // none, see worldValid_).
+    void Moved() {
+        if (worldValid_ != 0 || !alive()) InvalidateWorld();
+    }
+    void InvalidateWorld();
+    // The cached world values, each brought up to date first.
+    const glm::mat4& WorldMatrix() const;
+    const glm::mat4& WorldInverse() const;
+    const glm::quat& WorldRotation() const;
+    const glm::vec3& WorldScale() const;
+    // Keeps a value computed for a dead node from being reused: a dead node leaves its
+    // parent's child list at the flush, so a later move of the parent would not reach it.
+    void Validate(std::uint8_t bit) const {
+        if (alive()) worldValid_ |= bit;
+    }
+
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
@@ -154,6 +183,19 @@ class Node final : public Object {
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
+
+    // World cache. A set bit in worldValid_ means that value is up to date. Computing a
+    // node's value reads its parent's value first (the matrix for position and matrix),
+    // so a node with any valid bit has live ancestors with valid bits: a node with none
+    // has a subtree with none, which lets an invalidation stop there.
+    static constexpr std::uint8_t VALID_MATRIX = 1, VALID_INVERSE = 2, VALID_ROTATION = 4,
+                                  VALID_SCALE = 8, VALID_POSITION = 16;
+    mutable std::uint8_t worldValid_ = 0;
+    mutable glm::vec3 worldPosition_{0.0f};
+    mutable glm::vec3 worldScale_{1.0f};
+    mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::mat4 worldMatrix_{1.0f};
+    mutable glm::mat4 worldInverse_{1.0f};
 };
 
 template <class T>
