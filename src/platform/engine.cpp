@@ -136,12 +136,31 @@ void Engine::FrameTicks(std::int64_t ticks) {
     phase_ = Phase::Idle;
 }
 
-std::vector<Handle<Behaviour>> Engine::LiveBehaviours() const {
-    std::vector<Handle<Behaviour>> out;
+std::vector<Behaviour*> Engine::LiveBehaviours() {
+    std::vector<Behaviour*> out = std::move(phaseList_);
+    out.clear();
     out.reserve(behaviours_.size());
     for (const auto& h : behaviours_)
-        if (h) out.push_back(h);
+        if (Behaviour* b = h.get()) out.push_back(b);
     return out;
+}
+
+template <class Call>
+void Engine::ForEachLiveBehaviour(Call call) {
+    // Raw pointers are safe for the whole pass: no memory is released while a pass runs
+    // (ReleaseDead waits for the frame's flush), and a behaviour destroyed meanwhile reads
+    // alive() == false.
+    std::vector<Behaviour*> list = LiveBehaviours();
+    struct Pass {
+        int& passes;
+        explicit Pass(int& p) : passes(p) { ++passes; }
+        ~Pass() { --passes; }
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+    } pass(passes_);
+    for (Behaviour* b : list)
+        if (b->alive()) call(*b);
+    phaseList_ = std::move(list);  // keeps the capacity for the next pass
 }
 
 void Engine::RunStarts() {
@@ -164,17 +183,15 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunFixedStep() {
-    for (const auto& h : LiveBehaviours()) {
-        Behaviour* b = h.get();
-        if (b != nullptr && b->started_ && b->isActiveAndEnabled()) b->FixedUpdate();
-    }
+    ForEachLiveBehaviour([](Behaviour& b) {
+        if (b.started_ && b.isActiveAndEnabled()) b.FixedUpdate();
+    });
 }
 
 void Engine::RunUpdates() {
-    for (const auto& h : LiveBehaviours()) {
-        Behaviour* b = h.get();
-        if (b != nullptr && b->started_ && b->isActiveAndEnabled()) b->Update();
-    }
+    ForEachLiveBehaviour([](Behaviour& b) {
+        if (b.started_ && b.isActiveAndEnabled()) b.Update();
+    });
 }
 
 Node* Engine::CreateNode(std::string name, Node* parent) {
@@ -384,11 +401,9 @@ Node* Engine::Instantiate(std::string_view name, glm::vec3 position, glm::quat r
 }
 
 void Engine::ApplicationPause(bool paused) {
-    for (const auto& h : LiveBehaviours()) {
-        Behaviour* b = h.get();
-        if (b != nullptr && b->awoken_ && b->node_->activeInHierarchy())
-            b->OnApplicationPause(paused);
-    }
+    ForEachLiveBehaviour([paused](Behaviour& b) {
+        if (b.awoken_ && b.node_->activeInHierarchy()) b.OnApplicationPause(paused);
+    });
 }
 
 std::size_t Engine::pendingReleaseCount() const {
@@ -431,6 +446,9 @@ void Engine::ReleaseDead() {
         ReleaseDeadIn(roots_);
         std::erase_if(behaviours_, [](const Handle<Behaviour>& h) { return !h; });
     }
+    // A pass over the behaviours holds raw pointers (a scene loaded at once from inside
+    // one): the memory waits for the frame's own flush.
+    if (passes_ > 0) return;
     // Colliders still in an overlap pair keep their memory until the exit is delivered.
     std::erase_if(graveyard_, [](const std::unique_ptr<Node>& n) { return !Pinned(*n); });
     std::erase_if(graveyardBehaviours_,

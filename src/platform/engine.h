@@ -145,7 +145,11 @@ class Engine {
     void ReleaseDead();
     void ReleaseDeadIn(std::vector<std::unique_ptr<Node>>& list);
     static bool Pinned(const Node& node);
-    std::vector<Handle<Behaviour>> LiveBehaviours() const;
+    // The live behaviours in creation order, in a reused buffer.
+    std::vector<Behaviour*> LiveBehaviours();
+    // Calls `call` on each behaviour live when the pass began and still live when reached.
+    template <class Call>
+    void ForEachLiveBehaviour(Call call);
     Node* InstantiateUnplaced(std::string_view name, Node* parent,
                               std::vector<Handle<Behaviour>>& made);
     void AwakePlaced(std::vector<Handle<Behaviour>>& made);
@@ -172,6 +176,8 @@ class Engine {
     int pendingScene_ = -1;
     int buildingTemplate_ = 0;  // > 0 while a factory runs: Awake waits
     std::vector<Handle<Behaviour>> awaitingPlacement_;
+    std::vector<Behaviour*> phaseList_;  // spare buffer of the behaviour passes
+    int passes_ = 0;                     // behaviour passes running (they may nest)
 
     std::int64_t fixedTicks_ = 0;
     std::uint64_t nextOrder_ = 0;
