@@ -212,8 +212,8 @@ bool Autoplay::CannonReady() const {
     return true;
 }
 
-Autoplay::Plan Autoplay::BestShot(const Sphere& shot) const {
-    Plan best;
+std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const Sphere* next) const {
+    std::array<Plan, 2> best;
     const BallShooter* shooter = BallShooter::instance.get();
     const MainController* main = MainController::instance.get();
     if (shooter == nullptr || main == nullptr) return best;
@@ -268,16 +268,13 @@ Autoplay::Plan Autoplay::BestShot(const Sphere& shot) const {
     }
     if (obstacles.empty()) return best;
 
-    const int colour = ColourOf(shot);
-    const bool bomb = shot.type == SphereKind::Bomb;
-    const bool painter = shot.type == SphereKind::Color;
+    const Sphere* shots[2] = {current, next};
 
-    // Scores a shot along `dir` from `from`; fills `value`.
-    const auto evaluate = [&](glm::vec3 from, glm::vec3 dir) -> std::optional<float> {
+    // The first thing a shot along `dir` from `from` touches, and when (seconds).
+    const auto firstHit = [&](glm::vec3 from, glm::vec3 dir, float& tHit) -> const Obstacle* {
         const glm::vec3 v = dir * SHOT_SPEED;
-        const float exit = ExitTime(from, dir);
         const Obstacle* hit = nullptr;
-        float tHit = exit;
+        tHit = ExitTime(from, dir);
         for (const Obstacle& o : obstacles) {
             const auto t = Contact(from, v, o.position, o.velocity, o.radius);
             if (t && *t < tHit) {
@@ -285,6 +282,16 @@ Autoplay::Plan Autoplay::BestShot(const Sphere& shot) const {
                 hit = &o;
             }
         }
+        return hit;
+    };
+
+    // Scores the shot `shot` along `dir` from `from` that touches `hit` after tHit seconds.
+    const auto evaluate = [&](const Sphere& shot, glm::vec3 from, glm::vec3 dir,
+                              const Obstacle* hit, float tHit) -> std::optional<float> {
+        const int colour = ColourOf(shot);
+        const bool bomb = shot.type == SphereKind::Bomb;
+        const bool painter = shot.type == SphereKind::Color;
+        const glm::vec3 v = dir * SHOT_SPEED;
         if (hit == nullptr) return -25.0f;  // a miss wastes the marble
         if (hit->path < 0) return 150.0f;   // an item is collected
         const PathView& view = paths[static_cast<std::size_t>(hit->path)];
@@ -385,11 +392,16 @@ Autoplay::Plan Autoplay::BestShot(const Sphere& shot) const {
                 aim = t;
                 if (glm::distance(aim, p0) < 1.3f) aim = p0 + dir * 1.3f;
             }
-            const auto value = evaluate(from, dir);
-            if (value && *value > best.value) {
-                best.value = *value;
-                best.aim = aim;
-                best.valid = true;
+            float tHit = 0.0f;
+            const Obstacle* hit = firstHit(from, dir, tHit);
+            for (std::size_t k = 0; k < 2; ++k) {
+                if (shots[k] == nullptr) continue;
+                const auto value = evaluate(*shots[k], from, dir, hit, tHit);
+                if (value && *value > best[k].value) {
+                    best[k].value = *value;
+                    best[k].aim = aim;
+                    best[k].valid = true;
+                }
             }
         }
     }
@@ -407,9 +419,10 @@ void Autoplay::BeforeFrame() {
     const BallShooter* shooter = BallShooter::instance.get();
     const Sphere* current = shooter->slots[0].sphere.get();
     const Sphere* next = shooter->slots[1].sphere.get();
-    const Plan now = BestShot(*current);
+    const auto plans = BestShots(current, justSwapped_ ? nullptr : next);
+    const Plan& now = plans[0];
     if (!justSwapped_ && next != nullptr) {
-        const Plan later = BestShot(*next);
+        const Plan& later = plans[1];
         if (later.valid && later.value > now.value + 40.0f && now.value < 150.0f) {
             // A tap on the cannon's touch area swaps the two marbles.
             glm::vec3 cannon = shooter->pivot()->position();

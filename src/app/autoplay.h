@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -48,7 +49,9 @@ class Autoplay {
     };
 
     bool CannonReady() const;
-    Plan BestShot(const Sphere& shot) const;
+    // The best shot for the current and for the next marble (either may be null), judged
+    // on one prediction of every flight.
+    std::array<Plan, 2> BestShots(const Sphere* current, const Sphere* next) const;
     void Track();
 
     std::uint64_t rng_;

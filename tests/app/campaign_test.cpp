@@ -39,8 +39,11 @@ TEST(Campaign, ShortCampaignReportsEveryLevel) {
     }
     EXPECT_EQ(doc["levels"][0]["wins"], 2) << doc.dump();
 
-    const std::string table = RunOrbrail("campaign --levels 1 --seeds 1");
+    // A play cut short by the time limit counts as not won and is named in the table.
+    const std::string table = RunOrbrail("campaign --levels 1 --seeds 1 --max-seconds 5");
     EXPECT_NE(table.find("level  win rate"), std::string::npos) << table;
+    EXPECT_NE(table.find("    1    0/1     0%"), std::string::npos) << table;
+    EXPECT_NE(table.find("(1 out of time)"), std::string::npos) << table;
     EXPECT_NE(table.find("1 plays (1 seeds)"), std::string::npos) << table;
 }
 
