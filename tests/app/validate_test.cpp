@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "app/validate_command.h"
@@ -19,7 +21,10 @@ const fs::path kAssets = ORBRAIL_SOURCE_DIR "/assets";
 // A folder with a clean path set "good" (a straight run across the upper half).
 class ValidateTest : public ::testing::Test {
   protected:
-    fs::path dir = fs::temp_directory_path() / "orbrail_validate_test";
+    // One folder per test process: ctest runs the tests of this fixture in parallel.
+    fs::path dir = fs::temp_directory_path() /
+                   ("orbrail_validate_test_" + std::to_string(::getpid()) + "_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
 
     void SetUp() override {
         fs::remove_all(dir);
