@@ -44,6 +44,8 @@ void Report(benchmark::State& state, const Board& board, double shadeMs, double 
     const double frames = static_cast<double>(state.iterations());
     state.counters["shadeMs"] = shadeMs / frames;  // wall time of the marble shading
     state.counters["drawMs"] = drawMs / frames;    // wall time of the rest of the render
+    // The last frame's CPU compositing (software renderer only).
+    state.counters["compositeMs"] = board.renderer->LastFrame().compositeMs;
 }
 
 void BM_FullBoardSoftware(benchmark::State& state) {

@@ -1,9 +1,11 @@
 #include "app/screenshot_command.h"
 
 #include <cmath>
+#include <optional>
 #include <ostream>
 #include <regex>
 
+#include "app/autoplay.h"
 #include "app/script.h"
 #include "app/script_player.h"
 #include "platform/camera.h"
@@ -48,8 +50,13 @@ int RunScreenshot(const ScreenshotOptions& options, std::ostream& err) {
     const auto frames = static_cast<int>(std::llround(options.at * 60.0));
     // The same script plays into the same frames as in a headless run of the level.
     ScriptPlayer player(std::move(script));
+    std::optional<Autoplay> bot;
+    if (options.autoplay) bot.emplace(options.seed);
     for (int frame = 1; frame <= frames; ++frame) {
-        player.BeforeFrame(Time::ticks + Time::HEADLESS_FRAME_TICKS);
+        if (bot)
+            bot->BeforeFrame();
+        else
+            player.BeforeFrame(Time::ticks + Time::HEADLESS_FRAME_TICKS);
         engine.Run(1);
     }
     int result = 0;

@@ -10,10 +10,11 @@
 namespace orbrail {
 
 // `orbrail --screenshot OUT.png (--level N | --level-file FILE) --at SECONDS [--seed S]
-// [--script FILE] [--size WxH]`: simulates headless frames of 1/60 s up to `at` seconds,
-// playing the input script, and renders that moment once with SDL's software renderer
-// into a PNG file. No display or video driver is needed. The script is the headless
-// runner's (app/script.h), played into the same frames.
+// [--script FILE | --autoplay] [--size WxH]`: simulates headless frames of 1/60 s up to `at`
+// seconds, playing the input script, and renders that moment once with SDL's software renderer into
+// a PNG file. No display or video driver is needed. The script is the headless runner's
+// (app/script.h), played into the same frames; with `autoplay` the bot plays instead, as in a
+// headless run with the same seed.
 struct ScreenshotOptions {
     std::filesystem::path out;
     LevelChoice level;
@@ -23,6 +24,7 @@ struct ScreenshotOptions {
     int width = 540;
     int height = 960;
     bool symbols = true;
+    bool autoplay = false;
 };
 
 // Exit codes: 0 written; 2 bad level or script (the message names the file); 1 the

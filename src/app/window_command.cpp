@@ -76,7 +76,7 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
 
     Command command;
     command.app = &app;
-    command.run = [args, &options, level, levelFile, screenshot, bench, script,
+    command.run = [args, &app, &options, level, levelFile, screenshot, bench, script,
                    headlessRun = headless.run]() -> int {
         LevelChoice choice;
         if (level->count() > 0) choice.level = level->as<int>();
@@ -90,6 +90,7 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
             s.at = args->at;
             s.seed = options.seed;
             if (script->count() > 0) s.script = script->as<std::string>();
+            if (CLI::Option* autoplay = Find(app, "--autoplay")) s.autoplay = autoplay->count() > 0;
             if (!ParseSize(args->size, s.width, s.height)) {
                 std::cerr << "orbrail: --size must be WxH, for example 540x960\n";
                 return 2;

@@ -73,7 +73,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
         err << "orbrail: " << error << "\n";
         return 2;
     }
-    std::vector<double> frameMs, renderMs;
+    std::vector<double> frameMs, renderMs, shadeMs, drawMs;
     // A measurement leaves out the first second: pictures are drawn and uploaded and the
     // music is synthesised then.
     constexpr int WARM_UP_FRAMES = 60;
@@ -108,6 +108,8 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
         } else {
             frameMs.push_back(std::chrono::duration<double, std::milli>(rendered - begin).count());
             renderMs.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+            shadeMs.push_back(drawing->LastFrame().shadeMs);
+            drawMs.push_back(drawing->LastFrame().drawMs);
         }
         if (!window->vsync()) {
             // Without vsync keep to the target rate instead of spinning a core.
@@ -133,6 +135,8 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
             {"marbles", drawing->LastFrame().marbles},
             {"frameMsMedian", Percentile(frameMs, 0.5)},
             {"frameMsP95", Percentile(frameMs, 0.95)},
+            {"shadeMsMedian", Percentile(shadeMs, 0.5)},
+            {"drawMsMedian", Percentile(drawMs, 0.5)},
             {"withPresentMsMedian", Percentile(renderMs, 0.5)},
             {"cpuPercent", wall > 0 ? 100.0 * (CpuSeconds() - cpuStart) / wall : 0.0}};
         out << summary.dump() << "\n";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include <glm/common.hpp>
@@ -12,36 +13,41 @@ namespace {
 
 constexpr int PARALLEL_ROWS = 64;  // smaller frames are drawn on one thread
 
-std::uint32_t Pack(int r, int g, int b, int a) {
-    return static_cast<std::uint32_t>(r) | (static_cast<std::uint32_t>(g) << 8) |
-           (static_cast<std::uint32_t>(b) << 16) | (static_cast<std::uint32_t>(a) << 24);
+// Channel byte order of the framebuffer: red at bit R_SHIFT, blue at B_SHIFT, green at 8
+// and alpha at 24. Blending works on the red-blue pair and on green at once, so it does
+// not care which of the two orders is in use.
+struct Layout {
+    int rShift = 0, bShift = 16;
+};
+
+std::uint32_t Pack(const Layout& l, int r, int g, int b, int a) {
+    return (static_cast<std::uint32_t>(r) << l.rShift) | (static_cast<std::uint32_t>(g) << 8) |
+           (static_cast<std::uint32_t>(b) << l.bShift) | (static_cast<std::uint32_t>(a) << 24);
 }
 
-// x / 255 for x in [0, 255 * 255], rounded.
-inline std::uint32_t Div255(std::uint32_t x) {
-    return (x + 128 + ((x + 128) >> 8)) >> 8;
-}
-
-// Source over destination; the destination stays opaque.
-inline void Blend(std::uint32_t& d, std::uint32_t r, std::uint32_t g, std::uint32_t b,
-                  std::uint32_t a) {
-    if (a == 0) return;
-    if (a == 255) {
-        d = Pack(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b), 255);
+// Source over an opaque destination, `s` packed in the destination's layout with its alpha
+// `a` (1..255); the red-blue pair and green are blended as two lanes of one multiply each,
+// x / 255 rounded as (x + 128 + ((x + 128) >> 8)) >> 8.
+inline void BlendPacked(std::uint32_t& d, std::uint32_t s, std::uint32_t a) {
+    if (a >= 255) {
+        d = s | 0xff000000u;
         return;
     }
     const std::uint32_t inv = 255 - a;
-    const std::uint32_t dr = d & 0xff, dg = (d >> 8) & 0xff, db = (d >> 16) & 0xff;
-    d = Pack(static_cast<int>(Div255(r * a + dr * inv)), static_cast<int>(Div255(g * a + dg * inv)),
-             static_cast<int>(Div255(b * a + db * inv)), 255);
+    std::uint32_t rb = (s & 0x00ff00ffu) * a + (d & 0x00ff00ffu) * inv + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    std::uint32_t g = ((s >> 8) & 0xffu) * a + ((d >> 8) & 0xffu) * inv + 0x80u;
+    g = ((g + (g >> 8)) >> 8) & 0xffu;
+    d = rb | (g << 8) | 0xff000000u;
 }
 
 }  // namespace
 
-void Compositor::Resize(int width, int height) {
+void Compositor::Resize(int width, int height, bool bgra) {
     width_ = std::max(1, width);
     height_ = std::max(1, height);
-    pixels_.assign(static_cast<std::size_t>(width_) * height_, Pack(0, 0, 0, 255));
+    bgra_ = bgra;
+    pixels_.assign(static_cast<std::size_t>(width_) * height_, 0xff000000u);
     underlay_.assign(pixels_.size(), 0);
     underlayKey_.clear();
     underlayValid_ = false;
@@ -61,11 +67,13 @@ void Compositor::Begin(int clipX, int clipY, int clipWidth, int clipHeight, glm:
     const auto c = [](float v) {
         return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
     };
-    fill_ = Pack(c(fill.r), c(fill.g), c(fill.b), 255);
+    const Layout layout{bgra_ ? 16 : 0, bgra_ ? 0 : 16};
+    fill_ = Pack(layout, c(fill.r), c(fill.g), c(fill.b), 255);
     ops_.clear();
 }
 
-void Compositor::Finish() {
+void Compositor::Finish(std::uint32_t* out) {
+    out_ = out != nullptr ? out : pixels_.data();
     // The underlay: the leading ops that each cover at least a quarter of the frame.
     const float quarter = static_cast<float>(width_) * static_cast<float>(height_) * 0.25f;
     std::size_t big = 0;
@@ -92,9 +100,9 @@ void Compositor::Finish() {
 }
 
 void Compositor::DrawUnderlay(int y0, int y1) {
-    const std::uint32_t black = Pack(0, 0, 0, 255);
+    const std::uint32_t black = 0xff000000u;
     for (int y = y0; y < y1; ++y) {
-        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+        std::uint32_t* row = out_ + static_cast<std::size_t>(y) * width_;
         const bool inside = y >= clipY0_ && y < clipY1_;
         for (int x = 0; x < width_; ++x) {
             row[x] = (inside && x >= clipX0_ && x < clipX1_) ? fill_ : black;
@@ -103,8 +111,8 @@ void Compositor::DrawUnderlay(int y0, int y1) {
     const int top = std::max(y0, clipY0_), bottom = std::min(y1, clipY1_);
     for (std::size_t i = 0; top < bottom && i < underlayOps_; ++i)
         Draw(ops_[i], top, bottom);
-    std::copy(pixels_.begin() + static_cast<std::ptrdiff_t>(y0) * width_,
-              pixels_.begin() + static_cast<std::ptrdiff_t>(y1) * width_,
+    std::copy(out_ + static_cast<std::ptrdiff_t>(y0) * width_,
+              out_ + static_cast<std::ptrdiff_t>(y1) * width_,
               underlay_.begin() + static_cast<std::ptrdiff_t>(y0) * width_);
 }
 
@@ -112,7 +120,7 @@ void Compositor::DrawBand(int y0, int y1) {
     if (underlayValid_) {
         std::copy(underlay_.begin() + static_cast<std::ptrdiff_t>(y0) * width_,
                   underlay_.begin() + static_cast<std::ptrdiff_t>(y1) * width_,
-                  pixels_.begin() + static_cast<std::ptrdiff_t>(y0) * width_);
+                  out_ + static_cast<std::ptrdiff_t>(y0) * width_);
     } else {
         DrawUnderlay(y0, y1);
     }
@@ -134,12 +142,23 @@ void Compositor::Draw(const Op& op, int y0, int y1) {
     const int ta = static_cast<int>(std::clamp(op.tint.a, 0.0f, 1.0f) * 256.0f);
     if (ta == 0) return;
     const bool plainTint = tr == 256 && tg == 256 && tb == 256 && ta == 256;
+    const Layout layout{bgra_ ? 16 : 0, bgra_ ? 0 : 16};
+    const auto Blend = [&layout](std::uint32_t& d, std::uint32_t r, std::uint32_t g,
+                                 std::uint32_t b, std::uint32_t a) {
+        if (a == 0) return;
+        BlendPacked(
+            d, Pack(layout, static_cast<int>(r), static_cast<int>(g), static_cast<int>(b), 0), a);
+    };
 
+    // Within a pixel and a half, or 4 %, of its own size a picture is copied pixel for pixel:
+    // resampling costs several times more, and pictures are drawn at stepped sizes (a
+    // shadow of 62.4 pixels has a picture of 64).
+    const float slackX = std::max(1.5f, 0.04f * extent.x);
+    const float slackY = std::max(1.5f, 0.04f * extent.y);
     const bool straight = std::abs(op.angle) < 0.01f && size.x > 0 && size.y > 0 &&
-                          std::abs(extent.x - static_cast<float>(s.width)) <= 1.5f &&
-                          std::abs(extent.y - static_cast<float>(s.height)) <= 1.5f;
+                          std::abs(extent.x - static_cast<float>(s.width)) <= slackX &&
+                          std::abs(extent.y - static_cast<float>(s.height)) <= slackY;
     if (straight) {
-        // Pixel for pixel: the picture is shown at (within a pixel and a half) its own size.
         const int left =
             static_cast<int>(std::lround(op.centre.x - static_cast<float>(s.width) * 0.5f));
         const int top =
@@ -149,11 +168,24 @@ void Compositor::Draw(const Op& op, int y0, int y1) {
         for (int y = ya; y < yb; ++y) {
             const std::uint8_t* src = s.pixels + static_cast<std::ptrdiff_t>(y - top) * s.pitch +
                                       static_cast<std::ptrdiff_t>(xa - left) * 4;
-            std::uint32_t* dst = pixels_.data() + static_cast<std::size_t>(y) * width_ + xa;
+            std::uint32_t* dst = out_ + static_cast<std::size_t>(y) * width_ + xa;
+            if (plainTint) {
+                // The common case (marbles, shadows, pictures at their size): whole texels.
+                for (int x = xa; x < xb; ++x, src += 4, ++dst) {
+                    std::uint32_t texel;
+                    std::memcpy(&texel, src, 4);
+                    const std::uint32_t a = texel >> 24;
+                    if (a == 0) continue;
+                    if (bgra_) {
+                        texel =
+                            ((texel & 0xffu) << 16) | (texel & 0xff00u) | ((texel >> 16) & 0xffu);
+                    }
+                    BlendPacked(*dst, texel & 0x00ffffffu, a);
+                }
+                continue;
+            }
             for (int x = xa; x < xb; ++x, src += 4, ++dst) {
-                if (plainTint) {
-                    Blend(*dst, src[0], src[1], src[2], src[3]);
-                } else {
+                {
                     Blend(*dst, static_cast<std::uint32_t>(src[0] * tr) >> 8,
                           static_cast<std::uint32_t>(src[1] * tg) >> 8,
                           static_cast<std::uint32_t>(src[2] * tb) >> 8,
@@ -183,7 +215,7 @@ void Compositor::Draw(const Op& op, int y0, int y1) {
                static_cast<std::ptrdiff_t>(x) * 4;
     };
     for (int y = ya; y < yb; ++y) {
-        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+        std::uint32_t* row = out_ + static_cast<std::size_t>(y) * width_;
         const float dy = static_cast<float>(y) + 0.5f - op.centre.y;
         for (int x = xa; x < xb; ++x) {
             const float dx = static_cast<float>(x) + 0.5f - op.centre.x;

@@ -26,14 +26,17 @@ class Compositor {
         glm::vec4 tint{1};    // multiplies colour and alpha
     };
 
-    void Resize(int width, int height);
+    // `bgra`: pixels are written as B, G, R, A bytes (SDL's ARGB8888 and RGB888 on a
+    // little-endian machine, the usual window surface), else as R, G, B, A.
+    void Resize(int width, int height, bool bgra = false);
     int Width() const { return width_; }
     int Height() const { return height_; }
     // Pixels outside the clip rectangle are black; the clip's inside starts as `fill`.
     void Begin(int clipX, int clipY, int clipWidth, int clipHeight, glm::vec4 fill);
     void Add(const Op& op) { ops_.push_back(op); }
-    // Draws every added op in order; the framebuffer then holds the frame.
-    void Finish();
+    // Draws every added op in order into `out` (rows of Width() pixels; the locked frame
+    // texture, so the frame is not copied once more), or with null into Pixels().
+    void Finish(std::uint32_t* out = nullptr);
     const std::uint32_t* Pixels() const { return pixels_.data(); }
 
   private:
@@ -45,6 +48,8 @@ class Compositor {
     int width_ = 0, height_ = 0;
     int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;
     std::uint32_t fill_ = 0;
+    bool bgra_ = false;
+    std::uint32_t* out_ = nullptr;  // the frame being drawn
     std::vector<std::uint32_t> pixels_;
     std::vector<Op> ops_;
     // The leading large ops (background, track) drawn once into a layer that later frames

@@ -63,7 +63,8 @@ struct SdlRenderer::DrawItem {
     float angle = 0;      // degrees clockwise on screen
     glm::quat rotation{1, 0, 0, 0};
     const art::MarbleLook* look = nullptr;
-    SDL_Rect cell{0, 0, 0, 0};  // where its shading lies in the atlas (w = 0: none)
+    SDL_Rect cell{0, 0, 0, 0};             // where its shading lies in the atlas (w = 0: none)
+    const std::uint8_t* shaded = nullptr;  // its shading (cell.w square, packed rows)
 };
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::shared_ptr<Fonts> fonts)
@@ -334,6 +335,9 @@ void SdlRenderer::ShadeMarbles(std::vector<DrawItem>& items) {
         shade(0, work.size());
     }
     for (auto [m, entry] : placed) {
+        m->shaded = entry->pixels.data();
+        // The CPU compositor reads the shading where it is; only a GPU atlas needs a copy.
+        if (compositing_) continue;
         const std::size_t rowBytes = static_cast<std::size_t>(entry->size) * 4;
         for (int line = 0; line < entry->size; ++line) {
             std::memcpy(
@@ -351,10 +355,16 @@ void SdlRenderer::ShadeMarbles(std::vector<DrawItem>& items) {
 
 void SdlRenderer::Composite(std::vector<DrawItem>& items, int outW, int outH) {
     if (compositor_.Width() != outW || compositor_.Height() != outH) {
-        compositor_.Resize(outW, outH);
+        // The frame texture has the window surface's own layout when it is a 32-bit one, so
+        // copying it to the window is a plain copy, not a conversion per pixel.
+        Uint32 format = SDL_PIXELFORMAT_RGBA32;
+        if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
+            const Uint32 w = SDL_GetWindowPixelFormat(window);
+            if (w == SDL_PIXELFORMAT_RGB888 || w == SDL_PIXELFORMAT_ARGB8888) format = w;
+        }
+        compositor_.Resize(outW, outH, format != SDL_PIXELFORMAT_RGBA32);
         if (frame_ != nullptr) SDL_DestroyTexture(frame_);
-        frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
-                                   outW, outH);
+        frame_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, outW, outH);
     }
     const Camera::Rect box = Camera::main().Letterbox();
     compositor_.Begin(static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)),
@@ -369,10 +379,7 @@ void SdlRenderer::Composite(std::vector<DrawItem>& items, int outW, int outH) {
         if (item.sprite != nullptr) {
             op.tint = item.sprite->color;
             if (item.look != nullptr && item.cell.w > 0) {
-                op.source = {cpuAtlas_.data() + (static_cast<std::size_t>(item.cell.y) * ATLAS +
-                                                 static_cast<std::size_t>(item.cell.x)) *
-                                                    4,
-                             item.cell.w, item.cell.h, ATLAS * 4};
+                op.source = {item.shaded, item.cell.w, item.cell.h, item.cell.w * 4};
                 op.angle = 0.0f;  // the turn is in the shading
             } else {
                 const Texture* t =
@@ -400,10 +407,35 @@ void SdlRenderer::Composite(std::vector<DrawItem>& items, int outW, int outH) {
         }
         compositor_.Add(op);
     }
-    compositor_.Finish();
     SDL_RenderSetClipRect(renderer_, nullptr);
-    if (frame_ == nullptr) return;
-    SDL_UpdateTexture(frame_, nullptr, compositor_.Pixels(), outW * 4);
+    if (frame_ == nullptr) {
+        compositor_.Finish();
+        return;
+    }
+    // Drawn straight into the locked frame texture when its rows are packed.
+    void* locked = nullptr;
+    int pitch = 0;
+    const auto compositeStart = std::chrono::steady_clock::now();
+    if (SDL_LockTexture(frame_, nullptr, &locked, &pitch) == 0) {
+        if (pitch == outW * 4) {
+            compositor_.Finish(static_cast<std::uint32_t*>(locked));
+            stats_.compositeMs = std::chrono::duration<double, std::milli>(
+                                     std::chrono::steady_clock::now() - compositeStart)
+                                     .count();
+        } else {
+            compositor_.Finish();
+            for (int y = 0; y < outH; ++y) {
+                std::memcpy(
+                    static_cast<std::uint8_t*>(locked) + static_cast<std::ptrdiff_t>(y) * pitch,
+                    compositor_.Pixels() + static_cast<std::size_t>(y) * outW,
+                    static_cast<std::size_t>(outW) * 4);
+            }
+        }
+        SDL_UnlockTexture(frame_);
+    } else {
+        compositor_.Finish();
+        SDL_UpdateTexture(frame_, nullptr, compositor_.Pixels(), outW * 4);
+    }
     SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
 }

@@ -52,8 +52,9 @@ class SdlRenderer final : public Renderer {
         int shaded = 0;   // of them, shaded anew (the others had hardly turned)
         int texts = 0;
         long frames = 0;
-        double shadeMs = 0;  // shading the marbles
-        double drawMs = 0;   // everything else: gathering, sorting, copying
+        double shadeMs = 0;      // shading the marbles
+        double drawMs = 0;       // everything else: gathering, sorting, copying
+        double compositeMs = 0;  // of drawMs, the CPU compositor's drawing
     };
     const Stats& LastFrame() const { return stats_; }
 
