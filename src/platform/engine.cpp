@@ -140,8 +140,8 @@ std::vector<Behaviour*> Engine::LiveBehaviours() {
     std::vector<Behaviour*> out = std::move(phaseList_);
     out.clear();
     out.reserve(behaviours_.size());
-    for (const auto& h : behaviours_)
-        if (Behaviour* b = h.get()) out.push_back(b);
+    for (Behaviour* b : behaviours_)
+        if (b->alive()) out.push_back(b);
     return out;
 }
 
@@ -444,7 +444,8 @@ void Engine::ReleaseDead() {
     if (anyDestroyed_) {
         anyDestroyed_ = false;
         ReleaseDeadIn(roots_);
-        std::erase_if(behaviours_, [](const Handle<Behaviour>& h) { return !h; });
+        // Before any memory goes: the dead ones are still readable here.
+        std::erase_if(behaviours_, [](const Behaviour* b) { return !b->alive(); });
     }
     // A pass over the behaviours holds raw pointers (a scene loaded at once from inside
     // one): the memory waits for the frame's own flush.

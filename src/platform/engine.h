@@ -156,7 +156,9 @@ class Engine {
     void CallOnDestroy();
 
     std::vector<std::unique_ptr<Node>> roots_;
-    std::vector<Handle<Behaviour>> behaviours_;  // creation order
+    // Creation order. Raw: a behaviour's memory goes only at the flush (ReleaseDead), which
+    // first drops the dead ones from this list, and every destruction sets anyDestroyed_.
+    std::vector<Behaviour*> behaviours_;
     // OnDestroy due at the flush. Raw: their handles already read null, and their memory
     // is kept until the flush has called them.
     std::vector<Behaviour*> destroyedBehaviours_;

@@ -14,16 +14,27 @@ bool Takes(const Collider& c) {
            c.node()->activeInHierarchy();
 }
 
-Volume VolumeOf(const Collider& c) {
+using Kind = TriggerSystem::Kind;
+
+Kind KindOf(const Collider& c) {
+    if (dynamic_cast<const CircleCollider*>(&c) != nullptr) return Kind::Circle;
+    if (dynamic_cast<const BoxCollider*>(&c) != nullptr) return Kind::Box;
+    return Kind::Other;
+}
+
+// A collider of neither kind is a point: a circle of radius 0.
+Volume VolumeOf(const Collider& c, Kind kind) {
     const Node& node = *c.node();
     Volume v;
     const glm::vec3 centre = node.TransformPoint(glm::vec3(c.offset, 0.0f));
     v.centre = {centre.x, centre.y};
     const glm::vec3 scale = node.lossyScale();
-    if (const auto* circle = dynamic_cast<const CircleCollider*>(&c)) {
+    if (kind == Kind::Circle) {
+        const auto* circle = static_cast<const CircleCollider*>(&c);
         v.shape = Volume::Shape::Circle;
         v.radius = circle->radius * std::max(std::abs(scale.x), std::abs(scale.y));
-    } else if (const auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+    } else if (kind == Kind::Box) {
+        const auto* box = static_cast<const BoxCollider*>(&c);
         v.shape = Volume::Shape::Box;
         v.halfSize = 0.5f * box->size * glm::abs(glm::vec2(scale.x, scale.y));
         const glm::vec3 xAxis = node.rotation() * glm::vec3(1.0f, 0.0f, 0.0f);
@@ -46,7 +57,7 @@ void Deliver(Collider& self, const Collider& other, Call call) {
 
 void TriggerSystem::Register(Collider* collider) {
     // Ids grow with creation, so appending keeps the list sorted.
-    colliders_.push_back({collider->id(), collider});
+    colliders_.push_back({collider->id(), collider, KindOf(*collider)});
 }
 
 void TriggerSystem::Unregister(Collider* collider) {
@@ -81,7 +92,7 @@ void TriggerSystem::Step() {
     for (std::uint32_t i = 0; i < colliders_.size(); ++i) {
         const Collider& c = *colliders_[i].collider;
         if (!Takes(c)) continue;
-        volumes_.push_back(VolumeOf(c));
+        volumes_.push_back(VolumeOf(c, colliders_[i].kind));
         volumeOwners_.push_back(i);
     }
     grid_.Find(volumes_, indexPairs_);

@@ -36,10 +36,14 @@ class TriggerSystem {
     // Ends every overlap without events (scene teardown of the engine).
     void Clear();
 
+    // The collider types the volumes are made from.
+    enum class Kind : std::uint8_t { Circle, Box, Other };
+
   private:
     struct Entry {
         std::uint64_t id;
         Collider* collider;  // memory kept by pins while in an overlap pair
+        Kind kind;           // a collider's type never changes: found once at Register
     };
     Collider* Find(std::uint64_t id) const;
     void Pin(std::uint64_t id, int delta);
