@@ -2,6 +2,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/sdl/font.h"
@@ -109,6 +110,36 @@ TEST_F(Drawn, UnknownPicturesAreSkippedNotFatal) {
     Sprite("marble/Sphere5", {2, 0, 0}, 1.0f, 0);
     Draw();
     EXPECT_EQ(stats.sprites, 1);
+}
+
+}  // namespace
+}  // namespace orbrail::sdl
+
+namespace orbrail::sdl {
+namespace {
+
+// A pusher wheel's tread runs with its animator's speed and stands still at speed 0.
+TEST_F(Drawn, APusherWheelTurnsWithItsAnimatorsSpeed) {
+    SpriteRenderer* wheel = Sprite("marble/Wheel", {0, 0, 0}, 6.0f, 0);
+    auto* anim = wheel->node()->AddComponent<Animator>();
+    Offscreen target(180, 320);
+    SdlRenderer renderer(target.renderer(), fonts);
+    const auto frames = [&](float speed) {
+        anim->speed = speed;
+        std::vector<std::vector<std::uint8_t>> shots;
+        for (int i = 0; i < 4; ++i) {
+            engine.Run(1);  // at speed 2.5 a quarter of a rib: the next picture
+            renderer.Render(engine);
+            shots.push_back(target.Read().rgba);
+        }
+        return shots;
+    };
+    const auto still = frames(0.0f);
+    for (const auto& shot : still)
+        EXPECT_EQ(shot, still.front());
+    const auto rolling = frames(2.5f);
+    for (std::size_t i = 1; i < rolling.size(); ++i)
+        EXPECT_NE(rolling[i], rolling[i - 1]) << i;
 }
 
 }  // namespace
