@@ -120,6 +120,15 @@ Routine SphereController::SpawnRoutine() {
         }
     }
     completeSpawning = true;
+    // The player may clear the board while the last wave is still coming in; then no later
+    // removal reports the path emptied, and the level would never end.
+    if (spheres.empty()) CompletePath();
+}
+
+void SphereController::CompletePath() {
+    if (MainController* m = MainController::instance.get()) {
+        m->OnPathEmptied(*this, lastRemovedAt_, lastRemovedPathIndex_);
+    }
 }
 
 Routine SphereController::ListedWave(const Attack& a) {
@@ -310,9 +319,11 @@ void SphereController::OnSphereDestroyed(Sphere& s) {
         const std::uint64_t id = s.id();
         const auto it = std::find_if(list.begin(), list.end(),
                                      [id](const Handle<Sphere>& h) { return h.id() == id; });
-        if (it != list.end()) list.erase(it);
+        if (it == list.end()) return false;
+        list.erase(it);
+        return true;
     };
-    dropById(spheres);
+    const bool wasListed = dropById(spheres);
     if (IsNormalKind(s.type)) {
         RemoveFromListTypes(s.type);
     } else if (s.type == Sphere::Type::Pusher) {
@@ -323,10 +334,11 @@ void SphereController::OnSphereDestroyed(Sphere& s) {
         RemoveFromListTypes(s.hiddenType);
     }
     dropById(lateUpdateSpheres);
-    if (spheres.empty() && completeSpawning) {
-        if (MainController* m = MainController::instance.get()) {
-            m->OnPathEmptied(*this, s.position(), s.pathIndex);
-        }
+    // Only the removal of the list's last marble empties the path, and only once.
+    if (wasListed && spheres.empty()) {
+        lastRemovedAt_ = s.position();
+        lastRemovedPathIndex_ = s.pathIndex;
+        if (completeSpawning) CompletePath();
     }
 }
 

@@ -130,7 +130,14 @@ class SphereController : public Behaviour {
     Routine ListedWave(const Attack& a);
     Routine RandomWave(const Attack& a);
 
+    // Reports the path emptied (the bonus walk starts from where its last marble went).
+    void CompletePath();
+
     Handle<Sphere> tracer_;
+    // Where the last marble of the list was removed, and its waypoint index: the start of
+    // the bonus walk when the path turns out empty only at the end of spawning.
+    glm::vec3 lastRemovedAt_{0.0f};
+    int lastRemovedPathIndex_ = 0;
 };
 
 }  // namespace orbrail

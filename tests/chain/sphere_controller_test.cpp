@@ -205,6 +205,22 @@ TEST_F(ChainTest, HeadReachingTheHoleHandsItsSpeedOnAndTheChainDrains) {
     EXPECT_TRUE(SphereController::currentTypes.empty());
 }
 
+TEST_F(ChainTest, APathClearedWhileItsLastWaveComesInStillCompletes) {
+    // Every marble is removed as soon as it enters, so the list is empty when the random
+    // wave would make its pusher, and no pusher comes.
+    Play(Level({RandomWave(3, 3)}));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            for (Sphere* s : Marbles())
+                s->MyDestroy();
+            return path().completeSpawning;
+        },
+        20.0f));
+    Frames(5);
+    EXPECT_TRUE(path().spheres.empty());
+    EXPECT_EQ(main().numCompletePaths, 1);
+}
+
 TEST_F(ChainTest, EntryRampAndSpeedChanges) {
     Play(Level({Listed("1 2")}, 0.5f, {Straight(-4, 40)}));
     ASSERT_TRUE(RunUntil([&] { return !path().spheres.empty(); }, 10.0f));
