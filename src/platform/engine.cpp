@@ -283,6 +283,7 @@ void Engine::MarkDestroyed(Node* node) {
         MarkDestroyed(child.get());
     node->Invalidate();
     node->worldValid_ = 0;  // a dead node's world values are recomputed on each read
+    node->activeCache_ = -1;
     anyDestroyed_ = true;
 }
 

@@ -61,15 +61,24 @@ Node::~Node() {
 }
 
 bool Node::activeInHierarchy() const {
-    for (const Node* n = this; n != nullptr; n = n->parent_)
-        if (!n->activeSelf_) return false;
-    return true;
+    if (activeCache_ >= 0) return activeCache_ != 0;
+    const bool active = activeSelf_ && (parent_ == nullptr || parent_->activeInHierarchy());
+    if (alive()) activeCache_ = active ? 1 : 0;
+    return active;
+}
+
+void Node::InvalidateActive() {
+    activeCache_ = -1;
+    for (const auto& c : children_)
+        // A live child with nothing cached has nothing cached below it either.
+        if (c->activeCache_ >= 0 || !c->alive()) c->InvalidateActive();
 }
 
 void Node::SetActive(bool active) {
     if (activeSelf_ == active || !alive()) return;
     const bool was = activeInHierarchy();
     activeSelf_ = active;
+    InvalidateActive();
     const bool now = activeInHierarchy();
     if (was && !now) Engine::Current().Deactivated(this);
     if (!was && now) Engine::Current().Awaken(this);
@@ -94,6 +103,7 @@ void Node::SetParent(Node* parent, bool keepWorldPosition) {
     to.push_back(std::move(self));
     parent_ = parent;
     InvalidateWorld();
+    InvalidateActive();
 
     if (keepWorldPosition) {
         SetPosition(worldPos);

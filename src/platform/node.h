@@ -154,6 +154,8 @@ class Node final : public Object {
         if (worldValid_ != 0 || !alive()) InvalidateWorld();
     }
     void InvalidateWorld();
+    // The active flag of this node or an ancestor changed, or the parent did.
+    void InvalidateActive();
     // The cached world values, each brought up to date first.
     const glm::mat4& WorldMatrix() const;
     const glm::mat4& WorldInverse() const;
@@ -191,6 +193,9 @@ class Node final : public Object {
     static constexpr std::uint8_t VALID_MATRIX = 1, VALID_INVERSE = 2, VALID_ROTATION = 4,
                                   VALID_SCALE = 8, VALID_POSITION = 16;
     mutable std::uint8_t worldValid_ = 0;
+    // activeInHierarchy() cached: -1 unknown, else 0 or 1. Same rule as the world cache: a
+    // known value needs known values in the live ancestors, and dead nodes never keep one.
+    mutable std::int8_t activeCache_ = -1;
     mutable glm::vec3 worldPosition_{0.0f};
     mutable glm::vec3 worldScale_{1.0f};
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};

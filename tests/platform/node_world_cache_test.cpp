@@ -182,5 +182,29 @@ TEST_F(NodeWorldCacheTest, ADestroyedNodeStillFollowsItsParentUntilReleased) {
     ExpectNear(child->position(), {6, 0, 0}, "dead child");
 }
 
+TEST_F(NodeWorldCacheTest, ActiveInHierarchyFollowsAncestorsAndNewParents) {
+    Node* grand = Node::Create("grand");
+    Node* parent = Node::Create("parent", grand);
+    Node* child = Node::Create("child", parent);
+    Node* off = Node::Create("off");
+    off->SetActive(false);
+    EXPECT_TRUE(child->activeInHierarchy());  // cached from here on
+
+    grand->SetActive(false);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_FALSE(parent->activeInHierarchy());
+    grand->SetActive(true);
+    EXPECT_TRUE(child->activeInHierarchy());
+
+    parent->SetParent(off);
+    EXPECT_FALSE(child->activeInHierarchy());
+    off->SetActive(true);
+    EXPECT_TRUE(child->activeInHierarchy());
+    parent->SetActive(false);
+    parent->SetParent(grand);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(grand->activeInHierarchy());
+}
+
 }  // namespace
 }  // namespace orbrail
