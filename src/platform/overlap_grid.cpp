@@ -8,6 +8,9 @@
 namespace orbrail {
 namespace {
 
+// Up to this many volumes every pair of bounds is tested; past it the grid pays off.
+constexpr std::size_t SMALL_SET = 64;
+
 glm::vec2 Rotate(glm::vec2 v, float c, float s) {
     return {c * v.x - s * v.y, s * v.x + c * v.y};
 }
@@ -88,6 +91,25 @@ void OverlapGrid::Find(const std::vector<Volume>& volumes,
         bounds_[i] = b;
     }
     if (counted < 2) return;
+
+    // A handful of volumes (a level's usual load): testing every pair of bounds costs less
+    // than building the grid, and yields the pairs already in order.
+    if (n <= SMALL_SET) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const Bounds& a = bounds_[i];
+            if (std::isnan(a.lo.x)) continue;
+            for (std::size_t j = i + 1; j < n; ++j) {
+                const Bounds& b = bounds_[j];
+                if (std::isnan(b.lo.x) || a.hi.x < b.lo.x || b.hi.x < a.lo.x || a.hi.y < b.lo.y ||
+                    b.hi.y < a.lo.y)
+                    continue;
+                if (Overlaps(volumes[i], volumes[j]))
+                    pairs.emplace_back(static_cast<std::uint32_t>(i),
+                                       static_cast<std::uint32_t>(j));
+            }
+        }
+        return;
+    }
 
     // Cell: the mean extent, widened when the area would need far more cells than volumes.
     float cell = std::max(static_cast<float>(extentSum / static_cast<double>(counted)), 1e-4f);

@@ -136,33 +136,36 @@ TEST(OverlapTest, ShapesTouchingCountAndRotatedBoxes) {
 }
 
 TEST(OverlapTest, GridFindsExactlyThePairsOfTheBruteForce) {
-    Random::Seed(11);
-    std::vector<Volume> volumes;
-    for (int i = 0; i < 400; ++i) {
-        Volume v;
-        v.centre = {Random::Range(-4.5f, 4.5f), Random::Range(-8.0f, 8.0f)};
-        if (i % 5 == 0) {
-            v.shape = Volume::Shape::Box;
-            v.halfSize = {Random::Range(0.1f, 1.5f), Random::Range(0.1f, 0.4f)};
-            v.angle = Random::Range(0.0f, 3.0f);
-        } else {
-            v.radius = i % 50 == 1 ? 3.0f : 0.26f;  // a few large ones cross many cells
+    // 40 volumes take the all-pairs path, 400 the grid.
+    for (const int count : {40, 400}) {
+        Random::Seed(11);
+        std::vector<Volume> volumes;
+        for (int i = 0; i < count; ++i) {
+            Volume v;
+            v.centre = {Random::Range(-4.5f, 4.5f), Random::Range(-8.0f, 8.0f)};
+            if (i % 5 == 0) {
+                v.shape = Volume::Shape::Box;
+                v.halfSize = {Random::Range(0.1f, 1.5f), Random::Range(0.1f, 0.4f)};
+                v.angle = Random::Range(0.0f, 3.0f);
+            } else {
+                v.radius = i % 50 == 1 ? 3.0f : 0.26f;  // a few large ones cross many cells
+            }
+            volumes.push_back(v);
         }
-        volumes.push_back(v);
-    }
-    Volume broken;
-    broken.centre = {NAN, 0.0f};
-    broken.radius = 1.0f;
-    volumes.push_back(broken);  // overlaps nothing, breaks nothing
+        Volume broken;
+        broken.centre = {NAN, 0.0f};
+        broken.radius = 1.0f;
+        volumes.insert(volumes.begin() + 3, broken);  // overlaps nothing, breaks nothing
 
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> expected, found;
-    for (std::uint32_t i = 0; i < volumes.size(); ++i)
-        for (std::uint32_t j = i + 1; j < volumes.size(); ++j)
-            if (Overlaps(volumes[i], volumes[j])) expected.emplace_back(i, j);
-    OverlapGrid grid;
-    grid.Find(volumes, found);
-    EXPECT_EQ(found, expected);
-    EXPECT_GT(expected.size(), 100u);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> expected, found;
+        for (std::uint32_t i = 0; i < volumes.size(); ++i)
+            for (std::uint32_t j = i + 1; j < volumes.size(); ++j)
+                if (Overlaps(volumes[i], volumes[j])) expected.emplace_back(i, j);
+        OverlapGrid grid;
+        grid.Find(volumes, found);
+        EXPECT_EQ(found, expected) << count << " volumes";
+        EXPECT_GT(expected.size(), static_cast<std::size_t>(count) / 4) << count << " volumes";
+    }
 }
 
 }  // namespace
