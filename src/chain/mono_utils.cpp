@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "chain/game_state.h"
-#include "chain/special_effects.h"
-#include "chain/special_spheres.h"
+#include "chain/marble_effects.h"
+#include "chain/pusher_trace.h"
 #include "chain/sphere_controller.h"
 #include "level/falling_bomb.h"
 #include "level/item.h"

@@ -153,7 +153,7 @@ class Sphere : public Behaviour {
     // The group a joker makes with its counted neighbours; empty when it has none.
     std::vector<Sphere*> GetTheSamesOfMultiColor();
 
-    // Special marbles (special_marbles.cpp).
+    // Special marbles (marble_rules.cpp).
     // Removes one ice layer: the cover shows the layers left (or goes) and the ice breaks.
     void BreakIce();
     // Removes the pusher this head has reached and, unless the head is first on its path

@@ -76,7 +76,7 @@ class SphereController : public Behaviour {
     void DoReverse(Sphere& s);
     void Stop(Sphere& s);
 
-    // Special marbles (special_marbles.cpp).
+    // Special marbles (marble_rules.cpp).
     // s loses an ice layer when it exists and has one.
     void BreakIceSphere(Sphere* s);
     // A hidden s shows its colour and matches as that colour from now on.

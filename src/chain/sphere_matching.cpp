@@ -1,6 +1,6 @@
 // Shot insertion and matching on the marble: the overlap rules, the hit with its choice of
 // place, the joining slide and its settle step, the catch-up of two segments, the runs that
-// make a group. The special marbles' operations are in special_marbles.cpp.
+// make a group. The special marbles' operations are in marble_rules.cpp.
 #include <algorithm>
 #include <cmath>
 #include <string>

@@ -1,4 +1,4 @@
-#include "chain/special_effects.h"
+#include "chain/marble_effects.h"
 
 #include <algorithm>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "chain/game_state.h"
 #include "chain/mono_utils.h"
-#include "chain/special_effects.h"
+#include "chain/marble_effects.h"
 #include "chain/sphere.h"
 #include "chain/sphere_controller.h"
 #include "platform/engine.h"

@@ -1,4 +1,4 @@
-#include "chain/special_spheres.h"
+#include "chain/pusher_trace.h"
 
 #include <cmath>
 
