@@ -41,6 +41,7 @@ struct Board {
 void Report(benchmark::State& state, const Board& board, double shadeMs, double drawMs) {
     state.counters["sprites"] = board.renderer->LastFrame().sprites;
     state.counters["marbles"] = board.renderer->LastFrame().marbles;
+    state.counters["shaded"] = board.renderer->LastFrame().shaded;  // of them, shaded anew
     const double frames = static_cast<double>(state.iterations());
     state.counters["shadeMs"] = shadeMs / frames;  // wall time of the marble shading
     state.counters["drawMs"] = drawMs / frames;    // wall time of the rest of the render

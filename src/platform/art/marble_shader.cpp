@@ -180,7 +180,7 @@ MarbleShader::MarbleShader(int size) : size_(std::max(2, size)) {
             const float rim =
                 std::pow(1.0f - facing, 3.0f) * 0.35f * std::max(0.0f, 0.6f - n.y * 0.4f);
             texels_.push_back({static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), n,
-                               diffuse, specular, rim, coverage});
+                               diffuse, specular, rim, ToByte(coverage)});
         }
     }
 }
@@ -206,17 +206,13 @@ void MarbleShader::Shade(const MarbleLook& look, const glm::mat3& orientation, b
     for (const Texel& t : texels_) {
         const glm::vec3 b = toBody * t.normal;
         const glm::vec3 a = glm::abs(b);
-        float u, v;
-        if (a.z >= a.x && a.z >= a.y) {
-            u = b.x / a.z;
-            v = b.y / a.z;
-        } else if (a.x >= a.y) {
-            u = b.z / a.x;
-            v = b.y / a.x;
-        } else {
-            u = b.x / a.y;
-            v = b.z / a.y;
-        }
+        // The cube face the normal points through: (u, v) = (p, q) / m on it. Chosen with
+        // selects, not branches: neighbouring pixels often lie on different faces.
+        const bool zFace = a.z >= a.x && a.z >= a.y;
+        const bool xFace = !zFace && a.x >= a.y;
+        const float p = xFace ? b.z : b.x;
+        const float q = (zFace || xFace) ? b.y : b.z;
+        const float m = zFace ? a.z : (xFace ? a.x : a.y);
         glm::vec3 albedo = base;
         if (look.wedges) {
             const float turn = std::atan2(b.z, b.x) * 0.159154943f + 0.5f;  // [0, 1)
@@ -228,19 +224,21 @@ void MarbleShader::Shade(const MarbleLook& look, const glm::mat3& orientation, b
             albedo = glm::mix(albedo, glm::vec3(1.0f), seam * 0.8f);
         }
         // Most of the surface lies outside the symbol: no need to sample there.
-        if (std::max(std::abs(u), std::abs(v)) < mask.extent) {
-            const int texel = MaskIndex(u, v);
+        // (|u| < extent without dividing: m > 0 is the largest of the three components.)
+        if (std::max(std::abs(p), std::abs(q)) < mask.extent * m) {
+            const float inv = 1.0f / m;
+            const int texel = MaskIndex(p * inv, q * inv);
             const float edge = mask.edge[static_cast<std::size_t>(texel)];
             const float fill = mask.fill[static_cast<std::size_t>(texel)];
             if (!look.wedges) albedo = glm::mix(albedo, outline, edge * 0.55f);
             albedo = glm::mix(albedo, ink, fill);
         }
         glm::vec3 c = albedo * t.diffuse + sky * t.rim + glm::vec3(t.specular * look.gloss);
-        std::uint8_t* p = out + static_cast<std::ptrdiff_t>(t.y) * pitch + t.x * 4;
-        p[0] = ToByte(c.r);
-        p[1] = ToByte(c.g);
-        p[2] = ToByte(c.b);
-        p[3] = ToByte(t.coverage);
+        std::uint8_t* px = out + static_cast<std::ptrdiff_t>(t.y) * pitch + t.x * 4;
+        px[0] = ToByte(c.r);
+        px[1] = ToByte(c.g);
+        px[2] = ToByte(c.b);
+        px[3] = t.alpha;
     }
 }
 

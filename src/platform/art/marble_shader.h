@@ -54,11 +54,11 @@ class MarbleShader {
   private:
     struct Texel {
         std::uint16_t x, y;
-        glm::vec3 normal;  // world-space surface normal (z < 0 faces the viewer)
-        float diffuse;     // light reaching the surface, ambient included
-        float specular;    // highlight added as white
-        float rim;         // sky reflection towards the edge
-        float coverage;    // antialiased edge of the disc
+        glm::vec3 normal;    // world-space surface normal (z < 0 faces the viewer)
+        float diffuse;       // light reaching the surface, ambient included
+        float specular;      // highlight added as white
+        float rim;           // sky reflection towards the edge
+        std::uint8_t alpha;  // antialiased edge of the disc, 0..255
     };
     int size_;
     std::vector<Texel> texels_;

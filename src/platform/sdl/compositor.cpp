@@ -7,6 +7,10 @@
 
 #include <glm/common.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orbrail::sdl {
 
 namespace {
@@ -39,6 +43,84 @@ inline void BlendPacked(std::uint32_t& d, std::uint32_t s, std::uint32_t a) {
     std::uint32_t g = ((s >> 8) & 0xffu) * a + ((d >> 8) & 0xffu) * inv + 0x80u;
     g = ((g + (g >> 8)) >> 8) & 0xffu;
     d = rb | (g << 8) | 0xff000000u;
+}
+
+// Tint of a span: 0..256 factors in 16-bit lanes of the destination layout, `rb` for the
+// channels at bits 0 and 16, `ga` for green and alpha; `plain` when all are 256.
+struct SpanTint {
+    std::uint32_t rb = 0x01000100u, ga = 0x01000100u;
+    bool plain = true;
+};
+
+// One texel (RGBA bytes) in the destination layout, tinted, with its alpha at bits 24..31.
+inline std::uint32_t TintTexel(std::uint32_t texel, bool swap, const SpanTint& t) {
+    if (swap) texel = (texel & 0xff00ff00u) | ((texel & 0xffu) << 16) | ((texel >> 16) & 0xffu);
+    if (t.plain) return texel;
+    const auto ch = [&](int shift, std::uint32_t factor) {
+        return ((((texel >> shift) & 0xffu) * factor) >> 8) << shift;
+    };
+    return ch(0, t.rb & 0xffffu) | ch(16, t.rb >> 16) | ch(8, t.ga & 0xffffu) | ch(24, t.ga >> 16);
+}
+
+// Blends `n` source texels (RGBA bytes, straight alpha) over the opaque pixels at `dst`,
+// exactly as BlendPacked does one by one. Four pixels go through each step on SSE2, as
+// 16-bit lanes (255 * 255 + 255 + 128 still fits in one); groups of four wholly clear
+// texels are skipped and wholly opaque untinted ones stored as they are.
+void BlendSpan(std::uint32_t* dst, const std::uint8_t* src, int n, bool swap, const SpanTint& t) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i lowBytes = _mm_set1_epi32(0x00ff00ff);
+    const __m128i greenMask = _mm_set1_epi32(0x0000ff00);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const __m128i round = _mm_set1_epi32(0x00800080);
+    const __m128i all = _mm_set1_epi16(-1);
+    const __m128i rbTint = _mm_set1_epi32(static_cast<int>(t.rb));
+    const __m128i gaTint = _mm_set1_epi32(static_cast<int>(t.ga));
+    for (; x + 4 <= n; x += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x * 4));
+        if (swap) {
+            const __m128i rb = _mm_and_si128(s, lowBytes);
+            s = _mm_or_si128(_mm_andnot_si128(lowBytes, s),
+                             _mm_or_si128(_mm_srli_epi32(rb, 16), _mm_slli_epi32(rb, 16)));
+        }
+        __m128i srb = _mm_and_si128(s, lowBytes);
+        __m128i sga = _mm_and_si128(_mm_srli_epi32(s, 8), lowBytes);
+        if (!t.plain) {
+            srb = _mm_srli_epi16(_mm_mullo_epi16(srb, rbTint), 8);
+            sga = _mm_srli_epi16(_mm_mullo_epi16(sga, gaTint), 8);
+        }
+        // Alpha in both 16-bit halves of each pixel.
+        const __m128i a = _mm_srli_epi32(sga, 16);
+        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128()));
+        if (clear == 0xffff) continue;
+        auto* out = reinterpret_cast<__m128i*>(dst + x);
+        if (t.plain && _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_set1_epi32(255))) == 0xffff) {
+            _mm_storeu_si128(out, _mm_or_si128(s, opaque));
+            continue;
+        }
+        const __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+        const __m128i inv = _mm_xor_si128(a2, _mm_srli_epi16(all, 8));  // 255 - a per lane
+        const __m128i d = _mm_loadu_si128(out);
+        const __m128i drb = _mm_and_si128(d, lowBytes);
+        const __m128i dga = _mm_and_si128(_mm_srli_epi32(d, 8), lowBytes);
+        __m128i rb = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(srb, a2), _mm_mullo_epi16(drb, inv)), round);
+        rb = _mm_srli_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), 8);
+        __m128i g = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(sga, a2), _mm_mullo_epi16(dga, inv)), round);
+        g = _mm_srli_epi16(_mm_add_epi16(g, _mm_srli_epi16(g, 8)), 8);
+        const __m128i result =
+            _mm_or_si128(_mm_or_si128(rb, _mm_and_si128(_mm_slli_epi32(g, 8), greenMask)), opaque);
+        _mm_storeu_si128(out, result);
+    }
+#endif
+    for (; x < n; ++x) {
+        std::uint32_t texel;
+        std::memcpy(&texel, src + x * 4, 4);
+        texel = TintTexel(texel, swap, t);
+        const std::uint32_t a = texel >> 24;
+        if (a != 0) BlendPacked(dst[x], texel & 0x00ffffffu, a);
+    }
 }
 
 }  // namespace
@@ -165,33 +247,18 @@ void Compositor::Draw(const Op& op, int y0, int y1) {
             static_cast<int>(std::lround(op.centre.y - static_cast<float>(s.height) * 0.5f));
         const int xa = std::max(left, clipX0_), xb = std::min(left + s.width, clipX1_);
         const int ya = std::max(top, y0), yb = std::min(top + s.height, y1);
+        // Tint factors in the destination's lanes: the channel at bit 0 and the one at bit
+        // 16 share a multiply, as do green and alpha.
+        const std::uint32_t lowTint = static_cast<std::uint32_t>(bgra_ ? tb : tr);
+        const std::uint32_t highTint = static_cast<std::uint32_t>(bgra_ ? tr : tb);
+        const SpanTint tint{lowTint | (highTint << 16),
+                            static_cast<std::uint32_t>(tg) | (static_cast<std::uint32_t>(ta) << 16),
+                            plainTint};
         for (int y = ya; y < yb; ++y) {
             const std::uint8_t* src = s.pixels + static_cast<std::ptrdiff_t>(y - top) * s.pitch +
                                       static_cast<std::ptrdiff_t>(xa - left) * 4;
             std::uint32_t* dst = out_ + static_cast<std::size_t>(y) * width_ + xa;
-            if (plainTint) {
-                // The common case (marbles, shadows, pictures at their size): whole texels.
-                for (int x = xa; x < xb; ++x, src += 4, ++dst) {
-                    std::uint32_t texel;
-                    std::memcpy(&texel, src, 4);
-                    const std::uint32_t a = texel >> 24;
-                    if (a == 0) continue;
-                    if (bgra_) {
-                        texel =
-                            ((texel & 0xffu) << 16) | (texel & 0xff00u) | ((texel >> 16) & 0xffu);
-                    }
-                    BlendPacked(*dst, texel & 0x00ffffffu, a);
-                }
-                continue;
-            }
-            for (int x = xa; x < xb; ++x, src += 4, ++dst) {
-                {
-                    Blend(*dst, static_cast<std::uint32_t>(src[0] * tr) >> 8,
-                          static_cast<std::uint32_t>(src[1] * tg) >> 8,
-                          static_cast<std::uint32_t>(src[2] * tb) >> 8,
-                          static_cast<std::uint32_t>(src[3] * ta) >> 8);
-                }
-            }
+            BlendSpan(dst, src, xb - xa, bgra_, tint);
         }
         return;
     }
