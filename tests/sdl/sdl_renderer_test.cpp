@@ -142,5 +142,34 @@ TEST_F(Drawn, APusherWheelTurnsWithItsAnimatorsSpeed) {
         EXPECT_NE(rolling[i], rolling[i - 1]) << i;
 }
 
+// Marbles that roll alike (a chain) are re-shaded about half each frame, not all of them
+// on one frame and none on the next; marbles that stand still are not shaded again.
+TEST_F(Drawn, AChainRollingAlikeIsShadedEvenlyOverFrames) {
+    std::vector<SpriteRenderer*> chain;
+    for (int i = 0; i < 10; ++i)
+        chain.push_back(Sprite("marble/Sphere1", {static_cast<float>(i) - 4.5f, 0, 0}, 0.8f, 0));
+    Offscreen target(540, 960);
+    SdlRenderer renderer(target.renderer(), fonts);
+    float angle = 0;
+    for (int frame = 0; frame < 12; ++frame) {
+        for (SpriteRenderer* m : chain)
+            m->node()->SetRotation(glm::angleAxis(glm::radians(angle), glm::vec3(0, 1, 0)));
+        renderer.Render(engine);
+        const int shaded = renderer.LastFrame().shaded;
+        if (frame == 0) {
+            EXPECT_EQ(shaded, 10);
+        }
+        if (frame >= 2) {
+            EXPECT_TRUE(shaded >= 4 && shaded <= 6) << "frame " << frame << ": " << shaded;
+        }
+        angle += 1.3f;  // a chain's usual turn per frame, degrees
+    }
+    renderer.Render(engine);  // the half that turned since last shading may catch up once
+    for (int frame = 0; frame < 2; ++frame) {
+        renderer.Render(engine);
+        EXPECT_EQ(renderer.LastFrame().shaded, 0);
+    }
+}
+
 }  // namespace
 }  // namespace orbrail::sdl

@@ -32,6 +32,7 @@ constexpr std::size_t MAX_TEXTS = 512;  // text textures kept before the cache i
 constexpr int PARALLEL_MARBLES = 48;    // from this many marbles on, two threads shade
 constexpr int TILE = 128;
 constexpr float REUSE_COS = 0.99976f;  // cos 1.25 degrees: quaternions turn at half the angle
+constexpr float EARLY_COS = 0.99994f;  // cos 0.625 degrees: half of that turn
                                        // pictures larger than one tile are tiled
 
 // Picture sizes are rounded up to one of these steps (longer side, pixels) so that a
@@ -301,6 +302,7 @@ void SdlRenderer::ShadeMarbles(std::vector<DrawItem>& items) {
     // frame or less, and a fast one every frame.
     std::vector<std::pair<DrawItem*, Shaded*>> work;
     std::vector<std::pair<DrawItem*, Shaded*>> placed;
+    std::vector<std::pair<DrawItem*, Shaded*>> early;  // fresh, but past half the turn
     for (DrawItem* m : marbles) {
         if (m->cell.w == 0) continue;
         Shaded& entry = shaded_[m->sprite];
@@ -309,14 +311,24 @@ void SdlRenderer::ShadeMarbles(std::vector<DrawItem>& items) {
         const bool fresh = entry.size == m->cell.w && entry.look == m->look &&
                            entry.symbols == options_.symbols && dot >= REUSE_COS;
         if (!fresh) {
-            entry.size = m->cell.w;
-            entry.look = m->look;
-            entry.symbols = options_.symbols;
-            entry.rotation = m->rotation;
-            entry.pixels.resize(static_cast<std::size_t>(entry.size) * entry.size * 4);
             work.emplace_back(m, &entry);
+        } else if (dot < EARLY_COS) {
+            early.emplace_back(m, &entry);
         }
         placed.emplace_back(m, &entry);
+    }
+    // A chain turns all its marbles alike, so they would all come due on the same frame and
+    // none on the next: marbles past half the turn are shaded early while this frame has
+    // fewer than half of them due, which spreads the work evenly over frames.
+    const std::size_t even = (placed.size() + 1) / 2;
+    for (std::size_t i = 0; i < early.size() && work.size() < even; ++i)
+        work.push_back(early[i]);
+    for (auto [m, entry] : work) {
+        entry->size = m->cell.w;
+        entry->look = m->look;
+        entry->symbols = options_.symbols;
+        entry->rotation = m->rotation;
+        entry->pixels.resize(static_cast<std::size_t>(entry->size) * entry->size * 4);
     }
     const auto shade = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
