@@ -196,10 +196,6 @@ class Sphere : public Behaviour {
 void ShowColour(Sphere& s, int colour);
 
 namespace Corvane::Utils {
-// True for the five colour kinds.
-inline bool IsNormalBall(const Sphere& s) {
-    return IsNormalKind(s.type);
-}
 // True for the special shots and hidden marbles, which the cannon keeps when their colour
 // leaves the board.
 inline bool IsSpecialBall(const Sphere& s) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <glm/gtc/quaternion.hpp>
@@ -194,15 +195,9 @@ const SdlRenderer::Texture* SdlRenderer::Picture(const std::string& name, int wi
         }
         return nullptr;
     }
-    Texture t;
-    if (compositing_) {
-        t.width = image.width;
-        t.height = image.height;
-        t.image = std::move(image);
-    } else {
-        t = Upload(image);
-        if (t.texture == nullptr && t.tiles.empty()) return nullptr;
-    }
+    std::optional<Texture> made = MakeTexture(std::move(image));
+    if (!made) return nullptr;
+    Texture t = std::move(*made);
     if (longer > 256) {
         // A large picture at a new exact size (the window was resized) replaces the old
         // sizes, which would otherwise pile up while a window edge is dragged.
@@ -220,6 +215,20 @@ const SdlRenderer::Texture* SdlRenderer::Picture(const std::string& name, int wi
     return &pictures_.emplace(key, std::move(t)).first->second;
 }
 
+std::optional<SdlRenderer::Texture> SdlRenderer::MakeTexture(art::Image image) {
+    Texture t;
+    if (compositing_) {
+        // The CPU compositor blends from the image itself.
+        t.width = image.width;
+        t.height = image.height;
+        t.image = std::move(image);
+        return t;
+    }
+    t = Upload(image);
+    if (t.texture == nullptr && t.tiles.empty()) return std::nullopt;
+    return t;
+}
+
 const SdlRenderer::Texture* SdlRenderer::Text(const std::string& text, int pixelHeight) {
     if (!fonts_ || text.empty() || pixelHeight <= 0) return nullptr;
     const auto key = std::make_pair(text, pixelHeight);
@@ -231,15 +240,9 @@ const SdlRenderer::Texture* SdlRenderer::Text(const std::string& text, int pixel
     }
     art::Image image = fonts_->Render(text, pixelHeight);
     if (image.Empty()) return nullptr;
-    Texture t;
-    if (compositing_) {
-        t.width = image.width;
-        t.height = image.height;
-        t.image = std::move(image);
-    } else {
-        t = Upload(image);
-        if (t.texture == nullptr && t.tiles.empty()) return nullptr;
-    }
+    std::optional<Texture> made = MakeTexture(std::move(image));
+    if (!made) return nullptr;
+    Texture t = std::move(*made);
     return &texts_.emplace(key, std::move(t)).first->second;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -91,6 +93,9 @@ class SdlRenderer final : public Renderer {
     const Texture* Picture(const std::string& name, int width, int height);
     const Texture* Text(const std::string& text, int pixelHeight);
     Texture Upload(const art::Image& image);
+    // A texture for the current drawing path (the image itself when compositing on the
+    // CPU, an upload otherwise); none when the upload failed.
+    std::optional<Texture> MakeTexture(art::Image image);
     const art::MarbleShader& Shader(int size);
     void ShadeMarbles(std::vector<DrawItem>& items);
     void EnsureAtlas();
