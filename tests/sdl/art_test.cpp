@@ -112,6 +112,38 @@ TEST(MarbleShader, TheSurfaceTurnsWhileTheLightStaysUpperLeft) {
     }
 }
 
+// The eight-wide shading must paint what the per-pixel form paints, at sizes that fill the
+// last group of a row and sizes that do not, with symbols on and off and a padded pitch.
+TEST(MarbleShader, EightWideMatchesEachPixel) {
+    glm::mat4 turn = glm::rotate(glm::mat4(1), 0.9f, glm::normalize(glm::vec3(0.3f, 1, -0.4f)));
+    for (int size : {5, 13, 48, 62}) {
+        const MarbleShader shader(size);
+        const int pitch = size * 4 + 12;
+        for (const char* name : {"marble/Sphere1", "marble/Sphere2", "marble/Hidden",
+                                 "marble/Black", "marble/Color3"}) {
+            for (bool symbols : {true, false}) {
+                turn = glm::rotate(turn, 0.7f, glm::vec3(1, 0.2f, 0));
+                const MarbleLook look = *RollingMarbleLook(name);
+                std::vector<std::uint8_t> fast(static_cast<std::size_t>(pitch) * size, 7);
+                std::vector<std::uint8_t> each = fast;
+                shader.Shade(look, glm::mat3(turn), symbols, fast.data(), pitch);
+                shader.ShadeEachPixel(look, glm::mat3(turn), symbols, each.data(), pitch);
+                for (int y = 0; y < size; ++y) {
+                    for (int x = 0; x < size * 4 + 12; ++x) {
+                        const std::size_t i = static_cast<std::size_t>(y) * pitch + x;
+                        if (x >= size * 4) {
+                            ASSERT_EQ(fast[i], 7) << "wrote past the row at " << name;
+                            continue;
+                        }
+                        ASSERT_NEAR(fast[i], each[i], 1)
+                            << name << " size " << size << " at " << x / 4 << "," << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(PictureArt, QuadNamesMapToStableThemes) {
     for (int i = 1; i <= 8; ++i)
         EXPECT_EQ(BackgroundTheme(std::to_string(i)), i);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -154,14 +155,20 @@ std::optional<MarbleLook> RollingMarbleLook(std::string_view picture) {
     return std::nullopt;
 }
 
-MarbleShader::MarbleShader(int size) : size_(std::max(2, size)) {
+MarbleShader::MarbleShader(int size) : size_(std::max(2, size)), stride_((size_ + 7) / 8 * 8) {
     const glm::vec3 light = glm::normalize(glm::vec3(-0.5f, 0.62f, -0.6f));
     const glm::vec3 view(0.0f, 0.0f, -1.0f);
     const glm::vec3 half = glm::normalize(light + view);
     const float radius = static_cast<float>(size_) * 0.5f - 0.5f;  // half a pixel of margin
     const float centre = static_cast<float>(size_) * 0.5f;
-    texels_.reserve(static_cast<std::size_t>(size_) * size_);
+    const std::size_t count = static_cast<std::size_t>(stride_) * static_cast<std::size_t>(size_);
+    for (auto* v : {&nx_, &ny_, &nz_, &diffuse_, &specular_, &rim_})
+        v->assign(count, 0.0f);
+    alpha_.assign(count, 0);
+    first_.assign(static_cast<std::size_t>(size_), 0);
+    end_.assign(static_cast<std::size_t>(size_), 0);
     for (int y = 0; y < size_; ++y) {
+        int lo = size_, hi = 0;
         for (int x = 0; x < size_; ++x) {
             const float dx = (static_cast<float>(x) + 0.5f - centre) / radius;
             const float dy = (centre - static_cast<float>(y) - 0.5f) / radius;
@@ -179,66 +186,217 @@ MarbleShader::MarbleShader(int size) : size_(std::max(2, size)) {
             const float specular = std::pow(nh, 70.0f) * 0.95f + std::pow(nh, 9.0f) * 0.12f;
             const float rim =
                 std::pow(1.0f - facing, 3.0f) * 0.35f * std::max(0.0f, 0.6f - n.y * 0.4f);
-            texels_.push_back({static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), n,
-                               diffuse, specular, rim, ToByte(coverage)});
+            const std::size_t i = static_cast<std::size_t>(y) * stride_ + x;
+            nx_[i] = n.x;
+            ny_[i] = n.y;
+            nz_[i] = n.z;
+            diffuse_[i] = diffuse;
+            specular_[i] = specular;
+            rim_[i] = rim;
+            alpha_[i] = ToByte(coverage);
+            lo = std::min(lo, x);
+            hi = std::max(hi, x + 1);
+        }
+        if (lo < hi) {
+            first_[static_cast<std::size_t>(y)] = lo / 8 * 8;
+            end_[static_cast<std::size_t>(y)] = (hi + 7) / 8 * 8;
         }
     }
 }
 
+namespace {
+
+// What a shading needs besides the geometry: the turn into body axes and the paint.
+struct Paint {
+    glm::mat3 toBody;
+    glm::vec3 base, ink, outline;
+    float gloss;
+    const SymbolMask* mask;
+};
+
+Paint MakePaint(const MarbleLook& look, const glm::mat3& orientation, bool symbols) {
+    const MarbleSymbol symbol = (look.colourSymbol && !symbols) ? MarbleSymbol::Dot : look.symbol;
+    const glm::vec3 base(look.base.r, look.base.g, look.base.b);
+    // Outline of the symbol: a darker shade of the surface, so the mark is crisp on any colour.
+    return {glm::transpose(orientation),
+            base,
+            glm::vec3(look.ink.r, look.ink.g, look.ink.b),
+            base * 0.55f,
+            look.gloss,
+            &Mask(symbol)};
+}
+
+const glm::vec3 SKY(0.80f, 0.90f, 1.0f);
+
+// Eight pixels at once through GCC's vector extensions: the same code becomes AVX2 and FMA
+// where the processor has them and pairs of SSE2 operations where it does not. The vector
+// types never cross a call that is not inlined (the helpers are inlined even without
+// optimisation, as each clone calls them with its own register widths), so the ABI notes
+// about them do not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"  // to the end of the file: GCC reports it there
+using F8 = float __attribute__((vector_size(32)));
+using I8 = std::int32_t __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline F8 Load(const float* p) {
+    F8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+[[gnu::always_inline]] inline F8 Abs(const F8& v) {
+    return v < 0.0f ? -v : v;
+}
+[[gnu::always_inline]] inline F8 Max(const F8& a, const F8& b) {
+    return a > b ? a : b;
+}
+[[gnu::always_inline]] inline I8 ByteOf(const F8& v) {
+    const F8 c = v < 0.0f ? F8{} : (v > 1.0f ? F8{} + 1.0f : v);
+    return __builtin_convertvector(c * 255.0f + 0.5f, I8);
+}
+
+// Channel `c` of eight pixels as bytes: the surface colour with the symbol's outline
+// (`marks[0]`) and fill (`marks[1]`) over it, lit.
+[[gnu::always_inline]] inline I8 Channel(const Paint& paint, const glm::vec3& edgeMix, int c,
+                                         const F8 (&marks)[2], const F8& diffuse, const F8& rim,
+                                         const F8& shine) {
+    const F8 marked = paint.base[c] + edgeMix[c] * marks[0];
+    const F8 albedo = marked + (paint.ink[c] - marked) * marks[1];
+    return ByteOf(albedo * diffuse + SKY[c] * rim + shine);
+}
+
+struct Geometry {
+    const float *nx, *ny, *nz, *diffuse, *specular, *rim;
+    const std::int32_t* alpha;
+    const int *first, *end;
+    int size, stride;
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+void ShadeEightWide(const Geometry& g, const Paint& paint, std::uint8_t* out, int pitch) {
+    const glm::mat3& m = paint.toBody;
+    const float extent = paint.mask->extent;
+    const float* edgeMask = paint.mask->edge.data();
+    const float* fillMask = paint.mask->fill.data();
+    const glm::vec3 edgeMix = (paint.outline - paint.base) * 0.55f;
+    for (int y = 0; y < g.size; ++y) {
+        std::uint8_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
+        std::memset(row, 0, static_cast<std::size_t>(g.size) * 4);
+        const int end = g.end[y];
+        for (int x = g.first[y]; x < end; x += 8) {
+            const std::size_t i = static_cast<std::size_t>(y) * g.stride + x;
+            const F8 nx = Load(g.nx + i), ny = Load(g.ny + i), nz = Load(g.nz + i);
+            // The normal in body axes (glm is column-major: row k of toBody is m[.][k]).
+            const F8 bx = m[0][0] * nx + m[1][0] * ny + m[2][0] * nz;
+            const F8 by = m[0][1] * nx + m[1][1] * ny + m[2][1] * nz;
+            const F8 bz = m[0][2] * nx + m[1][2] * ny + m[2][2] * nz;
+            const F8 ax = Abs(bx), ay = Abs(by), az = Abs(bz);
+            // The cube face the normal points through: (u, v) = (p, q) / m on it.
+            const I8 zFace = (az >= ax) & (az >= ay);
+            const I8 xFace = ~zFace & (ax >= ay);
+            const F8 p = xFace ? bz : bx;
+            const F8 q = (zFace | xFace) ? by : bz;
+            const F8 major = zFace ? az : (xFace ? ax : ay);
+            const I8 inside = Max(Abs(p), Abs(q)) < extent * major;
+            F8 edge{}, fill{};
+            bool any = false;
+            for (int k = 0; k < 8; ++k)
+                any |= inside[k] != 0;
+            if (any) {
+                const F8 inv = 1.0f / major;
+                const I8 mx = __builtin_convertvector((p * inv * 0.5f + 0.5f) * MASK, I8);
+                const I8 my = __builtin_convertvector((q * inv * 0.5f + 0.5f) * MASK, I8);
+                const I8 cx = mx < 0 ? I8{} : (mx > MASK - 1 ? I8{} + (MASK - 1) : mx);
+                const I8 cy = my < 0 ? I8{} : (my > MASK - 1 ? I8{} + (MASK - 1) : my);
+                const I8 texel = cy * MASK + cx;
+                for (int k = 0; k < 8; ++k) {
+                    edge[k] = edgeMask[texel[k]];
+                    fill[k] = fillMask[texel[k]];
+                }
+                edge = inside ? edge : F8{};
+                fill = inside ? fill : F8{};
+            }
+            const F8 diffuse = Load(g.diffuse + i), rim = Load(g.rim + i);
+            const F8 shine = Load(g.specular + i) * paint.gloss;
+            const F8 marks[2] = {edge, fill};
+            I8 alpha;
+            std::memcpy(&alpha, g.alpha + i, sizeof alpha);
+            const I8 rgba = Channel(paint, edgeMix, 0, marks, diffuse, rim, shine) |
+                            (Channel(paint, edgeMix, 1, marks, diffuse, rim, shine) << 8) |
+                            (Channel(paint, edgeMix, 2, marks, diffuse, rim, shine) << 16) |
+                            (alpha << 24);
+            const int lanes = std::min(8, g.size - x);
+            std::memcpy(row + static_cast<std::ptrdiff_t>(x) * 4, &rgba,
+                        static_cast<std::size_t>(lanes) * 4);
+        }
+    }
+}
+
+}  // namespace
+
 void MarbleShader::Shade(const MarbleLook& look, const glm::mat3& orientation, bool symbols,
                          std::uint8_t* out, int pitch) const {
-    for (int y = 0; y < size_; ++y) {
-        std::fill_n(out + static_cast<std::ptrdiff_t>(y) * pitch, size_ * 4, std::uint8_t{0});
+    if (look.wedges) {
+        ShadeEachPixel(look, orientation, symbols, out, pitch);
+        return;
     }
-    const glm::mat3 toBody = glm::transpose(orientation);
-    const MarbleSymbol symbol = (look.colourSymbol && !symbols) ? MarbleSymbol::Dot : look.symbol;
-    const SymbolMask& mask = Mask(symbol);
-    const glm::vec3 base(look.base.r, look.base.g, look.base.b);
-    const glm::vec3 ink(look.ink.r, look.ink.g, look.ink.b);
-    // Outline of the symbol: a darker shade of the surface, so the mark is crisp on any colour.
-    const glm::vec3 outline = base * 0.55f;
-    const glm::vec3 sky(0.80f, 0.90f, 1.0f);
+    const Geometry g{nx_.data(),       ny_.data(),  nz_.data(),    diffuse_.data(),
+                     specular_.data(), rim_.data(), alpha_.data(), first_.data(),
+                     end_.data(),      size_,       stride_};
+    ShadeEightWide(g, MakePaint(look, orientation, symbols), out, pitch);
+}
+
+void MarbleShader::ShadeEachPixel(const MarbleLook& look, const glm::mat3& orientation,
+                                  bool symbols, std::uint8_t* out, int pitch) const {
+    const Paint paint = MakePaint(look, orientation, symbols);
+    const SymbolMask& mask = *paint.mask;
     std::array<glm::vec3, 5> wedges{};
     for (int i = 0; i < 5; ++i) {
         const Color c = MarbleColour(i);
         wedges[static_cast<std::size_t>(i)] = {c.r, c.g, c.b};
     }
-    for (const Texel& t : texels_) {
-        const glm::vec3 b = toBody * t.normal;
-        const glm::vec3 a = glm::abs(b);
-        // The cube face the normal points through: (u, v) = (p, q) / m on it. Chosen with
-        // selects, not branches: neighbouring pixels often lie on different faces.
-        const bool zFace = a.z >= a.x && a.z >= a.y;
-        const bool xFace = !zFace && a.x >= a.y;
-        const float p = xFace ? b.z : b.x;
-        const float q = (zFace || xFace) ? b.y : b.z;
-        const float m = zFace ? a.z : (xFace ? a.x : a.y);
-        glm::vec3 albedo = base;
-        if (look.wedges) {
-            const float turn = std::atan2(b.z, b.x) * 0.159154943f + 0.5f;  // [0, 1)
-            const int w = std::min(4, static_cast<int>(turn * 5.0f));
-            albedo = wedges[static_cast<std::size_t>(w)];
-            // A soft white seam between wedges.
-            const float f = turn * 5.0f - static_cast<float>(w);
-            const float seam = 1.0f - std::clamp(std::min(f, 1.0f - f) * 14.0f, 0.0f, 1.0f);
-            albedo = glm::mix(albedo, glm::vec3(1.0f), seam * 0.8f);
+    for (int y = 0; y < size_; ++y) {
+        std::uint8_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
+        std::fill_n(row, size_ * 4, std::uint8_t{0});
+        for (int x = 0; x < size_; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * stride_ + x;
+            if (alpha_[i] == 0) continue;
+            const glm::vec3 b = paint.toBody * glm::vec3(nx_[i], ny_[i], nz_[i]);
+            const glm::vec3 a = glm::abs(b);
+            // The cube face the normal points through: (u, v) = (p, q) / m on it.
+            const bool zFace = a.z >= a.x && a.z >= a.y;
+            const bool xFace = !zFace && a.x >= a.y;
+            const float p = xFace ? b.z : b.x;
+            const float q = (zFace || xFace) ? b.y : b.z;
+            const float m = zFace ? a.z : (xFace ? a.x : a.y);
+            glm::vec3 albedo = paint.base;
+            if (look.wedges) {
+                const float turn = std::atan2(b.z, b.x) * 0.159154943f + 0.5f;  // [0, 1)
+                const int w = std::min(4, static_cast<int>(turn * 5.0f));
+                albedo = wedges[static_cast<std::size_t>(w)];
+                // A soft white seam between wedges.
+                const float f = turn * 5.0f - static_cast<float>(w);
+                const float seam = 1.0f - std::clamp(std::min(f, 1.0f - f) * 14.0f, 0.0f, 1.0f);
+                albedo = glm::mix(albedo, glm::vec3(1.0f), seam * 0.8f);
+            }
+            // Most of the surface lies outside the symbol: no need to sample there.
+            // (|u| < extent without dividing: m > 0 is the largest of the three components.)
+            if (std::max(std::abs(p), std::abs(q)) < mask.extent * m) {
+                const float inv = 1.0f / m;
+                const int texel = MaskIndex(p * inv, q * inv);
+                const float edge = mask.edge[static_cast<std::size_t>(texel)];
+                const float fill = mask.fill[static_cast<std::size_t>(texel)];
+                if (!look.wedges) albedo = glm::mix(albedo, paint.outline, edge * 0.55f);
+                albedo = glm::mix(albedo, paint.ink, fill);
+            }
+            const glm::vec3 c =
+                albedo * diffuse_[i] + SKY * rim_[i] + glm::vec3(specular_[i] * paint.gloss);
+            std::uint8_t* px = row + static_cast<std::ptrdiff_t>(x) * 4;
+            px[0] = ToByte(c.r);
+            px[1] = ToByte(c.g);
+            px[2] = ToByte(c.b);
+            px[3] = static_cast<std::uint8_t>(alpha_[i]);
         }
-        // Most of the surface lies outside the symbol: no need to sample there.
-        // (|u| < extent without dividing: m > 0 is the largest of the three components.)
-        if (std::max(std::abs(p), std::abs(q)) < mask.extent * m) {
-            const float inv = 1.0f / m;
-            const int texel = MaskIndex(p * inv, q * inv);
-            const float edge = mask.edge[static_cast<std::size_t>(texel)];
-            const float fill = mask.fill[static_cast<std::size_t>(texel)];
-            if (!look.wedges) albedo = glm::mix(albedo, outline, edge * 0.55f);
-            albedo = glm::mix(albedo, ink, fill);
-        }
-        glm::vec3 c = albedo * t.diffuse + sky * t.rim + glm::vec3(t.specular * look.gloss);
-        std::uint8_t* px = out + static_cast<std::ptrdiff_t>(t.y) * pitch + t.x * 4;
-        px[0] = ToByte(c.r);
-        px[1] = ToByte(c.g);
-        px[2] = ToByte(c.b);
-        px[3] = t.alpha;
     }
 }
 

@@ -36,8 +36,8 @@ std::optional<MarbleLook> RollingMarbleLook(std::string_view picture);
 
 // Shades marbles of one pixel size with a fixed light from the upper left while the surface
 // (colour, symbols) follows the marble's 3D orientation. The per-pixel geometry is computed
-// once per size; Shade is then a few multiply-adds per pixel and safe to call from several
-// threads at once.
+// once per size, one array per quantity; Shade then works through eight pixels at a time
+// and is safe to call from several threads at once.
 class MarbleShader {
   public:
     explicit MarbleShader(int size);
@@ -50,18 +50,23 @@ class MarbleShader {
     // colour symbols become plain dots; the other marks stay.
     void Shade(const MarbleLook& look, const glm::mat3& orientation, bool symbols,
                std::uint8_t* out, int pitch) const;
+    // The same picture worked out one pixel at a time: the joker's wedges always take this
+    // path, and it is the reference the eight-wide path is held to (within one step of 255
+    // per channel, from rounding).
+    void ShadeEachPixel(const MarbleLook& look, const glm::mat3& orientation, bool symbols,
+                        std::uint8_t* out, int pitch) const;
 
   private:
-    struct Texel {
-        std::uint16_t x, y;
-        glm::vec3 normal;    // world-space surface normal (z < 0 faces the viewer)
-        float diffuse;       // light reaching the surface, ambient included
-        float specular;      // highlight added as white
-        float rim;           // sky reflection towards the edge
-        std::uint8_t alpha;  // antialiased edge of the disc, 0..255
-    };
     int size_;
-    std::vector<Texel> texels_;
+    int stride_;  // entries per row in the arrays below: size_ rounded up to eight
+    // Per pixel, row by row: the world-space surface normal (z < 0 faces the viewer), the
+    // light reaching the surface (ambient included), the highlight added as white, the sky
+    // reflection towards the edge, and the antialiased coverage of the disc (0..255).
+    // Pixels outside the disc, and the padding at the end of each row, have coverage 0.
+    std::vector<float> nx_, ny_, nz_, diffuse_, specular_, rim_;
+    std::vector<std::int32_t> alpha_;
+    // Per row, the columns [first, end) that hold the disc, in whole groups of eight.
+    std::vector<int> first_, end_;
 };
 
 // One marble drawn as a still picture (the orientation tips it slightly so the front symbol
