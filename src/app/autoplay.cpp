@@ -366,6 +366,16 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
         return 0.75f * chosen + 0.25f * std::min(chosen, other) - 15.0f * tHit;
     };
 
+    // A player does not aim through an on-screen control (the cannon's own touch area, a
+    // button): a press there works the control instead of firing.
+    std::vector<const Control*> controls;
+    for (const Control* c : Engine::Current().FindObjectsOfType<Control>())
+        if (c->enabled) controls.push_back(c);
+    const auto onControl = [&controls](glm::vec3 p) {
+        return std::any_of(controls.begin(), controls.end(),
+                           [p](const Control* c) { return c->Contains(p); });
+    };
+
     // Aims at every reachable marble and item, and a little to either side of it.
     const float offsets[] = {0.0f, -0.17f, 0.17f, -0.34f, 0.34f};
     for (const Obstacle& o : obstacles) {
@@ -392,6 +402,7 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
                 aim = t;
                 if (glm::distance(aim, p0) < 1.3f) aim = p0 + dir * 1.3f;
             }
+            if (onControl(aim)) continue;
             float tHit = 0.0f;
             const Obstacle* hit = firstHit(from, dir, tHit);
             for (std::size_t k = 0; k < 2; ++k) {

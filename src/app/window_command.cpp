@@ -70,6 +70,11 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
     CLI::Option* bench = app.add_option("--bench-frames", args->benchFrames,
                                         "Measure N frames in the window and print the figures")
                              ->check(CLI::Range(1, 1000000));
+    if (CLI::Option* autoplay = Find(app, "--autoplay")) {
+        autoplay->description(
+            "The bot plays the level: headless, in a screenshot, or in the window (where A "
+            "toggles it and any other key or a press takes over)");
+    }
     at->needs(screenshot);
     size->needs(screenshot);
     screenshot->needs(at);
@@ -110,6 +115,7 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
         w.software = args->software;
         w.vsync = !args->noVsync;
         w.noSymbols = args->noSymbols;
+        if (CLI::Option* autoplay = Find(app, "--autoplay")) w.autoplay = autoplay->count() > 0;
         if (bench->count() > 0) {
             w.benchFrames = args->benchFrames;
             // Without a level the measurement plays the full board.

@@ -109,6 +109,13 @@ bool LevelPanels::Press(const std::string& words) {
     return false;
 }
 
+std::optional<glm::vec3> LevelPanels::ButtonPlace(const std::string& words) const {
+    for (const Button& b : buttons_)
+        if (b.words == words && b.action)
+            if (const Node* n = b.node.get()) return n->position();
+    return std::nullopt;
+}
+
 Node* LevelPanels::AddButton(Node* parent, const std::string& words, float x, float y, float width,
                              bool on, std::function<void()> action) {
     constexpr float HEIGHT = 0.95f;
@@ -119,10 +126,10 @@ Node* LevelPanels::AddButton(Node* parent, const std::string& words, float x, fl
     auto* area = n->AddComponent<TouchArea>(glm::vec2(width, HEIGHT));
     if (!on) {
         area->enabled = false;
-        buttons_.push_back({words, nullptr});
+        buttons_.push_back({words, nullptr, n});
         return n;
     }
-    buttons_.push_back({words, action});
+    buttons_.push_back({words, action, n});
     Handle<TouchArea> self = area;
     // A button acts when the press that began on it ends on it.
     area->onPressEnd = [self, action] {
@@ -158,11 +165,13 @@ void LevelPanels::Open(Shown what) {
                 d->CloseDialog(DialogType::Pause);
             GameState::pauseGame = false;
         };
-        buttons_.push_back({"Resume", [] {
+        buttons_.push_back({"Resume",
+                            [] {
                                 if (DialogController* d = DialogController::instance.get())
                                     d->CloseDialog(DialogType::Pause);
                                 GameState::pauseGame = false;
-                            }});
+                            },
+                            panel});
         return;
     }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "platform/behaviour.h"
 #include "platform/object.h"
@@ -39,11 +42,14 @@ class LevelPanels : public Behaviour {
     // The panel's buttons by their words, for tests: pressing one runs its action.
     std::vector<std::string> Buttons() const;
     bool Press(const std::string& words);
+    // The world centre of the enabled button with these words; none when there is none.
+    std::optional<glm::vec3> ButtonPlace(const std::string& words) const;
 
   private:
     struct Button {
         std::string words;
         std::function<void()> action;
+        Handle<Node> node;
     };
     Shown Wanted() const;
     void Open(Shown what);

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/saved_game.h"
+#include "app/window_autoplay.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/sdl/font.h"
@@ -73,6 +74,10 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
         err << "orbrail: " << error << "\n";
         return 2;
     }
+    // The bot plays only levels, not the art on show or the measurement board.
+    std::optional<WindowAutoplay> bot;
+    if (!options.level.demoArt && !options.level.fullBoard)
+        bot.emplace(options.seed, options.autoplay);
     std::vector<double> frameMs, renderMs, shadeMs, drawMs;
     // A measurement leaves out the first second: pictures are drawn and uploaded and the
     // music is synthesised then.
@@ -83,7 +88,17 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     auto wallStart = std::chrono::steady_clock::now();
     auto last = wallStart;
     for (int frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
-        if (!window->PumpEvents(engine)) break;
+        WindowAutoplay::PlayerInput player;
+        bool open = true;
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+            WindowAutoplay::Note(event, player);
+            open = window->Handle(event, engine) && open;
+        }
+        if (!open) break;
+        // While the window is paused (no focus, minimised) the game clock stands still and
+        // the bot waits with it, as a player cannot press meanwhile.
+        if (bot && !window->paused()) bot->BeforeFrame(player);
         if (Input::KeyDown("F2")) {
             const bool on = !drawing->Symbols();
             CPlayerPrefs::SetBool(SYMBOLS_KEY, on);

@@ -24,13 +24,17 @@ struct WindowRunOptions {
     std::optional<std::filesystem::path> dataDir;
     // Measure N frames and print {"bench":true,...} with frame-time figures on `out`.
     std::optional<int> benchFrames;
+    // The bot plays from the first frame (WindowAutoplay); on a level it can be switched on
+    // and off with the A key either way.
+    bool autoplay = false;
 };
 
 // The stored setting of the colour-blind symbols (a bool, on when absent); F2 toggles it.
 inline constexpr std::string_view SYMBOLS_KEY = "colour_symbols";
 
 // Plays the chosen level (or the art demo) in a window with sound: mouse or touch aims and
-// fires, Space swaps, Escape asks for the pause, F11 toggles fullscreen, F2 the symbols.
+// fires, Space swaps, Escape asks for the pause, F11 toggles fullscreen, F2 the symbols,
+// A the bot (which any other key or a press stops).
 // The saved game is flushed when the app is paused, when a level ends and on quitting. Without a
 // display it says so, suggests --headless and returns 1; without an audio device it runs silently.
 int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& err);

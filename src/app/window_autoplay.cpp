@@ -1,0 +1,160 @@
+#include "app/window_autoplay.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/window_panels.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/node.h"
+#include "platform/text_renderer.h"
+#include "platform/time.h"
+
+namespace orbrail {
+
+namespace {
+
+// The label sits in the bottom left corner, clear of the score at the top and of the
+// cannon at the bottom centre, and above the end panels' dimming (which draws at 200), so
+// a viewer sees that the bot will press the panel's button.
+constexpr glm::vec3 LABEL_PLACE{-4.25f, -7.65f, -3.5f};
+constexpr float LABEL_SIZE = 0.3f;  // line height, world units
+constexpr int LABEL_ORDER = 210;
+constexpr glm::vec4 LABEL_COLOUR{0.92f, 0.95f, 1.0f, 0.7f};
+
+}  // namespace
+
+void WindowAutoplay::Note(const SDL_Event& e, PlayerInput& input) {
+    switch (e.type) {
+        case SDL_KEYDOWN: {
+            if (e.key.repeat != 0) return;
+            const SDL_Keycode key = e.key.keysym.sym;
+            if (key == SDLK_a) {
+                input.toggle = true;
+                return;
+            }
+            const bool view = key == SDLK_F11 || key == SDLK_F2;
+            const bool modifier = key >= SDLK_LCTRL && key <= SDLK_RGUI;
+            if (!view && !modifier) input.key = true;
+            return;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID) input.pressed = true;
+            return;
+        case SDL_FINGERDOWN:
+            input.pressed = true;
+            return;
+        default:
+            return;
+    }
+}
+
+WindowAutoplay::WindowAutoplay(std::uint64_t seed, bool on) : seed_(seed), on_(on) {}
+
+void WindowAutoplay::Start() {
+    on_ = true;
+    // A fresh bot: the one before saw the chains when it last played, not now.
+    bot_.reset();
+    level_.Reset();
+}
+
+void WindowAutoplay::Stop(bool releasePointer) {
+    on_ = false;
+    // A press the bot made is let go, or the cannon would keep firing at its point. A
+    // player's own press takes the pointer over as it is.
+    if (releasePointer && holds_) Input::ReleasePointer();
+    holds_ = false;
+    pressedPanel_ = false;
+    panelSince_.reset();
+}
+
+void WindowAutoplay::ShowLabel() {
+    Node* label = label_.get();
+    if (label == nullptr) {
+        // The label belongs to the level scene and goes with it: made again when needed.
+        if (!on_ || !MainController::instance) return;
+        label = Node::Create("AutoplayLabel");
+        label->SetPosition(LABEL_PLACE);
+        auto* text = label->AddComponent<TextRenderer>(std::string(LABEL), LABEL_SIZE);
+        text->alignment = TextRenderer::Alignment::Left;
+        text->color = LABEL_COLOUR;
+        text->sortingOrder = LABEL_ORDER;
+        label_ = label;
+    }
+    if (auto* text = label->GetComponent<TextRenderer>()) text->visible = on_;
+}
+
+bool WindowAutoplay::HandlePanel() {
+    LevelPanels* panels = panels_.get();
+    if (panels == nullptr) {
+        const auto found = Engine::Current().FindObjectsOfType<LevelPanels>();
+        if (found.empty()) return false;
+        panels = found.front();
+        panels_ = panels;
+    }
+    const LevelPanels::Shown shown = panels->shown();
+    if (shown != LevelPanels::Shown::Complete && shown != LevelPanels::Shown::Revive) {
+        panelSince_.reset();
+        return false;
+    }
+    std::string words = "No thanks";
+    if (shown == LevelPanels::Shown::Complete) {
+        const std::vector<std::string> buttons = panels->Buttons();
+        if (buttons.empty()) return true;
+        words = std::find(buttons.begin(), buttons.end(), "Next") != buttons.end() ? "Next"
+                                                                                   : buttons[0];
+    }
+    const std::optional<glm::vec3> place = panels->ButtonPlace(words);
+    if (pressedPanel_) {
+        // The button acts when the press that began on it ends on it: the pointer is put
+        // back there in case the mouse moved it meanwhile.
+        if (place) Input::SetPointerPosition(Camera::main().WorldToScreen(*place));
+        Input::ReleasePointer();
+        pressedPanel_ = false;
+        holds_ = false;
+        // When the button could not act (its level cannot be loaded) the panel stays and
+        // is pressed again after another pause.
+        panelSince_ = Time::time;
+        return true;
+    }
+    if (!panelSince_) panelSince_ = Time::time;
+    if (Time::time < *panelSince_ + PANEL_PAUSE || !place) return true;
+    Input::SetPointerPosition(Camera::main().WorldToScreen(*place));
+    Input::PressPointer();
+    pressedPanel_ = true;
+    holds_ = true;
+    return true;
+}
+
+void WindowAutoplay::BeforeFrame(const PlayerInput& input) {
+    if (input.toggle) {
+        if (on_)
+            Stop(true);
+        else
+            Start();
+    } else if (on_ && (input.pressed || input.key)) {
+        Stop(!input.pressed);
+    }
+    ShowLabel();
+    if (!on_) return;
+    if (!MainController::instance) return;
+    if (MainController::instance != level_) {
+        // A level scene was (re)built: the bot starts on it afresh.
+        level_ = MainController::instance;
+        bot_.emplace(seed_);
+        holds_ = false;
+        pressedPanel_ = false;
+        panelSince_.reset();
+        panels_.Reset();
+    }
+    if (HandlePanel()) return;
+    bot_->BeforeFrame();
+    // The player did not press in this frame (that would have stopped the bot), so a press
+    // now is the bot's; it lets go in the next frame.
+    holds_ = Input::PointerDown();
+}
+
+}  // namespace orbrail

@@ -1,0 +1,223 @@
+#include <SDL.h>
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/headless_runner.h"
+#include "app/snapshot.h"
+#include "app/window_autoplay.h"
+#include "app/window_panels.h"
+#include "app/window_scene.h"
+#include "level/main_controller.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/text_renderer.h"
+#include "platform/time.h"
+#include "progress/c_player_prefs.h"
+
+namespace orbrail {
+namespace {
+
+using Input_ = WindowAutoplay::PlayerInput;
+
+SDL_Event Key(SDL_Keycode key, int repeat = 0) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.repeat = static_cast<Uint8>(repeat);
+    return e;
+}
+
+SDL_Event Mouse(Uint32 type, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.which = which;
+    e.button.button = SDL_BUTTON_LEFT;
+    return e;
+}
+
+TEST(WindowAutoplayEvents, ToggleTakeOverAndIgnoredEvents) {
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    struct Case {
+        const char* what;
+        SDL_Event event;
+        bool pressed, toggle, key;
+    };
+    const Case cases[] = {
+        {"A toggles", Key(SDLK_a), false, true, false},
+        {"Escape takes over", Key(SDLK_ESCAPE), false, false, true},
+        {"Space takes over", Key(SDLK_SPACE), false, false, true},
+        {"a held key repeats nothing", Key(SDLK_ESCAPE, 1), false, false, false},
+        {"F11 only changes the view", Key(SDLK_F11), false, false, false},
+        {"F2 only changes the view", Key(SDLK_F2), false, false, false},
+        {"a modifier alone", Key(SDLK_LALT), false, false, false},
+        {"a mouse press", Mouse(SDL_MOUSEBUTTONDOWN), true, false, false},
+        {"a finger", finger, true, false, false},
+        {"the mouse press made from a finger", Mouse(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID), false,
+         false, false},
+        {"a release", Mouse(SDL_MOUSEBUTTONUP), false, false, false},
+        {"a mouse move", motion, false, false, false},
+    };
+    for (const Case& c : cases) {
+        Input_ input;
+        WindowAutoplay::Note(c.event, input);
+        EXPECT_EQ(input.pressed, c.pressed) << c.what;
+        EXPECT_EQ(input.toggle, c.toggle) << c.what;
+        EXPECT_EQ(input.key, c.key) << c.what;
+    }
+}
+
+// Level 1 as the window plays it, with the bot, on a save in memory. The engine is made
+// by Open, after anything else a test runs on an engine of its own.
+class WindowBot : public ::testing::Test {
+  protected:
+    static constexpr std::uint64_t SEED = 7;
+    std::optional<Engine> engine;
+    std::optional<WindowAutoplay> bot;
+
+    void Open(bool on) {
+        CPlayerPrefs::SetStore(nullptr);
+        engine.emplace();
+        LevelChoice choice;
+        choice.level = 1;
+        ASSERT_EQ(LoadWindowScene(*engine, choice, SEED), "");
+        bot.emplace(SEED, on);
+    }
+    void TearDown() override {
+        UnloadWindowScene();
+        bot.reset();
+        engine.reset();
+        CPlayerPrefs::SetStore(nullptr);
+    }
+    // Frames of 1/60 s as the window runs them: the player's input, the bot, the frame.
+    void Play(int frames, Input_ input = {}) {
+        for (int i = 0; i < frames; ++i) {
+            bot->BeforeFrame(i == 0 ? input : Input_{});
+            engine->Run(1);
+        }
+    }
+    static MainController& Main() { return *MainController::instance.get(); }
+    static LevelPanels& Panels() { return *Engine::Current().FindObjectsOfType<LevelPanels>()[0]; }
+    static bool LabelShows() {
+        for (TextRenderer* t : Engine::Current().FindObjectsOfType<TextRenderer>())
+            if (t->text == WindowAutoplay::LABEL) return t->visible;
+        return false;
+    }
+    // Runs until `done` holds, at most `limit` frames; returns the frames run.
+    template <class F>
+    int PlayUntil(F done, int limit) {
+        int n = 0;
+        while (!done() && n < limit) {
+            Play(1);
+            ++n;
+        }
+        return n;
+    }
+};
+
+// With 1/60 s frames the window's bot plays the very game of a headless run with the seed.
+TEST_F(WindowBot, PlaysTheHeadlessGameOfItsSeedToTheEnd) {
+    HeadlessRunOptions o;
+    o.level = 1;
+    o.seed = SEED;
+    o.frames = 60 * 60 * 5;
+    o.untilEnd = true;
+    o.autoplay = true;
+    std::ostringstream out, err;
+    ASSERT_EQ(RunHeadlessLevel(o, out, err), 0) << err.str();
+    const nlohmann::json headless = nlohmann::json::parse(out.str());
+    ASSERT_EQ(headless["result"], "won") << headless.dump();
+    const int frames = headless["frames"].get<int>();
+
+    Open(true);
+    Play(frames);
+    EXPECT_GT(bot->shots(), 10);
+    EXPECT_EQ(Main().status, MainController::Status::Completed);
+    EXPECT_TRUE(Main().isWin);
+    EXPECT_EQ(StateHash(Snapshot(frames).dump()), headless["hash"]);
+    EXPECT_TRUE(LabelShows());
+}
+
+TEST_F(WindowBot, APressOrAKeyTakesOverAndTheToggleGivesItBack) {
+    Open(true);
+    PlayUntil([&] { return bot->shots() >= 2; }, 60 * 20);
+    ASSERT_GE(bot->shots(), 2);
+
+    // A key in the frame after the bot pressed lets its press go: the cannon stops firing.
+    PlayUntil([] { return Input::PointerHeld(); }, 60 * 5);
+    ASSERT_TRUE(Input::PointerHeld());
+    Play(1, {.key = true});
+    EXPECT_FALSE(bot->playing());
+    EXPECT_FALSE(Input::PointerHeld());
+    EXPECT_FALSE(LabelShows());
+    const int shots = bot->shots();
+    Play(120);
+    EXPECT_EQ(bot->shots(), shots);
+
+    Play(1, {.toggle = true});
+    EXPECT_TRUE(bot->playing());
+    EXPECT_TRUE(LabelShows());
+    PlayUntil([&] { return bot->shots() > 0 && Input::PointerHeld(); }, 60 * 5);
+    EXPECT_GT(bot->shots(), 0);
+
+    // The player's own press stops the bot and keeps the pointer the player's.
+    Input::SetPointerPosition({10.0f, 10.0f});
+    Input::PressPointer();
+    Play(1, {.pressed = true});
+    EXPECT_FALSE(bot->playing());
+    Play(60);
+    EXPECT_TRUE(Input::PointerHeld());
+}
+
+// The end panels are pressed after the pause through the pointer, as a player would:
+// a loss declines the revive, then retries; a win goes on to the next level.
+TEST_F(WindowBot, PressesTheEndPanelsAfterAPause) {
+    Open(true);
+    Play(2);
+    for (int i = 0; i < MainController::MAX_FALLEN; ++i)
+        Main().IncreaseFallingHole();
+    Play(1);
+    ASSERT_EQ(Panels().shown(), LevelPanels::Shown::Revive);
+    const float shownAt = Time::time;
+    const int toComplete =
+        PlayUntil([&] { return Panels().shown() == LevelPanels::Shown::Complete; }, 60 * 5);
+    EXPECT_GE(Time::time - shownAt, WindowAutoplay::PANEL_PAUSE);
+    EXPECT_LT(toComplete, 60 * 3);
+    const Handle<MainController> failed = MainController::instance;
+    PlayUntil([&] { return !failed; }, 60 * 5);
+    Play(2);
+    ASSERT_TRUE(MainController::instance);
+    EXPECT_EQ(Main().level, 1);
+    EXPECT_EQ(Main().status, MainController::Status::Playing);
+    EXPECT_TRUE(LabelShows());
+
+    Main().isWin = true;
+    Main().OnComplete();
+    Play(1);
+    ASSERT_EQ(Panels().shown(), LevelPanels::Shown::Complete);
+    const Handle<MainController> won = MainController::instance;
+    PlayUntil([&] { return !won; }, 60 * 5);
+    Play(2);
+    ASSERT_TRUE(MainController::instance);
+    EXPECT_EQ(Main().level, 2);
+    // The bot plays the new level on.
+    PlayUntil([&] { return bot->shots() > 0; }, 60 * 20);
+    EXPECT_GT(bot->shots(), 0);
+}
+
+// A press on an on-screen control works the control instead of firing: the bot does not
+// aim through one (here one over the whole board and past it, where marbles come in).
+TEST_F(WindowBot, DoesNotAimThroughAControl) {
+    Open(true);
+    Node::Create("Cover")->AddComponent<Control>(glm::vec2(30.0f, 30.0f));
+    Play(60 * 8);
+    EXPECT_EQ(bot->shots(), 0);
+}
+
+}  // namespace
+}  // namespace orbrail
