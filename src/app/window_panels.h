@@ -15,9 +15,9 @@ namespace orbrail {
 class Node;
 class TouchArea;
 
-// The end of a level and the pause, as the window shows them: over a dimmed board a panel
-// with the title, the stars and the score of the completion dialog and its buttons ("Next"
-// after a win, "Retry"), the revive offer of the first loss ("No thanks" declines it; the
+// The end of a level and the pause, as the window shows them, with the pause button: over a dimmed
+// board a panel with the title, the stars and the score of the completion dialog and its buttons
+// ("Next" after a win, "Retry"), the revive offer of the first loss ("No thanks" declines it; the
 // revive for rubies comes later and is shown disabled), and "Paused - click to resume"
 // while the pause dialog is open (which holds the game through GameState::pauseGame).
 // The panels only present what the level driver and the dialog controller decided; their
@@ -34,6 +34,9 @@ class LevelPanels : public Behaviour {
     // The level after `level` exists and may be opened.
     std::function<bool(int level)> hasNext;
 
+    // Puts the pause button in the board's top left corner (a press on it asks for the
+    // pause, as Escape does; it is switched off with the other touch areas under a panel).
+    void Start() override;
     void Update() override;
     void OnApplicationPause(bool paused) override;
     void OnDestroy() override;

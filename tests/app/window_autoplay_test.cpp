@@ -10,7 +10,10 @@
 #include "app/window_autoplay.h"
 #include "app/window_panels.h"
 #include "app/window_scene.h"
+#include "chain/game_state.h"
+#include "level/ball_shooter.h"
 #include "level/main_controller.h"
+#include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/text_renderer.h"
@@ -217,6 +220,26 @@ TEST_F(WindowBot, DoesNotAimThroughAControl) {
     Node::Create("Cover")->AddComponent<Control>(glm::vec2(30.0f, 30.0f));
     Play(60 * 8);
     EXPECT_EQ(bot->shots(), 0);
+}
+
+// The pause button takes the press: the pause panel opens and the cannon does not fire.
+TEST_F(WindowBot, ThePauseButtonPausesWithoutFiring) {
+    Open(false);
+    PlayUntil([] { return BallShooter::instance && BallShooter::instance->slots[0].sphere; },
+              60 * 10);
+    ASSERT_TRUE(BallShooter::instance->slots[0].sphere);
+    Node* button = nullptr;
+    for (Node* root : Engine::Current().roots())
+        if (root->name == "PauseButton") button = root;
+    ASSERT_NE(button, nullptr);
+    Input::SetPointerPosition(Camera::main().WorldToScreen(button->position()));
+    Input::PressPointer();
+    Play(1);
+    EXPECT_EQ(GameState::states, std::vector<GameState::State>{GameState::State::Normal});
+    Input::ReleasePointer();
+    Play(2);
+    EXPECT_EQ(Panels().shown(), LevelPanels::Shown::Pause);
+    EXPECT_EQ(GameState::states, std::vector<GameState::State>{GameState::State::Normal});
 }
 
 }  // namespace
