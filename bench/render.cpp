@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/window_scene.h"
+#include "platform/art/marble_shader.h"
 #include "platform/engine.h"
 #include "platform/sdl/font.h"
 #include "platform/sdl/offscreen.h"
@@ -24,8 +25,9 @@ struct Board {
     Engine engine;
     sdl::SdlRenderer* renderer = nullptr;
 
-    Board(SDL_Renderer* target, const std::shared_ptr<sdl::Fonts>& fonts) {
-        auto r = std::make_unique<sdl::SdlRenderer>(target, fonts);
+    Board(SDL_Renderer* target, const std::shared_ptr<sdl::Fonts>& fonts,
+          SDL_Surface* surface = nullptr) {
+        auto r = std::make_unique<sdl::SdlRenderer>(target, fonts, surface);
         renderer = r.get();
         engine.SetRenderer(std::move(r));
         LevelChoice choice;
@@ -54,7 +56,7 @@ void BM_FullBoardSoftware(benchmark::State& state) {
     sdl::TtfSession ttf;
     auto fonts = std::make_shared<sdl::Fonts>();
     sdl::Offscreen target(width, height);
-    Board board(target.renderer(), fonts);
+    Board board(target.renderer(), fonts, target.surface());
     double shade = 0, draw = 0;
     for (auto _ : state) {
         board.engine.Frame(1.0 / 60.0);
@@ -65,6 +67,25 @@ void BM_FullBoardSoftware(benchmark::State& state) {
     Report(state, board, shade, draw);
 }
 BENCHMARK(BM_FullBoardSoftware)->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One marble shaded on one thread, at its size in a 540- and a 1080-pixel-wide window.
+void BM_ShadeMarble(benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0));
+    const art::MarbleShader shader(size);
+    const art::MarbleLook look = *art::RollingMarbleLook("marble/Sphere2");
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size * 4);
+    glm::quat turn(1, 0, 0, 0);
+    const glm::quat step = glm::angleAxis(0.05f, glm::normalize(glm::vec3(0.2f, 1.0f, 0.1f)));
+    for (auto _ : state) {
+        turn = step * turn;
+        shader.Shade(look, glm::mat3_cast(turn), true, pixels.data(), size * 4);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.counters["ns/pixel"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * size * size,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ShadeMarble)->Arg(31)->Arg(62);
 
 void BM_FullBoardDefault(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0)), height = width * 16 / 9;

@@ -64,7 +64,7 @@ int RunScreenshot(const ScreenshotOptions& options, std::ostream& err) {
         sdl::TtfSession ttf;
         auto fonts = std::make_shared<sdl::Fonts>();
         sdl::Offscreen target(options.width, options.height);
-        sdl::SdlRenderer renderer(target.renderer(), fonts);
+        sdl::SdlRenderer renderer(target.renderer(), fonts, target.surface());
         renderer.SetSymbols(options.symbols);
         renderer.Render(engine);
         sdl::SavePng(target.Read(), options.out.string());

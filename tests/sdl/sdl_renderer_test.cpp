@@ -33,12 +33,18 @@ SpriteRenderer* Sprite(const char* picture, glm::vec3 at, float size, int order)
 
 class Drawn : public testing::Test {
   protected:
+    // Draws the scene twice: composited straight into the target surface, and through a
+    // frame texture copied to it. The two frames must be the same.
     art::Image Draw(int width = 540, int height = 960) {
-        Offscreen target(width, height);
-        SdlRenderer renderer(target.renderer(), fonts);
-        renderer.Render(engine);
-        stats = renderer.LastFrame();
-        return target.Read();
+        Offscreen direct(width, height), copied(width, height);
+        SdlRenderer straight(direct.renderer(), fonts, direct.surface());
+        SdlRenderer viaTexture(copied.renderer(), fonts);
+        straight.Render(engine);
+        viaTexture.Render(engine);
+        stats = straight.LastFrame();
+        art::Image image = direct.Read();
+        EXPECT_EQ(image.rgba, copied.Read().rgba) << "the two ways to the target differ";
+        return image;
     }
     TtfSession ttf;
     std::shared_ptr<Fonts> fonts = std::make_shared<Fonts>();

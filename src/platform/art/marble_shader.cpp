@@ -18,6 +18,9 @@ struct SymbolMask {
     std::array<float, MASK * MASK> fill{};
     std::array<float, MASK * MASK> edge{};
     float extent = 0.0f;  // max(|u|, |v|) of every marked texel: beyond it nothing is drawn
+    // Both in one word for the eight-wide path (one load a pixel): fill in the low 16 bits,
+    // outline in the high 16, each as 0..65535.
+    std::array<std::uint32_t, MASK * MASK> packed{};
 };
 
 float SymbolSdf(MarbleSymbol symbol, glm::vec2 p) {
@@ -78,6 +81,10 @@ const SymbolMask& Mask(MarbleSymbol symbol) {
                     masks[s].fill[y * MASK + x] = std::clamp(0.5f - d / px, 0.0f, 1.0f);
                     const float edge = std::clamp(0.5f - (d - 0.09f) / px, 0.0f, 1.0f);
                     masks[s].edge[y * MASK + x] = edge;
+                    masks[s].packed[y * MASK + x] =
+                        static_cast<std::uint32_t>(
+                            std::lround(masks[s].fill[y * MASK + x] * 65535.0f)) |
+                        (static_cast<std::uint32_t>(std::lround(edge * 65535.0f)) << 16);
                     if (edge > 0.0f) {
                         masks[s].extent =
                             std::max({masks[s].extent, std::abs(p.x) + px, std::abs(p.y) + px});
@@ -248,6 +255,12 @@ using I8 = std::int32_t __attribute__((vector_size(32)));
 [[gnu::always_inline]] inline F8 Max(const F8& a, const F8& b) {
     return a > b ? a : b;
 }
+// Whether any lane of a comparison's result is set.
+[[gnu::always_inline]] inline bool Any(const I8& mask) {
+    std::uint64_t w[4];
+    std::memcpy(w, &mask, sizeof w);
+    return (w[0] | w[1] | w[2] | w[3]) != 0;
+}
 [[gnu::always_inline]] inline I8 ByteOf(const F8& v) {
     const F8 c = v < 0.0f ? F8{} : (v > 1.0f ? F8{} + 1.0f : v);
     return __builtin_convertvector(c * 255.0f + 0.5f, I8);
@@ -276,8 +289,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default")))
 void ShadeEightWide(const Geometry& g, const Paint& paint, std::uint8_t* out, int pitch) {
     const glm::mat3& m = paint.toBody;
     const float extent = paint.mask->extent;
-    const float* edgeMask = paint.mask->edge.data();
-    const float* fillMask = paint.mask->fill.data();
+    const std::uint32_t* marksOf = paint.mask->packed.data();
     const glm::vec3 edgeMix = (paint.outline - paint.base) * 0.55f;
     for (int y = 0; y < g.size; ++y) {
         std::uint8_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
@@ -299,22 +311,20 @@ void ShadeEightWide(const Geometry& g, const Paint& paint, std::uint8_t* out, in
             const F8 major = zFace ? az : (xFace ? ax : ay);
             const I8 inside = Max(Abs(p), Abs(q)) < extent * major;
             F8 edge{}, fill{};
-            bool any = false;
-            for (int k = 0; k < 8; ++k)
-                any |= inside[k] != 0;
-            if (any) {
+            if (Any(inside)) {
                 const F8 inv = 1.0f / major;
                 const I8 mx = __builtin_convertvector((p * inv * 0.5f + 0.5f) * MASK, I8);
                 const I8 my = __builtin_convertvector((q * inv * 0.5f + 0.5f) * MASK, I8);
                 const I8 cx = mx < 0 ? I8{} : (mx > MASK - 1 ? I8{} + (MASK - 1) : mx);
                 const I8 cy = my < 0 ? I8{} : (my > MASK - 1 ? I8{} + (MASK - 1) : my);
                 const I8 texel = cy * MASK + cx;
-                for (int k = 0; k < 8; ++k) {
-                    edge[k] = edgeMask[texel[k]];
-                    fill[k] = fillMask[texel[k]];
-                }
-                edge = inside ? edge : F8{};
-                fill = inside ? fill : F8{};
+                I8 word;
+                for (int k = 0; k < 8; ++k)
+                    word[k] = static_cast<std::int32_t>(marksOf[texel[k]]);
+                word = inside ? word : I8{};
+                constexpr float UNIT = 1.0f / 65535.0f;
+                fill = __builtin_convertvector(word & 0xffff, F8) * UNIT;
+                edge = __builtin_convertvector((word >> 16) & 0xffff, F8) * UNIT;
             }
             const F8 diffuse = Load(g.diffuse + i), rim = Load(g.rim + i);
             const F8 shine = Load(g.specular + i) * paint.gloss;
@@ -325,9 +335,12 @@ void ShadeEightWide(const Geometry& g, const Paint& paint, std::uint8_t* out, in
                             (Channel(paint, edgeMix, 1, marks, diffuse, rim, shine) << 8) |
                             (Channel(paint, edgeMix, 2, marks, diffuse, rim, shine) << 16) |
                             (alpha << 24);
-            const int lanes = std::min(8, g.size - x);
-            std::memcpy(row + static_cast<std::ptrdiff_t>(x) * 4, &rgba,
-                        static_cast<std::size_t>(lanes) * 4);
+            std::uint8_t* to = row + static_cast<std::ptrdiff_t>(x) * 4;
+            if (x + 8 <= g.size) {
+                std::memcpy(to, &rgba, sizeof rgba);
+            } else {
+                std::memcpy(to, &rgba, static_cast<std::size_t>(g.size - x) * 4);
+            }
         }
     }
 }

@@ -1,11 +1,13 @@
 #include "platform/sdl/compositor.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 #include <glm/common.hpp>
+
+#include "platform/sdl/workers.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,8 +16,6 @@
 namespace orbrail::sdl {
 
 namespace {
-
-constexpr int PARALLEL_ROWS = 64;  // smaller frames are drawn on one thread
 
 // Channel byte order of the framebuffer: red at bit R_SHIFT, blue at B_SHIFT, green at 8
 // and alpha at 24. Blending works on the red-blue pair and on green at once, so it does
@@ -154,8 +154,9 @@ void Compositor::Begin(int clipX, int clipY, int clipWidth, int clipHeight, glm:
     ops_.clear();
 }
 
-void Compositor::Finish(std::uint32_t* out) {
+void Compositor::Finish(std::uint32_t* out, int stride) {
     out_ = out != nullptr ? out : pixels_.data();
+    stride_ = out != nullptr && stride > 0 ? stride : width_;
     // The underlay: the leading ops that each cover at least a quarter of the frame.
     const float quarter = static_cast<float>(width_) * static_cast<float>(height_) * 0.25f;
     std::size_t big = 0;
@@ -169,14 +170,28 @@ void Compositor::Finish(std::uint32_t* out) {
         underlayValid_ = false;  // redrawn by the bands below
     }
     underlayOps_ = big;
-    const int rows = height_;
-    if (rows < PARALLEL_ROWS) {
-        DrawBand(0, rows);
+    // Rows each op may touch, whatever its turn: half its diagonal about the centre (the
+    // larger of the drawn and the picture size, as a straight copy uses the picture's), and
+    // a row for rounding.
+    spans_.clear();
+    for (std::size_t i = big; i < ops_.size(); ++i) {
+        const Op& op = ops_[i];
+        const float w = std::max(std::abs(op.size.x), static_cast<float>(op.source.width));
+        const float h = std::max(std::abs(op.size.y), static_cast<float>(op.source.height));
+        const float reach = 0.5f * std::sqrt(w * w + h * h) + 1.0f;
+        const int top = std::max(clipY0_, static_cast<int>(std::floor(op.centre.y - reach)));
+        const int bottom = std::min(clipY1_, static_cast<int>(std::ceil(op.centre.y + reach)));
+        if (top < bottom) spans_.push_back({i, top, bottom});
+    }
+    const int bands = (height_ + BAND_ROWS - 1) / BAND_ROWS;
+    const auto band = [this](int b) {
+        DrawBand(b * BAND_ROWS, std::min(height_, (b + 1) * BAND_ROWS));
+    };
+    if (workers_ != nullptr) {
+        workers_->Run(bands, band);
     } else {
-        const int half = rows / 2;
-        std::thread helper([this, half, rows] { DrawBand(half, rows); });
-        DrawBand(0, half);
-        helper.join();
+        for (int b = 0; b < bands; ++b)
+            band(b);
     }
     underlayValid_ = true;
 }
@@ -184,7 +199,7 @@ void Compositor::Finish(std::uint32_t* out) {
 void Compositor::DrawUnderlay(int y0, int y1) {
     const std::uint32_t black = 0xff000000u;
     for (int y = y0; y < y1; ++y) {
-        std::uint32_t* row = out_ + static_cast<std::size_t>(y) * width_;
+        std::uint32_t* row = out_ + static_cast<std::ptrdiff_t>(y) * stride_;
         const bool inside = y >= clipY0_ && y < clipY1_;
         for (int x = 0; x < width_; ++x) {
             row[x] = (inside && x >= clipX0_ && x < clipX1_) ? fill_ : black;
@@ -193,23 +208,27 @@ void Compositor::DrawUnderlay(int y0, int y1) {
     const int top = std::max(y0, clipY0_), bottom = std::min(y1, clipY1_);
     for (std::size_t i = 0; top < bottom && i < underlayOps_; ++i)
         Draw(ops_[i], top, bottom);
-    std::copy(out_ + static_cast<std::ptrdiff_t>(y0) * width_,
-              out_ + static_cast<std::ptrdiff_t>(y1) * width_,
-              underlay_.begin() + static_cast<std::ptrdiff_t>(y0) * width_);
+    for (int y = y0; y < y1; ++y) {
+        std::memcpy(underlay_.data() + static_cast<std::ptrdiff_t>(y) * width_,
+                    out_ + static_cast<std::ptrdiff_t>(y) * stride_,
+                    static_cast<std::size_t>(width_) * 4);
+    }
 }
 
 void Compositor::DrawBand(int y0, int y1) {
     if (underlayValid_) {
-        std::copy(underlay_.begin() + static_cast<std::ptrdiff_t>(y0) * width_,
-                  underlay_.begin() + static_cast<std::ptrdiff_t>(y1) * width_,
-                  out_ + static_cast<std::ptrdiff_t>(y0) * width_);
+        for (int y = y0; y < y1; ++y) {
+            std::memcpy(out_ + static_cast<std::ptrdiff_t>(y) * stride_,
+                        underlay_.data() + static_cast<std::ptrdiff_t>(y) * width_,
+                        static_cast<std::size_t>(width_) * 4);
+        }
     } else {
         DrawUnderlay(y0, y1);
     }
-    const int top = std::max(y0, clipY0_), bottom = std::min(y1, clipY1_);
-    if (top >= bottom) return;
-    for (std::size_t i = underlayOps_; i < ops_.size(); ++i)
-        Draw(ops_[i], top, bottom);
+    for (const Span& span : spans_) {
+        const int top = std::max(y0, span.top), bottom = std::min(y1, span.bottom);
+        if (top < bottom) Draw(ops_[span.op], top, bottom);
+    }
 }
 
 void Compositor::Draw(const Op& op, int y0, int y1) {
@@ -240,6 +259,13 @@ void Compositor::Draw(const Op& op, int y0, int y1) {
     const bool straight = std::abs(op.angle) < 0.01f && size.x > 0 && size.y > 0 &&
                           std::abs(extent.x - static_cast<float>(s.width)) <= slackX &&
                           std::abs(extent.y - static_cast<float>(s.height)) <= slackY;
+    // Tint factors in the destination's lanes: the channel at bit 0 and the one at bit 16
+    // share a multiply, as do green and alpha.
+    const std::uint32_t lowTint = static_cast<std::uint32_t>(bgra_ ? tb : tr);
+    const std::uint32_t highTint = static_cast<std::uint32_t>(bgra_ ? tr : tb);
+    const SpanTint tint{lowTint | (highTint << 16),
+                        static_cast<std::uint32_t>(tg) | (static_cast<std::uint32_t>(ta) << 16),
+                        plainTint};
     if (straight) {
         const int left =
             static_cast<int>(std::lround(op.centre.x - static_cast<float>(s.width) * 0.5f));
@@ -247,17 +273,10 @@ void Compositor::Draw(const Op& op, int y0, int y1) {
             static_cast<int>(std::lround(op.centre.y - static_cast<float>(s.height) * 0.5f));
         const int xa = std::max(left, clipX0_), xb = std::min(left + s.width, clipX1_);
         const int ya = std::max(top, y0), yb = std::min(top + s.height, y1);
-        // Tint factors in the destination's lanes: the channel at bit 0 and the one at bit
-        // 16 share a multiply, as do green and alpha.
-        const std::uint32_t lowTint = static_cast<std::uint32_t>(bgra_ ? tb : tr);
-        const std::uint32_t highTint = static_cast<std::uint32_t>(bgra_ ? tr : tb);
-        const SpanTint tint{lowTint | (highTint << 16),
-                            static_cast<std::uint32_t>(tg) | (static_cast<std::uint32_t>(ta) << 16),
-                            plainTint};
         for (int y = ya; y < yb; ++y) {
             const std::uint8_t* src = s.pixels + static_cast<std::ptrdiff_t>(y - top) * s.pitch +
                                       static_cast<std::ptrdiff_t>(xa - left) * 4;
-            std::uint32_t* dst = out_ + static_cast<std::size_t>(y) * width_ + xa;
+            std::uint32_t* dst = out_ + static_cast<std::ptrdiff_t>(y) * stride_ + xa;
             BlendSpan(dst, src, xb - xa, bgra_, tint);
         }
         return;
@@ -277,12 +296,46 @@ void Compositor::Draw(const Op& op, int y0, int y1) {
     const int yb = std::min(static_cast<int>(std::ceil(op.centre.y + ry)), y1);
     const float ux = static_cast<float>(s.width) / size.x,
                 uy = static_cast<float>(s.height) / size.y;
+    if (!turned) {
+        // Scaled only (effects growing and fading): the nearest texel is enough. A row is
+        // gathered through a table of source columns, a chunk at a time, and blended as a
+        // straight copy is; columns that fall outside the picture gather a clear texel.
+        constexpr int CHUNK = 256;
+        std::array<int, CHUNK> column{};
+        std::array<std::uint8_t, CHUNK * 4> gathered{};
+        for (int x0 = xa; x0 < xb; x0 += CHUNK) {
+            const int n = std::min(CHUNK, xb - x0);
+            for (int i = 0; i < n; ++i) {
+                const float dx = static_cast<float>(x0 + i) + 0.5f - op.centre.x;
+                const float sx = dx * ux + static_cast<float>(s.width) * 0.5f - 0.5f;
+                const bool in = sx >= -0.5f && sx <= static_cast<float>(s.width) - 0.5f;
+                column[static_cast<std::size_t>(i)] =
+                    in ? std::clamp(static_cast<int>(sx + 0.5f), 0, s.width - 1) : -1;
+            }
+            for (int y = ya; y < yb; ++y) {
+                const float dy = static_cast<float>(y) + 0.5f - op.centre.y;
+                const float sy = dy * uy + static_cast<float>(s.height) * 0.5f - 0.5f;
+                if (sy < -0.5f || sy > static_cast<float>(s.height) - 0.5f) continue;
+                const int ny = std::clamp(static_cast<int>(sy + 0.5f), 0, s.height - 1);
+                const std::uint8_t* line = s.pixels + static_cast<std::ptrdiff_t>(ny) * s.pitch;
+                for (int i = 0; i < n; ++i) {
+                    const int c = column[static_cast<std::size_t>(i)];
+                    std::uint32_t t = 0;
+                    if (c >= 0) std::memcpy(&t, line + static_cast<std::ptrdiff_t>(c) * 4, 4);
+                    std::memcpy(gathered.data() + static_cast<std::size_t>(i) * 4, &t, 4);
+                }
+                BlendSpan(out_ + static_cast<std::ptrdiff_t>(y) * stride_ + x0, gathered.data(), n,
+                          bgra_, tint);
+            }
+        }
+        return;
+    }
     const auto texel = [&s](int x, int y) {
         return s.pixels + static_cast<std::ptrdiff_t>(y) * s.pitch +
                static_cast<std::ptrdiff_t>(x) * 4;
     };
     for (int y = ya; y < yb; ++y) {
-        std::uint32_t* row = out_ + static_cast<std::size_t>(y) * width_;
+        std::uint32_t* row = out_ + static_cast<std::ptrdiff_t>(y) * stride_;
         const float dy = static_cast<float>(y) + 0.5f - op.centre.y;
         for (int x = xa; x < xb; ++x) {
             const float dx = static_cast<float>(x) + 0.5f - op.centre.x;
@@ -292,21 +345,6 @@ void Compositor::Draw(const Op& op, int y0, int y1) {
             const float sy = ly * uy + static_cast<float>(s.height) * 0.5f - 0.5f;
             if (sx < -0.5f || sy < -0.5f || sx > static_cast<float>(s.width) - 0.5f ||
                 sy > static_cast<float>(s.height) - 0.5f) {
-                continue;
-            }
-            if (!turned) {
-                // Scaled only (effects growing and fading): the nearest texel is enough.
-                const int nx = std::clamp(static_cast<int>(sx + 0.5f), 0, s.width - 1);
-                const int ny = std::clamp(static_cast<int>(sy + 0.5f), 0, s.height - 1);
-                const std::uint8_t* t = texel(nx, ny);
-                if (plainTint) {
-                    Blend(row[x], t[0], t[1], t[2], t[3]);
-                } else {
-                    Blend(row[x], static_cast<std::uint32_t>(t[0] * tr) >> 8,
-                          static_cast<std::uint32_t>(t[1] * tg) >> 8,
-                          static_cast<std::uint32_t>(t[2] * tb) >> 8,
-                          static_cast<std::uint32_t>(t[3] * ta) >> 8);
-                }
                 continue;
             }
             const int x0 = std::clamp(static_cast<int>(std::floor(sx)), 0, s.width - 1);

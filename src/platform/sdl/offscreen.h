@@ -20,6 +20,7 @@ class Offscreen {
     Offscreen& operator=(const Offscreen&) = delete;
 
     SDL_Renderer* renderer() const { return renderer_; }
+    SDL_Surface* surface() const { return surface_; }
     int width() const { return width_; }
     int height() const { return height_; }
     // What has been drawn so far, as an opaque RGBA picture.

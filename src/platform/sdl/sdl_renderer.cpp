@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <thread>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -30,7 +29,6 @@ namespace {
 constexpr int ATLAS = 2048;             // side of the per-frame marble texture, pixels
 constexpr int MAX_PICTURE = 2048;       // largest picture texture side
 constexpr std::size_t MAX_TEXTS = 512;  // text textures kept before the cache is cleared
-constexpr int PARALLEL_MARBLES = 48;    // from this many marbles on, two threads shade
 constexpr int TILE = 128;
 constexpr float REUSE_COS = 0.99976f;  // cos 1.25 degrees: quaternions turn at half the angle
 constexpr float EARLY_COS = 0.99994f;  // cos 0.625 degrees: half of that turn
@@ -69,8 +67,8 @@ struct SdlRenderer::DrawItem {
     const std::uint8_t* shaded = nullptr;  // its shading (cell.w square, packed rows)
 };
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::shared_ptr<Fonts> fonts)
-    : renderer_(renderer), fonts_(std::move(fonts)) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::shared_ptr<Fonts> fonts, SDL_Surface* target)
+    : renderer_(renderer), fonts_(std::move(fonts)), target_(target) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         compositing_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -333,22 +331,12 @@ void SdlRenderer::ShadeMarbles(std::vector<DrawItem>& items) {
         entry->rotation = m->rotation;
         entry->pixels.resize(static_cast<std::size_t>(entry->size) * entry->size * 4);
     }
-    const auto shade = [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            auto [m, entry] = work[i];
-            shaders_.at(entry->size)
-                ->Shade(*m->look, glm::mat3_cast(m->rotation), options_.symbols,
-                        entry->pixels.data(), entry->size * 4);
-        }
-    };
-    if (work.size() >= PARALLEL_MARBLES) {
-        const std::size_t half = work.size() / 2;
-        std::thread helper(shade, half, work.size());
-        shade(0, half);
-        helper.join();
-    } else {
-        shade(0, work.size());
-    }
+    workers_.Run(static_cast<int>(work.size()), [&](int i) {
+        auto [m, entry] = work[static_cast<std::size_t>(i)];
+        shaders_.at(entry->size)
+            ->Shade(*m->look, glm::mat3_cast(m->rotation), options_.symbols, entry->pixels.data(),
+                    entry->size * 4);
+    });
     for (auto [m, entry] : placed) {
         m->shaded = entry->pixels.data();
         // The CPU compositor reads the shading where it is; only a GPU atlas needs a copy.
@@ -368,18 +356,45 @@ void SdlRenderer::ShadeMarbles(std::vector<DrawItem>& items) {
     stats_.marbles = static_cast<int>(marbles.size());
 }
 
+SDL_Surface* SdlRenderer::DirectTarget() const {
+    SDL_Surface* surface = target_;
+    if (surface == nullptr) {
+        if (SDL_Window* window = SDL_RenderGetWindow(renderer_))
+            surface = SDL_GetWindowSurface(window);
+    }
+    if (surface == nullptr || surface->format == nullptr || surface->pitch % 4 != 0) return nullptr;
+    const Uint32 f = surface->format->format;
+    const bool known = f == SDL_PIXELFORMAT_RGBA32 || f == SDL_PIXELFORMAT_RGB888 ||
+                       f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_XBGR8888;
+    return known ? surface : nullptr;
+}
+
 void SdlRenderer::Composite(std::vector<DrawItem>& items, int outW, int outH) {
-    if (compositor_.Width() != outW || compositor_.Height() != outH) {
-        // The frame texture has the window surface's own layout when it is a 32-bit one, so
-        // copying it to the window is a plain copy, not a conversion per pixel.
-        Uint32 format = SDL_PIXELFORMAT_RGBA32;
-        if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
-            const Uint32 w = SDL_GetWindowPixelFormat(window);
-            if (w == SDL_PIXELFORMAT_RGB888 || w == SDL_PIXELFORMAT_ARGB8888) format = w;
-        }
-        compositor_.Resize(outW, outH, format != SDL_PIXELFORMAT_RGBA32);
+    // Straight into the surface the software renderer draws on, when it has a layout the
+    // compositor writes: the frame is then not copied once more.
+    SDL_Surface* direct = DirectTarget();
+    if (direct != nullptr && (direct->w != outW || direct->h != outH)) direct = nullptr;
+    const bool bgra = direct != nullptr ? direct->format->format != SDL_PIXELFORMAT_RGBA32 &&
+                                              direct->format->format != SDL_PIXELFORMAT_XBGR8888
+                                        : false;
+    if (compositor_.Width() != outW || compositor_.Height() != outH ||
+        (direct != nullptr) != direct_ || (direct != nullptr && compositor_.Bgra() != bgra)) {
         if (frame_ != nullptr) SDL_DestroyTexture(frame_);
-        frame_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, outW, outH);
+        frame_ = nullptr;
+        direct_ = direct != nullptr;
+        if (direct_) {
+            compositor_.Resize(outW, outH, bgra);
+        } else {
+            // The frame texture has the window surface's own layout when it is a 32-bit one,
+            // so copying it to the window is a plain copy, not a conversion per pixel.
+            Uint32 format = SDL_PIXELFORMAT_RGBA32;
+            if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
+                const Uint32 w = SDL_GetWindowPixelFormat(window);
+                if (w == SDL_PIXELFORMAT_RGB888 || w == SDL_PIXELFORMAT_ARGB8888) format = w;
+            }
+            compositor_.Resize(outW, outH, format != SDL_PIXELFORMAT_RGBA32);
+            frame_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, outW, outH);
+        }
     }
     const Camera::Rect box = Camera::main().Letterbox();
     compositor_.Begin(static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)),
@@ -423,20 +438,33 @@ void SdlRenderer::Composite(std::vector<DrawItem>& items, int outW, int outH) {
         compositor_.Add(op);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
+    const auto compositeStart = std::chrono::steady_clock::now();
+    const auto timed = [&] {
+        stats_.compositeMs = std::chrono::duration<double, std::milli>(
+                                 std::chrono::steady_clock::now() - compositeStart)
+                                 .count();
+    };
+    if (direct_) {
+        // Whatever the renderer still has queued lands first, then the frame over it.
+        SDL_RenderFlush(renderer_);
+        if (SDL_LockSurface(direct) == 0) {
+            compositor_.Finish(static_cast<std::uint32_t*>(direct->pixels), direct->pitch / 4);
+            SDL_UnlockSurface(direct);
+            timed();
+            return;
+        }
+    }
     if (frame_ == nullptr) {
         compositor_.Finish();
+        timed();
         return;
     }
     // Drawn straight into the locked frame texture when its rows are packed.
     void* locked = nullptr;
     int pitch = 0;
-    const auto compositeStart = std::chrono::steady_clock::now();
     if (SDL_LockTexture(frame_, nullptr, &locked, &pitch) == 0) {
-        if (pitch == outW * 4) {
-            compositor_.Finish(static_cast<std::uint32_t*>(locked));
-            stats_.compositeMs = std::chrono::duration<double, std::milli>(
-                                     std::chrono::steady_clock::now() - compositeStart)
-                                     .count();
+        if (pitch % 4 == 0) {
+            compositor_.Finish(static_cast<std::uint32_t*>(locked), pitch / 4);
         } else {
             compositor_.Finish();
             for (int y = 0; y < outH; ++y) {
@@ -451,6 +479,7 @@ void SdlRenderer::Composite(std::vector<DrawItem>& items, int outW, int outH) {
         compositor_.Finish();
         SDL_UpdateTexture(frame_, nullptr, compositor_.Pixels(), outW * 4);
     }
+    timed();
     SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
 }

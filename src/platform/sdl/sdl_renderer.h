@@ -14,8 +14,10 @@
 #include "platform/renderer.h"
 #include "platform/sdl/compositor.h"
 #include "platform/sdl/font.h"
+#include "platform/sdl/workers.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace orbrail {
@@ -31,12 +33,15 @@ namespace orbrail::sdl {
 // drawn at the size they are shown and kept as textures; marble pictures are shaded anew
 // every frame from the node's full 3D rotation, so they roll. Picture names that are
 // files (an absolute path or one under the asset folder) are read with SDL2_image. With
-// SDL's software renderer the frame is composited on the CPU and copied once.
-// Render() does not present: the window does after the frame.
+// SDL's software renderer the frame is composited on the CPU straight into the surface the
+// renderer draws on. Render() does not present: the window does after the frame.
 class SdlRenderer final : public Renderer {
   public:
-    // `renderer` is not owned and must outlive this object.
-    SdlRenderer(SDL_Renderer* renderer, std::shared_ptr<Fonts> fonts);
+    // `renderer` is not owned and must outlive this object. `target` is the surface a
+    // software renderer draws on when that is not a window's (e.g. an Offscreen's); a
+    // window's own surface is found without it.
+    SdlRenderer(SDL_Renderer* renderer, std::shared_ptr<Fonts> fonts,
+                SDL_Surface* target = nullptr);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -100,6 +105,9 @@ class SdlRenderer final : public Renderer {
     void ShadeMarbles(std::vector<DrawItem>& items);
     void EnsureAtlas();
     void Composite(std::vector<DrawItem>& items, int outW, int outH);
+    // The surface a software renderer draws on, when the compositor can write into it (32-bit
+    // RGBA or XRGB); null otherwise.
+    SDL_Surface* DirectTarget() const;
 
     SDL_Renderer* renderer_;
     std::shared_ptr<Fonts> fonts_;
@@ -109,10 +117,12 @@ class SdlRenderer final : public Renderer {
     std::map<int, std::unique_ptr<art::MarbleShader>> shaders_;
     std::map<std::string, art::MarbleLook> looks_;
     SDL_Texture* atlas_ = nullptr;
-    // With SDL's software renderer the frame is composited on the CPU (two threads) and
-    // copied once: its own blits are too slow for a full board.
+    // With SDL's software renderer the frame is composited on the CPU: its own blits are too
+    // slow for a full board. The threads shade the marbles and then composite the frame.
     bool compositing_ = false;
-    Compositor compositor_;
+    SDL_Surface* target_ = nullptr;
+    Workers workers_;
+    Compositor compositor_{&workers_};
     std::vector<std::uint8_t> cpuAtlas_;
     std::map<const SpriteRenderer*, Shaded> shaded_;
     // Tread ribs passed per second by a wheel whose animator runs at speed 1.
@@ -122,7 +132,8 @@ class SdlRenderer final : public Renderer {
         long frame = 0;  // last frame drawn
     };
     std::map<const SpriteRenderer*, Wheel> wheels_;
-    SDL_Texture* frame_ = nullptr;
+    bool direct_ = false;               // compositing straight into the target surface
+    SDL_Texture* frame_ = nullptr;      // else the composited frame, copied to the target
     std::vector<std::string> missing_;  // picture names already reported as unknown
     Stats stats_;
 };
