@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cctype>
+#include <string>
 
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -29,6 +30,28 @@ std::string KeyName(int key) {
         return std::string(1, static_cast<char>('A' + (key - SDLK_a)));
     return SDL_GetKeyName(static_cast<SDL_Keycode>(key));
 }
+
+namespace {
+
+// Whether an accelerated renderer is OpenGL drawn by a CPU rasteriser rather than a GPU:
+// asked of the driver's GL_RENDERER string, while the renderer's context is current.
+bool DrawsOnTheCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+    if (std::string(info.name).rfind("opengl", 0) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int GL_RENDERER_NAME = 0x1F01;  // GL_RENDERER
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* text = get != nullptr ? get(GL_RENDERER_NAME) : nullptr;
+    if (text == nullptr) return false;
+    const std::string gl = reinterpret_cast<const char*>(text);
+    for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+        if (gl.find(cpu) != std::string::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -64,6 +87,12 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     Uint32 rendererFlags = options.software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
     if (options.vsync) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
     w->renderer_ = SDL_CreateRenderer(w->window_, -1, rendererFlags);
+    if (w->renderer_ != nullptr && !options.software && DrawsOnTheCpu(w->renderer_)) {
+        // OpenGL rasterised on the CPU (no GPU driver, e.g. Mesa's llvmpipe) takes several
+        // times longer per frame than the software renderer with the game's own compositor.
+        SDL_DestroyRenderer(w->renderer_);
+        w->renderer_ = nullptr;
+    }
     if (w->renderer_ == nullptr && !options.software) {
         // No GPU driver: SDL's software renderer still shows the game.
         w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
