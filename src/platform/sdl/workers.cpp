@@ -1,6 +1,7 @@
 #include "platform/sdl/workers.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include <sched.h>
 
@@ -19,8 +20,13 @@ int UsableCpus() {
 
 Workers::Workers(int threads) {
     const int total = threads > 0 ? threads : std::min(UsableCpus(), MAX_AUTO);
-    for (int i = 1; i < total; ++i)
-        helpers_.emplace_back([this] { Help(); });
+    for (int i = 1; i < total; ++i) {
+        try {
+            helpers_.emplace_back([this] { Help(); });
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: the ones there are share the work
+        }
+    }
 }
 
 Workers::~Workers() {
