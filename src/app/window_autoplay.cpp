@@ -132,7 +132,7 @@ bool WindowAutoplay::HandlePanel() {
 void WindowAutoplay::BeforeFrame(const PlayerInput& input) {
     if (input.toggle) {
         if (on_)
-            Stop(true);
+            Stop(!input.pressed);
         else
             Start();
     } else if (on_ && (input.pressed || input.key)) {

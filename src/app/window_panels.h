@@ -34,6 +34,9 @@ class LevelPanels : public Behaviour {
     // The level after `level` exists and may be opened.
     std::function<bool(int level)> hasNext;
 
+    static inline Handle<LevelPanels> instance;
+    void Awake() override { instance = this; }
+
     // Puts the pause button in the board's top left corner (a press on it asks for the
     // pause, as Escape does; it is switched off with the other touch areas under a panel).
     void Start() override;
@@ -42,6 +45,9 @@ class LevelPanels : public Behaviour {
     void OnDestroy() override;
 
     Shown shown() const { return shown_; }
+    // A dialog was opened or closed after this frame's Update: the panel on show is not the
+    // one wanted, and the frame shows the dialog's stand-in title instead of the panel.
+    bool Due() const { return Wanted() != shown_; }
     // The panel's buttons by their words, for tests: pressing one runs its action.
     std::vector<std::string> Buttons() const;
     bool Press(const std::string& words);

@@ -12,6 +12,7 @@
 
 #include "app/saved_game.h"
 #include "app/window_autoplay.h"
+#include "app/window_panels.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/sdl/font.h"
@@ -78,6 +79,15 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     std::optional<WindowAutoplay> bot;
     if (!options.level.demoArt && !options.level.fullBoard)
         bot.emplace(options.seed, options.autoplay);
+    // Two kinds of frame are drawn but not shown, so the last picture stays up until the
+    // next frame (which may take long: it draws the new pictures): the frame in which a
+    // scene is loaded (Next, Retry), which draws the new scene before any of its behaviours
+    // ran (no background, an empty cannon, a full score bar), and the frame in which a
+    // dialog opened after the panels' Update (its stand-in title, without the panel). Never
+    // two frames in a row.
+    bool sceneLoaded = false;
+    bool skipped = false;
+    engine.sceneLoaded.Add([&sceneLoaded](int) { sceneLoaded = true; });
     std::vector<double> frameMs, renderMs, shadeMs, drawMs;
     // A measurement leaves out the first second: pictures are drawn and uploaded and the
     // music is synthesised then.
@@ -113,7 +123,11 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
         engine.Frame(window->paused() ? 0.0 : dt);
         const auto rendered = std::chrono::steady_clock::now();
         if (mixer != nullptr) mixer->Poll();
-        window->Present();
+        const LevelPanels* panels = LevelPanels::instance.get();
+        const bool unfinished = sceneLoaded || (panels != nullptr && panels->Due());
+        sceneLoaded = false;
+        skipped = unfinished && !skipped;
+        if (!skipped) window->Present();
         const auto end = std::chrono::steady_clock::now();
         if (options.benchFrames && frame < WARM_UP_FRAMES) {
             if (frame == WARM_UP_FRAMES - 1) {
