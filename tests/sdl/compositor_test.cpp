@@ -146,6 +146,38 @@ TEST(CompositorTest, ScaledDrawsMatchTheStraightDrawOfTheEnlargedPicture) {
     }
 }
 
+// A picture turned a quarter clockwise is sampled on its texels' centres: it matches the
+// straight draw of the picture turned in memory (to within the rounding of the weights).
+TEST(CompositorTest, AQuarterTurnMatchesThePictureTurnedInMemory) {
+    constexpr int W = 8, H = 6;
+    const std::vector<std::uint8_t> picture = Picture(W, H);
+    std::vector<std::uint8_t> turned(picture.size());
+    for (int y = 0; y < W; ++y) {      // the turned picture is H wide and W tall:
+        for (int x = 0; x < H; ++x) {  // its (x, y) is the picture's (y, H - 1 - x)
+            std::memcpy(&turned[static_cast<std::size_t>(y * H + x) * 4],
+                        &picture[static_cast<std::size_t>((H - 1 - x) * W + y) * 4], 4);
+        }
+    }
+    Compositor::Op quarter;
+    quarter.source = {picture.data(), W, H, W * 4};
+    quarter.centre = glm::vec2(20.0f, 20.0f);
+    quarter.size = glm::vec2(W, H);
+    quarter.angle = 90.0f;
+    Compositor::Op straight = quarter;
+    straight.source = {turned.data(), H, W, H * 4};
+    straight.size = glm::vec2(H, W);
+    straight.angle = 0.0f;
+    const auto a = Composite({quarter}, 40, 40, false);
+    const auto b = Composite({straight}, 40, 40, false);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        for (int shift : {0, 8, 16}) {
+            ASSERT_NEAR(static_cast<int>((a[i] >> shift) & 0xffu),
+                        static_cast<int>((b[i] >> shift) & 0xffu), 3)
+                << "pixel " << i % 40 << "," << i / 40;
+        }
+    }
+}
+
 // Bands shared out among threads, and rows wider than the frame, draw the same frame as one
 // thread does, and where the band edges fall does not matter: ops of every kind,
 // overlapping, crossing band edges and the frame's edges.

@@ -330,47 +330,72 @@ void Compositor::Draw(const Op& op, int y0, int y1) {
         }
         return;
     }
-    const auto texel = [&s](int x, int y) {
-        return s.pixels + static_cast<std::ptrdiff_t>(y) * s.pitch +
-               static_cast<std::ptrdiff_t>(x) * 4;
+    // Turned: along a row the picture coordinates move by a fixed step, and the row's pixels
+    // that map into the picture form one run, found per row (with a pixel of margin on each
+    // side, where the exact test below decides).
+    const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
+    const float stepX = co * ux, stepY = -si * uy;
+    // Narrows [lo, hi] to the i with a + i * b in [low, high].
+    const auto narrow = [](float& lo, float& hi, float a, float b, float low, float high) {
+        if (std::abs(b) < 1e-6f) {
+            if (a < low || a > high) hi = lo - 1.0f;
+            return;
+        }
+        float i0 = (low - a) / b, i1 = (high - a) / b;
+        if (i0 > i1) std::swap(i0, i1);
+        lo = std::max(lo, i0);
+        hi = std::min(hi, i1);
     };
     for (int y = ya; y < yb; ++y) {
         std::uint32_t* row = out_ + static_cast<std::ptrdiff_t>(y) * stride_;
         const float dy = static_cast<float>(y) + 0.5f - op.centre.y;
-        for (int x = xa; x < xb; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - op.centre.x;
-            // Undo the clockwise screen turn, then the scale.
-            const float lx = dx * co + dy * si, ly = -dx * si + dy * co;
-            const float sx = lx * ux + static_cast<float>(s.width) * 0.5f - 0.5f;
-            const float sy = ly * uy + static_cast<float>(s.height) * 0.5f - 0.5f;
-            if (sx < -0.5f || sy < -0.5f || sx > static_cast<float>(s.width) - 0.5f ||
-                sy > static_cast<float>(s.height) - 0.5f) {
-                continue;
-            }
-            const int x0 = std::clamp(static_cast<int>(std::floor(sx)), 0, s.width - 1);
-            const int y0i = std::clamp(static_cast<int>(std::floor(sy)), 0, s.height - 1);
-            const int x1 = std::min(x0 + 1, s.width - 1), y1i = std::min(y0i + 1, s.height - 1);
-            const float fx = std::clamp(sx - static_cast<float>(x0), 0.0f, 1.0f);
-            const float fy = std::clamp(sy - static_cast<float>(y0i), 0.0f, 1.0f);
-            const std::uint8_t* p[4] = {texel(x0, y0i), texel(x1, y0i), texel(x0, y1i),
-                                        texel(x1, y1i)};
-            const float w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-            float a = 0, r = 0, g = 0, b = 0;
+        const float dx0 = static_cast<float>(xa) + 0.5f - op.centre.x;
+        // Undo the clockwise screen turn, then the scale.
+        const float sx0 = (dx0 * co + dy * si) * ux + w * 0.5f - 0.5f;
+        const float sy0 = (-dx0 * si + dy * co) * uy + h * 0.5f - 0.5f;
+        float lo = 0.0f, hi = static_cast<float>(xb - xa - 1);
+        narrow(lo, hi, sx0, stepX, -0.5f, w - 0.5f);
+        narrow(lo, hi, sy0, stepY, -0.5f, h - 0.5f);
+        if (hi < lo) continue;
+        const int first = std::max(0, static_cast<int>(std::floor(lo)) - 1);
+        const int last = std::min(xb - xa - 1, static_cast<int>(std::ceil(hi)) + 1);
+        for (int i = first; i <= last; ++i) {
+            const float sx = sx0 + static_cast<float>(i) * stepX;
+            const float sy = sy0 + static_cast<float>(i) * stepY;
+            if (sx < -0.5f || sy < -0.5f || sx > w - 0.5f || sy > h - 0.5f) continue;
+            // Floor by truncation: sx + 1 and sy + 1 are positive here.
+            const int fx0 = static_cast<int>(sx + 1.0f) - 1, fy0 = static_cast<int>(sy + 1.0f) - 1;
+            const int x0 = std::max(fx0, 0), y0i = std::max(fy0, 0);
+            const int x1 = std::min(fx0 + 1, s.width - 1), y1i = std::min(fy0 + 1, s.height - 1);
+            // Weights in 1/128ths, so that weight x alpha x colour fits 32 bits.
+            const int wx =
+                std::clamp(static_cast<int>((sx - static_cast<float>(fx0)) * 128.0f), 0, 128);
+            const int wy =
+                std::clamp(static_cast<int>((sy - static_cast<float>(fy0)) * 128.0f), 0, 128);
+            const std::uint8_t* row0 = s.pixels + static_cast<std::ptrdiff_t>(y0i) * s.pitch;
+            const std::uint8_t* row1 = s.pixels + static_cast<std::ptrdiff_t>(y1i) * s.pitch;
+            const std::uint8_t* p[4] = {row0 + x0 * 4, row0 + x1 * 4, row1 + x0 * 4, row1 + x1 * 4};
+            const int weight[4] = {(128 - wx) * (128 - wy), wx * (128 - wy), (128 - wx) * wy,
+                                   wx * wy};
+            int a = 0, r = 0, g = 0, b = 0;
             for (int k = 0; k < 4; ++k) {
-                const float wa = w[k] * p[k][3];
+                const int wa = weight[k] * p[k][3];
                 a += wa;
                 r += wa * p[k][0];
                 g += wa * p[k][1];
                 b += wa * p[k][2];
             }
-            if (a < 0.5f) continue;
-            const float inv = 1.0f / a;
+            // a is alpha x 128 x 128: under half a step of alpha nothing shows.
+            if (a < 8192) continue;
+            const float inv = 1.0f / static_cast<float>(a);
             const auto ch = [](float v, int t) {
                 return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 255.0f) *
                                                   static_cast<float>(t)) >>
                        8;
             };
-            Blend(row[x], ch(r * inv, tr), ch(g * inv, tg), ch(b * inv, tb), ch(a, ta));
+            Blend(row[xa + i], ch(static_cast<float>(r) * inv, tr),
+                  ch(static_cast<float>(g) * inv, tg), ch(static_cast<float>(b) * inv, tb),
+                  ch(static_cast<float>(a) * (1.0f / 16384.0f), ta));
         }
     }
 }
