@@ -25,71 +25,71 @@ namespace orbrail {
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using ojson = nlohmann::ordered_json;
 
 // Four decimals keep the lines short and identical across runs of the same build.
 double Round(float v) {
     return std::round(static_cast<double>(v) * 1e4) / 1e4;
 }
 
-json IdOf(const Sphere* s) {
-    return s != nullptr ? json(s->serial()) : json(nullptr);
+ojson IdOf(const Sphere* s) {
+    return s != nullptr ? ojson(s->serial()) : ojson(nullptr);
 }
 
-json Marble(const Sphere& s) {
+ojson Marble(const Sphere& s) {
     const glm::vec3 p = s.position();
-    return json{{"id", s.serial()},
-                {"type", KindName(s.type)},
-                {"status", StatusName(s.status)},
-                {"x", Round(p.x)},
-                {"y", Round(p.y)},
-                {"pathIndex", s.pathIndex},
-                {"speed", Round(s.speed)},
-                {"direction", s.direction()},
-                {"leader", IdOf(s.leader())},
-                {"follower", IdOf(s.follower())},
-                {"ice", s.iceLayer},
-                {"willExplode", s.willExplode},
-                {"hiddenType",
-                 s.type == Sphere::Type::Hidden ? json(KindName(s.hiddenType)) : json(nullptr)}};
+    return ojson{{"id", s.serial()},
+                 {"type", KindName(s.type)},
+                 {"status", StatusName(s.status)},
+                 {"x", Round(p.x)},
+                 {"y", Round(p.y)},
+                 {"pathIndex", s.pathIndex},
+                 {"speed", Round(s.speed)},
+                 {"direction", s.direction()},
+                 {"leader", IdOf(s.leader())},
+                 {"follower", IdOf(s.follower())},
+                 {"ice", s.iceLayer},
+                 {"willExplode", s.willExplode},
+                 {"hiddenType",
+                  s.type == Sphere::Type::Hidden ? ojson(KindName(s.hiddenType)) : ojson(nullptr)}};
 }
 
-json KindOf(const Sphere* s) {
-    return s != nullptr ? json(KindName(s->type)) : json(nullptr);
+ojson KindOf(const Sphere* s) {
+    return s != nullptr ? ojson(KindName(s->type)) : ojson(nullptr);
 }
 
-json Cannon() {
+ojson Cannon() {
     const BallShooter* shooter = BallShooter::instance.get();
     if (shooter == nullptr) return nullptr;
     const CannonMarbles m = GetCannonMarbles();
     const glm::vec3 p = shooter->node()->position();
     const glm::vec3 d = shooter->currentDirection;
-    return json{{"current", KindOf(m.current)},
-                {"next", KindOf(m.next)},
-                {"x", Round(p.x)},
-                {"y", Round(p.y)},
-                {"dir", json::array({Round(d.x), Round(d.y)})}};
+    return ojson{{"current", KindOf(m.current)},
+                 {"next", KindOf(m.next)},
+                 {"x", Round(p.x)},
+                 {"y", Round(p.y)},
+                 {"dir", ojson::array({Round(d.x), Round(d.y)})}};
 }
 
-json Flying() {
-    json out = json::array();
+ojson Flying() {
+    ojson out = ojson::array();
     for (const Sphere* s : FindObjectsOfType<Sphere>()) {
         if (s->status != Sphere::Status::Flying) continue;
         const glm::vec3 p = s->position();
-        out.push_back(json{{"id", s->serial()},
-                           {"type", KindName(s->type)},
-                           {"x", Round(p.x)},
-                           {"y", Round(p.y)}});
+        out.push_back(ojson{{"id", s->serial()},
+                            {"type", KindName(s->type)},
+                            {"x", Round(p.x)},
+                            {"y", Round(p.y)}});
     }
     return out;
 }
 
 // The dialog in front: {"type", and for the completion dialog "isWin", "stars", "score"}.
-json DialogJson() {
+ojson DialogJson() {
     const DialogController* d = DialogController::instance.get();
     const Dialog* current = d != nullptr ? d->current.get() : nullptr;
     if (current == nullptr) return nullptr;
-    json out{{"type", DialogTypeName(current->dialogType)}};
+    ojson out{{"type", DialogTypeName(current->dialogType)}};
     if (const auto* c = dynamic_cast<const CompleteDialog*>(current)) {
         out["isWin"] = c->isWin;
         out["stars"] = c->numStars;
@@ -99,23 +99,23 @@ json DialogJson() {
 }
 
 // The banner's compliment while it shows, else null.
-json Banner(const MainController* main) {
+ojson Banner(const MainController* main) {
     const Compliment* c = main != nullptr ? main->compliment.get() : nullptr;
     if (c == nullptr || c->IsAvailable2Show()) return nullptr;
     const auto* image = c->sRenderer.get();
     if (image == nullptr) return nullptr;
     const std::string& sprite = image->sprite;
     const auto slash = sprite.rfind('/');
-    return slash == std::string::npos ? json(sprite) : json(sprite.substr(slash + 1));
+    return slash == std::string::npos ? ojson(sprite) : ojson(sprite.substr(slash + 1));
 }
 
 // The items on the board (collected ones are gone for the player already).
-json Items() {
-    json out = json::array();
+ojson Items() {
+    ojson out = ojson::array();
     for (const Item* item : FindObjectsOfType<Item>()) {
         if (item->collected()) continue;
         const glm::vec3 p = item->node()->position();
-        out.push_back(json{{"kind", item->kind()}, {"x", Round(p.x)}, {"y", Round(p.y)}});
+        out.push_back(ojson{{"kind", item->kind()}, {"x", Round(p.x)}, {"y", Round(p.y)}});
     }
     return out;
 }
@@ -123,64 +123,64 @@ json Items() {
 }  // namespace
 
 nlohmann::ordered_json Snapshot(long long frame) {
-    json states = json::array();
+    ojson states = ojson::array();
     for (const auto s : GameState::states)
         states.push_back(GameState::Name(s));
-    json paths = json::array();
-    json smoke = json::array();
+    ojson paths = ojson::array();
+    ojson smoke = ojson::array();
     const MainController* main = MainController::instance.get();
     if (main != nullptr) {
         for (const auto& handle : main->sphereControllers) {
             const SphereController* c = handle.get();
             if (c == nullptr) continue;
-            json marbles = json::array();
+            ojson marbles = ojson::array();
             for (const auto& m : c->spheres) {
                 if (const Sphere* s = m.get()) marbles.push_back(Marble(*s));
             }
-            json tracer = nullptr;
+            ojson tracer = nullptr;
             if (const Sphere* t = c->tracer()) {
                 const glm::vec3 p = t->position();
-                tracer = json{{"x", Round(p.x)}, {"y", Round(p.y)}, {"pathIndex", t->pathIndex}};
+                tracer = ojson{{"x", Round(p.x)}, {"y", Round(p.y)}, {"pathIndex", t->pathIndex}};
             }
             smoke.push_back(static_cast<bool>(c->smokeHole));
-            paths.push_back(json{{"index", c->index},
-                                 {"completeSpawning", c->completeSpawning},
-                                 {"tracer", tracer},
-                                 {"marbles", std::move(marbles)}});
+            paths.push_back(ojson{{"index", c->index},
+                                  {"completeSpawning", c->completeSpawning},
+                                  {"tracer", tracer},
+                                  {"marbles", std::move(marbles)}});
         }
     }
     const ScoreNumber* score = ScoreNumber::instance.get();
     const CProgress* bar = main != nullptr ? main->progress.get() : nullptr;
     const Node* revive = main != nullptr ? main->ReviveDialog.get() : nullptr;
-    json census = json::object();
+    ojson census = ojson::object();
     for (const SphereType& entry : SphereController::currentTypes) {
         census[std::string(KindName(entry.type))] = entry.number;
     }
-    return json{{"frame", frame},
-                {"time", Round(Time::time)},
-                {"states", std::move(states)},
-                {"pauseGame", GameState::pauseGame},
-                {"paths", std::move(paths)},
-                {"census", std::move(census)},
-                {"fallen", main != nullptr ? main->numBallFallHoles : 0},
-                {"completedPaths", main != nullptr ? main->numCompletePaths : 0},
-                {"score", score != nullptr ? score->number() : 0},
-                {"status", main != nullptr && main->status == MainController::Status::Completed
-                               ? std::string("Completed")
-                               : std::string("Playing")},
-                {"isWin", main != nullptr && main->isWin},
-                {"combo", main != nullptr ? main->numContinuousExplode : 0},
-                {"bonuses", main != nullptr ? main->numBonuses : 0},
-                {"stars", bar != nullptr ? bar->GetReachedTarget() : 0},
-                {"cannon", Cannon()},
-                {"flying", Flying()},
-                {"compliment", Banner(main)},
-                {"dialog", DialogJson()},
-                {"revive", revive != nullptr && revive->activeSelf()},
-                {"items", Items()},
-                {"pausing", SphereController::isPausing},
-                {"smoke", std::move(smoke)},
-                {"numDroppingBomb", MonoUtils::Get().numDroppingBomb}};
+    return ojson{{"frame", frame},
+                 {"time", Round(Time::time)},
+                 {"states", std::move(states)},
+                 {"pauseGame", GameState::pauseGame},
+                 {"paths", std::move(paths)},
+                 {"census", std::move(census)},
+                 {"fallen", main != nullptr ? main->numBallFallHoles : 0},
+                 {"completedPaths", main != nullptr ? main->numCompletePaths : 0},
+                 {"score", score != nullptr ? score->number() : 0},
+                 {"status", main != nullptr && main->status == MainController::Status::Completed
+                                ? std::string("Completed")
+                                : std::string("Playing")},
+                 {"isWin", main != nullptr && main->isWin},
+                 {"combo", main != nullptr ? main->numContinuousExplode : 0},
+                 {"bonuses", main != nullptr ? main->numBonuses : 0},
+                 {"stars", bar != nullptr ? bar->GetReachedTarget() : 0},
+                 {"cannon", Cannon()},
+                 {"flying", Flying()},
+                 {"compliment", Banner(main)},
+                 {"dialog", DialogJson()},
+                 {"revive", revive != nullptr && revive->activeSelf()},
+                 {"items", Items()},
+                 {"pausing", SphereController::isPausing},
+                 {"smoke", std::move(smoke)},
+                 {"numDroppingBomb", MonoUtils::Get().numDroppingBomb}};
 }
 
 }  // namespace orbrail

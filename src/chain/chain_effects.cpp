@@ -16,8 +16,6 @@ namespace orbrail {
 
 namespace {
 
-constexpr glm::vec3 kForward(0.0f, 0.0f, 1.0f);
-constexpr float kEffectVolume = 0.5f;
 // The smoke shows while the front marble is nearer the hole than this, in world units
 // along the path counted from the start waypoint of its segment.
 constexpr float kSmokeDistance = 2.5f;

@@ -16,9 +16,8 @@ namespace orbrail {
 
 namespace {
 
-constexpr glm::vec3 kForward(0.0f, 0.0f, 1.0f);
 constexpr float kIceEffectDepth = 0.3f;  // world units towards the viewer, in the marble
-constexpr float kDiameter = 2.0f * Sphere::RADIUS;
+constexpr float kMarbleDiameter = 2.0f * Sphere::RADIUS;
 constexpr int kEffectOrder = 15;  // above marbles and their ice covers
 constexpr float kRevealSeconds = 1.0f;
 
@@ -66,12 +65,12 @@ void RegisterSpecialEffectTemplates() {
         if (!Templates::Has(name)) Templates::Register(name, std::move(factory));
     };
     add("fx/reveal",
-        [] { return Effect("RevealHidden", "fx/color", kDiameter * 1.6f, kRevealSeconds); });
+        [] { return Effect("RevealHidden", "fx/color", kMarbleDiameter * 1.6f, kRevealSeconds); });
     // The repaint effect's life is set where it is made (it rides on its marble).
-    add("fx/repaint", [] { return Effect("Repaint", "fx/color", kDiameter * 1.6f, 0.0f); });
+    add("fx/repaint", [] { return Effect("Repaint", "fx/color", kMarbleDiameter * 1.6f, 0.0f); });
     // One per number of layers left: the last layer breaks with the largest splinters.
     for (int left = 0; left < Const::MAX_ICE_LAYERS; ++left) {
-        const float size = kDiameter * (1.8f - 0.25f * static_cast<float>(left));
+        const float size = kMarbleDiameter * (1.8f - 0.25f * static_cast<float>(left));
         add("fx/breakIce" + std::to_string(left),
             [size] { return Effect("BreakIce", "fx/breakIce", size, 0.0f); });
     }

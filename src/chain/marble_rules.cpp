@@ -17,8 +17,6 @@ namespace orbrail {
 
 namespace {
 
-constexpr glm::vec3 kForward(0.0f, 0.0f, 1.0f);
-constexpr float kEffectVolume = 0.5f;
 // Marbles on each side of the hit marble that a bomb marks and a colour shot repaints.
 constexpr int kShotReach = 2;
 

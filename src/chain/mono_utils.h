@@ -14,6 +14,11 @@ namespace orbrail {
 
 class Node;
 
+// The world's forward axis (+z); marble effects and shots are offset along it.
+inline constexpr glm::vec3 kForward{0.0f, 0.0f, 1.0f};
+// Volume of the chain's sound effects, 0..1.
+inline constexpr float kEffectVolume = 0.5f;
+
 // The level scene's registry of templates, by template name. The marble templates are
 // registered by RegisterMarbleTemplates(); a level scene without a registry object uses the
 // defaults below.

@@ -21,7 +21,6 @@
 namespace orbrail {
 
 namespace {
-constexpr glm::vec3 kForward(0.0f, 0.0f, 1.0f);
 constexpr glm::vec3 kShadowOffset(0.07f, -0.07f, 0.0f);
 constexpr float kIceCoverDepth = 0.27f;  // towards the viewer
 constexpr float kPathRollRate = 160.0f;  // degrees per world unit of path travel

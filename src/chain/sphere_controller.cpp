@@ -29,6 +29,12 @@ Sphere* MakeFrom(const std::string& templateName) {
 
 const std::vector<glm::vec3> kNoWaypoints;
 
+// A named function, not a lambda: a coroutine frame that held a closure would have a member
+// of a type without linkage once this file is compiled inside a unity source.
+bool IsListed(const std::vector<int>& numbers, int n) {
+    return std::find(numbers.begin(), numbers.end(), n) != numbers.end();
+}
+
 }  // namespace
 
 std::span<const glm::vec3> SphereController::waypoints() const {
@@ -165,9 +171,6 @@ Routine SphereController::RandomWave(const Attack& a) {
         numbers.push_back(k);
     const std::vector<int> hidden = GetRandomValues(numbers, a.numHidden);
     const std::vector<int> black = GetRandomValues(numbers, a.numBlack);
-    const auto contains = [](const std::vector<int>& v, int x) {
-        return std::find(v.begin(), v.end(), x) != v.end();
-    };
     Spawn(true, std::nullopt);
     endSlowDownTime = Time::time + GetSlowDownTime();
     co_await NextFrame();
@@ -188,9 +191,9 @@ Routine SphereController::RandomWave(const Attack& a) {
                 std::optional<Sphere::Type> kind;
                 if (n == 1)
                     kind = Sphere::Type::Pusher;
-                else if (contains(hidden, n))
+                else if (IsListed(hidden, n))
                     kind = Sphere::Type::Hidden;
-                else if (contains(black, n))
+                else if (IsListed(black, n))
                     kind = Sphere::Type::Black;
                 Spawn(false, kind);
                 --n;

@@ -25,7 +25,6 @@ namespace orbrail {
 
 namespace {
 
-constexpr glm::vec3 kForward(0.0f, 0.0f, 1.0f);
 // Critically damped smoothing of the joining slide: ω = 2 / smoothing time.
 constexpr float kJoinOmega = 2.0f / Sphere::JOIN_TIME;
 // Arc distance between the two neighbours of a joining marble at which its slide ends: the
@@ -34,7 +33,6 @@ constexpr float kJoinGapOpen = 1.014f;
 // The farther of the two candidate places wins when the nearer is less than this much
 // nearer (squared distances) and the farther lies this much more in the line of flight.
 constexpr float kPlaceBias = 1.5f;
-constexpr float kEffectVolume = 0.5f;
 
 // The angle in degrees between two vectors; 0 when either is (nearly) zero.
 float AngleDegrees(glm::vec3 a, glm::vec3 b) {

@@ -13,10 +13,6 @@
 
 namespace orbrail {
 
-namespace {
-constexpr glm::vec3 kForward(0.0f, 0.0f, 1.0f);
-}  // namespace
-
 void FallingBomb::Fall(glm::vec3 target, float seconds) {
     const Handle<FallingBomb> self(this);
     Tween::MoveTo(*node(), target, seconds, TweenOptions().OnComplete([self] {

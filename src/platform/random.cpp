@@ -3,12 +3,12 @@
 namespace orbrail {
 namespace {
 
-struct State {
+struct RandomState {
     std::uint64_t seed = 0;
     std::uint64_t s[4] = {};
 };
 
-State& TheState();
+RandomState& TheState();
 
 std::uint64_t SplitMix(std::uint64_t& x) {
     std::uint64_t z = (x += 0x9e3779b97f4a7c15ULL);
@@ -17,15 +17,15 @@ std::uint64_t SplitMix(std::uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-void Reseed(State& st, std::uint64_t seed) {
+void Reseed(RandomState& st, std::uint64_t seed) {
     st.seed = seed;
     std::uint64_t x = seed;
     for (auto& word : st.s) word = SplitMix(x);
 }
 
-State& TheState() {
-    static State state = [] {
-        State st;
+RandomState& TheState() {
+    static RandomState state = [] {
+        RandomState st;
         Reseed(st, 0);
         return st;
     }();

@@ -16,7 +16,7 @@ namespace {
 
 using nlohmann::json;
 
-const std::filesystem::path kLevels = ORBRAIL_SOURCE_DIR "/assets/levels";
+const std::filesystem::path kLevelDir = ORBRAIL_SOURCE_DIR "/assets/levels";
 
 struct Result {
     int code = 0;
@@ -38,7 +38,7 @@ Result RunLevel(const HeadlessRunOptions& options) {
 
 HeadlessRunOptions SCurve(std::uint64_t seed, int frames, int every = 1) {
     HeadlessRunOptions o;
-    o.levelFile = kLevels / "test_s_curve.json";
+    o.levelFile = kLevelDir / "test_s_curve.json";
     o.seed = seed;
     o.frames = frames;
     o.dump = "-";
@@ -121,7 +121,7 @@ TEST(HeadlessRunner, SameSeedSameDump) {
 
 TEST(HeadlessRunner, TwoPathLevelPlaysBothPaths) {
     HeadlessRunOptions o;
-    o.levelFile = kLevels / "test_two_paths.json";
+    o.levelFile = kLevelDir / "test_two_paths.json";
     o.frames = 1800;
     o.dump = "-";
     o.dumpEvery = 6;
@@ -173,7 +173,7 @@ TEST(HeadlessRunner, BrokenOrMissingLevelsAreReportedNotCrashed) {
 TEST(HeadlessRunner, CommandLineWritesDumpFile) {
     const auto file = std::filesystem::temp_directory_path() / "orbrail_headless_dump.jsonl";
     const std::string command = std::string(ORBRAIL_BINARY) + " --headless --level-file " +
-                                (kLevels / "test_straight.json").string() +
+                                (kLevelDir / "test_straight.json").string() +
                                 " --seed 3 --frames 20 --dump-every 5 --dump " + file.string() +
                                 " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");

@@ -7,15 +7,15 @@
 namespace orbrail {
 namespace {
 
-std::vector<ScriptEvent> Parse(const std::string& text) {
+std::vector<ScriptEvent> ParseText(const std::string& text) {
     std::istringstream in(text);
     return ParseScript(in, "s.jsonl");
 }
 
 TEST(ScriptItems, SpawnItemAndColourShotsReadAndWriteBack) {
-    const auto events = Parse(R"({"t":1,"do":"spawnItem","kind":"ItemRainBomb","x":-1.5,"y":2})"
-                              "\n"
-                              R"({"t":2,"do":"setCannon","current":"Color3","next":"Bomb"})");
+    const auto events = ParseText(R"({"t":1,"do":"spawnItem","kind":"ItemRainBomb","x":-1.5,"y":2})"
+                                  "\n"
+                                  R"({"t":2,"do":"setCannon","current":"Color3","next":"Bomb"})");
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].kind, ScriptEvent::Kind::SpawnItem);
     EXPECT_EQ(events[0].item, "ItemRainBomb");
@@ -23,7 +23,7 @@ TEST(ScriptItems, SpawnItemAndColourShotsReadAndWriteBack) {
     EXPECT_DOUBLE_EQ(events[0].y, 2.0);
     EXPECT_EQ(events[1].current, "Color3");
     for (const ScriptEvent& e : events)
-        EXPECT_EQ(Parse(ScriptLine(e)), std::vector<ScriptEvent>{e});
+        EXPECT_EQ(ParseText(ScriptLine(e)), std::vector<ScriptEvent>{e});
     EXPECT_EQ(ColourShotIndex("Color1"), 0);
     EXPECT_EQ(ColourShotIndex("Color5"), 4);
     for (const char* no : {"Color", "Color0", "Color6", "Color12", "color1"})
@@ -44,7 +44,7 @@ TEST(ScriptItems, BadEventsNameTheMember) {
     };
     for (const auto& c : cases) {
         try {
-            Parse(c.line);
+            ParseText(c.line);
             ADD_FAILURE() << c.line << " was accepted";
         } catch (const ScriptError& e) {
             EXPECT_NE(std::string(e.what()).find(std::string("s.jsonl: ") + c.where),
