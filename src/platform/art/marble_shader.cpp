@@ -261,8 +261,11 @@ using I8 = std::int32_t __attribute__((vector_size(32)));
     std::memcpy(w, &mask, sizeof w);
     return (w[0] | w[1] | w[2] | w[3]) != 0;
 }
+[[gnu::always_inline]] inline F8 Min(const F8& a, const F8& b) {
+    return a < b ? a : b;
+}
 [[gnu::always_inline]] inline I8 ByteOf(const F8& v) {
-    const F8 c = v < 0.0f ? F8{} : (v > 1.0f ? F8{} + 1.0f : v);
+    const F8 c = Max(Min(v, F8{} + 1.0f), F8{});
     return __builtin_convertvector(c * 255.0f + 0.5f, I8);
 }
 
@@ -286,8 +289,10 @@ struct Geometry {
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
-void ShadeEightWide(const Geometry& g, const Paint& paint, std::uint8_t* out, int pitch) {
-    const glm::mat3& m = paint.toBody;
+// The geometry and the paint come by value: stores through `out` (bytes, which may alias
+// anything) then cannot make the compiler load them again for every group.
+void ShadeEightWide(const Geometry g, const Paint paint, std::uint8_t* out, int pitch) {
+    const glm::mat3 m = paint.toBody;
     const float extent = paint.mask->extent;
     const std::uint32_t* marksOf = paint.mask->packed.data();
     const glm::vec3 edgeMix = (paint.outline - paint.base) * 0.55f;
