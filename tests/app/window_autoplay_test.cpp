@@ -23,9 +23,9 @@
 namespace orbrail {
 namespace {
 
-using Input_ = WindowAutoplay::PlayerInput;
+using PlayerInput = WindowAutoplay::PlayerInput;
 
-SDL_Event Key(SDL_Keycode key, int repeat = 0) {
+SDL_Event KeyDownEvent(SDL_Keycode key, int repeat = 0) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = key;
@@ -33,7 +33,7 @@ SDL_Event Key(SDL_Keycode key, int repeat = 0) {
     return e;
 }
 
-SDL_Event Mouse(Uint32 type, Uint32 which = 0) {
+SDL_Event MouseEvent(Uint32 type, Uint32 which = 0) {
     SDL_Event e{};
     e.type = type;
     e.button.which = which;
@@ -52,22 +52,22 @@ TEST(WindowAutoplayEvents, ToggleTakeOverAndIgnoredEvents) {
         bool pressed, toggle, key;
     };
     const Case cases[] = {
-        {"A toggles", Key(SDLK_a), false, true, false},
-        {"Escape takes over", Key(SDLK_ESCAPE), false, false, true},
-        {"Space takes over", Key(SDLK_SPACE), false, false, true},
-        {"a held key repeats nothing", Key(SDLK_ESCAPE, 1), false, false, false},
-        {"F11 only changes the view", Key(SDLK_F11), false, false, false},
-        {"F2 only changes the view", Key(SDLK_F2), false, false, false},
-        {"a modifier alone", Key(SDLK_LALT), false, false, false},
-        {"a mouse press", Mouse(SDL_MOUSEBUTTONDOWN), true, false, false},
+        {"A toggles", KeyDownEvent(SDLK_a), false, true, false},
+        {"Escape takes over", KeyDownEvent(SDLK_ESCAPE), false, false, true},
+        {"Space takes over", KeyDownEvent(SDLK_SPACE), false, false, true},
+        {"a held key repeats nothing", KeyDownEvent(SDLK_ESCAPE, 1), false, false, false},
+        {"F11 only changes the view", KeyDownEvent(SDLK_F11), false, false, false},
+        {"F2 only changes the view", KeyDownEvent(SDLK_F2), false, false, false},
+        {"a modifier alone", KeyDownEvent(SDLK_LALT), false, false, false},
+        {"a mouse press", MouseEvent(SDL_MOUSEBUTTONDOWN), true, false, false},
         {"a finger", finger, true, false, false},
-        {"the mouse press made from a finger", Mouse(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID), false,
-         false, false},
-        {"a release", Mouse(SDL_MOUSEBUTTONUP), false, false, false},
+        {"the mouse press made from a finger", MouseEvent(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID),
+         false, false, false},
+        {"a release", MouseEvent(SDL_MOUSEBUTTONUP), false, false, false},
         {"a mouse move", motion, false, false, false},
     };
     for (const Case& c : cases) {
-        Input_ input;
+        PlayerInput input;
         WindowAutoplay::Note(c.event, input);
         EXPECT_EQ(input.pressed, c.pressed) << c.what;
         EXPECT_EQ(input.toggle, c.toggle) << c.what;
@@ -98,9 +98,9 @@ class WindowBot : public ::testing::Test {
         CPlayerPrefs::SetStore(nullptr);
     }
     // Frames of 1/60 s as the window runs them: the player's input, the bot, the frame.
-    void Play(int frames, Input_ input = {}) {
+    void Play(int frames, PlayerInput input = {}) {
         for (int i = 0; i < frames; ++i) {
-            bot->BeforeFrame(i == 0 ? input : Input_{});
+            bot->BeforeFrame(i == 0 ? input : PlayerInput{});
             engine->Run(1);
         }
     }
