@@ -212,6 +212,27 @@ bool Autoplay::CannonReady() const {
     return true;
 }
 
+namespace {
+
+// `aim` moved into the visible design area (less a margin): along the line from `origin`
+// for a turning cannon, whose shot follows only the direction; straight down for a sliding
+// one, whose shot follows only the x.
+glm::vec3 OnScreen(glm::vec3 aim, glm::vec3 origin, bool sliding) {
+    constexpr float MARGIN = 0.1f;
+    const float w = Camera::DESIGN_HALF_WIDTH - MARGIN, h = Camera::DESIGN_HALF_HEIGHT - MARGIN;
+    if (std::abs(aim.x) <= w && std::abs(aim.y) <= h) return aim;
+    if (sliding) return {std::clamp(aim.x, -w, w), std::clamp(aim.y, -h, h), aim.z};
+    const glm::vec3 d = aim - origin;
+    float t = 1.0f;  // the part of the way from origin to aim that stays on the screen
+    if (std::abs(aim.x) > w && std::abs(d.x) > 1e-6f)
+        t = std::min(t, ((d.x > 0 ? w : -w) - origin.x) / d.x);
+    if (std::abs(aim.y) > h && std::abs(d.y) > 1e-6f)
+        t = std::min(t, ((d.y > 0 ? h : -h) - origin.y) / d.y);
+    return origin + d * std::max(0.0f, t);
+}
+
+}  // namespace
+
 std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const Sphere* next) const {
     std::array<Plan, 2> best;
     const BallShooter* shooter = BallShooter::instance.get();
@@ -402,6 +423,9 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
                 aim = t;
                 if (glm::distance(aim, p0) < 1.3f) aim = p0 + dir * 1.3f;
             }
+            // A player can only press on the screen: a target outside it is aimed at through
+            // the point where the line of fire leaves the screen, which fires the same way.
+            aim = OnScreen(aim, from - dir * muzzle, sliding);
             if (onControl(aim)) continue;
             float tHit = 0.0f;
             const Obstacle* hit = firstHit(from, dir, tHit);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "app/headless_runner.h"
+#include "platform/camera.h"
+#include "platform/log.h"
 
 namespace orbrail {
 namespace {
@@ -12,6 +15,9 @@ namespace {
 using nlohmann::json;
 
 const std::filesystem::path kLevels = ORBRAIL_SOURCE_DIR "/assets/levels";
+// Levels whose chains enter from beyond the screen's edges, where the bot finds targets.
+const char* const LEVELS_ENTERING_FROM_OFF_SCREEN[] = {"Level_3.json", "Level_4.json",
+                                                       "Level_10.json"};
 
 json Play(const std::string& level, std::uint64_t seed, int frames = 60 * 60 * 10) {
     HeadlessRunOptions o;
@@ -36,6 +42,26 @@ TEST(Autoplay, WinsOpeningLevelsAndReplaysASeed) {
 
     const json sliding = Play("Level_5.json", 7);
     EXPECT_EQ(sliding["result"], "won") << sliding.dump();
+}
+
+// The bot presses only where a player could: on the screen, even when the marble it fires
+// at is still outside it (chains enter from beyond the edges).
+TEST(Autoplay, PressesOnlyOnTheScreen) {
+    for (const char* level : LEVELS_ENTERING_FROM_OFF_SCREEN) {
+        Debug::Capture log;
+        Play(level, 3, 60 * 60);
+        int shots = 0;
+        for (const std::string& line : log.Lines()) {
+            float x = 0, y = 0;
+            const auto at = line.find(" at (");
+            if (line.rfind("Autoplay: shoot", 0) != 0 || at == std::string::npos) continue;
+            ASSERT_EQ(std::sscanf(line.c_str() + at, " at (%f, %f)", &x, &y), 2) << line;
+            ++shots;
+            EXPECT_LE(std::abs(x), Camera::DESIGN_HALF_WIDTH) << level << ": " << line;
+            EXPECT_LE(std::abs(y), Camera::DESIGN_HALF_HEIGHT) << level << ": " << line;
+        }
+        EXPECT_GT(shots, 10) << level;
+    }
 }
 
 }  // namespace
