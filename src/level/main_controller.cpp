@@ -181,6 +181,11 @@ void MainController::IncreaseFallingHole() {
 
 void MainController::OnComplete() {
     if (status == Status::Completed) return;
+    if (isWin && Time::time < completeTime) {
+        // A bonus set off after the win was scheduled has not arrived yet.
+        Invoke("OnComplete", completeTime - Time::time, [this] { OnComplete(); });
+        return;
+    }
     status = Status::Completed;
     if (!isWin) {
         if (revive_tag == 1) {
@@ -259,9 +264,13 @@ void MainController::GiveCompliment(glm::vec3 beginPosition, int bonusScore) {
                              target - glm::vec3(0.3f, 0.0f, 0.0f)});
         trail->StartRoutine(trail->DoTask());
     }
-    Invoke("AddScore", glm::distance(beginPosition, target) / BONUS_TRAIL_SPEED, [bonusScore] {
+    const float flight = glm::distance(beginPosition, target) / BONUS_TRAIL_SPEED;
+    Invoke("AddScore", flight, [bonusScore] {
         if (ScoreNumber* s = ScoreNumber::instance.get()) s->AddScore(bonusScore);
     });
+    // A win waits for every bonus on its way, also one from the explosion that emptied the
+    // last path: the completion dialog, the stars and the stored score include it.
+    SetCompleteTime(Time::time + flight + ARRIVAL_MARGIN);
     if (Engine::Current().HasTemplate(registry.bonusText)) {
         Node* textNode = Instantiate(registry.bonusText, beginPosition);
         if (auto* text = textNode->GetComponent<BonusText>()) {

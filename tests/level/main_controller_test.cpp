@@ -110,6 +110,25 @@ TEST_F(DriverTest, PathsEmptiedAfterALossDoNotTurnItIntoAWin) {
     }
 }
 
+// The explosion that empties the last path can set off a bonus from far down the screen:
+// the win waits for it to reach the score, so the dialog and the stored stars include it.
+TEST_F(DriverTest, TheWinWaitsForABonusStillOnItsWay) {
+    PlayDefault();
+    ScoreNumber::instance->AddScore(1200);  // of 2000: one mark, two with the bonus
+    main().GiveCompliment(glm::vec3(0.0f, -7.0f, 0.0f), 500);
+    for (int i = 0; i < main().numPaths; ++i)
+        main().OnCompletePath(i);
+    Seconds(1.0f);
+    EXPECT_EQ(main().status, Status::Playing) << "the bonus is still on its way";
+    Seconds(3.0f);
+    ASSERT_EQ(main().status, Status::Completed);
+    const auto* done = dynamic_cast<const CompleteDialog*>(Current());
+    ASSERT_NE(done, nullptr);
+    EXPECT_TRUE(done->isWin);
+    EXPECT_EQ(done->score, 1700);
+    EXPECT_EQ(done->numStars, 2);
+}
+
 struct WinCase {
     int level, unlocked, expectUnlocked;
 };
