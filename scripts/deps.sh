@@ -12,6 +12,7 @@ packages=(
     libcurl4-openssl-dev                    # web requests
     nlohmann-json3-dev libglm-dev libcli11-dev libtweeny-dev  # JSON, vector math, command line, easing
     libgtest-dev libgmock-dev libbenchmark-dev  # tests and benchmarks
+    lld                                     # faster linking (the default linker otherwise)
     xvfb                                    # window tests without a screen
 )
 
