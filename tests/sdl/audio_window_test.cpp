@@ -49,6 +49,8 @@ TEST(SdlWindow, FeedsPointerKeysAndPauseFromEvents) {
     options.hidden = true;
     auto window = SdlWindow::Open(options, error);
     ASSERT_NE(window, nullptr) << error;
+    // SDL's software renderer says it waits for vsync and does not: the game paces itself.
+    EXPECT_FALSE(window->vsync());
     auto* probe = Node::Create("Probe")->AddComponent<PauseProbe>();
 
     SDL_Event e{};

@@ -92,6 +92,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
         // times longer per frame than the software renderer with the game's own compositor.
         SDL_DestroyRenderer(w->renderer_);
         w->renderer_ = nullptr;
+        // The window's surface then goes to the screen as it is (MIT-SHM under X11), not
+        // through an OpenGL texture that the same CPU rasteriser would draw again.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     if (w->renderer_ == nullptr && !options.software) {
         // No GPU driver: SDL's software renderer still shows the game.
@@ -103,7 +106,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(w->renderer_, &info);
-    w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // SDL's software renderer reports vsync but presents at once: the game keeps to its
+    // frame rate itself there.
+    w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     w->UpdateViewport();
     return w;
 }
