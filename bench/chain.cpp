@@ -8,7 +8,7 @@
 #include "chain/level_session.h"
 #include "chain/path_geometry.h"
 #include "chain/sphere_controller.h"
-#include "platform/time.h"
+#include "engine/time.h"
 
 namespace orbrail {
 namespace {

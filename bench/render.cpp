@@ -11,11 +11,11 @@
 #include <string>
 
 #include "app/window_scene.h"
-#include "platform/art/marble_shader.h"
-#include "platform/engine.h"
-#include "platform/sdl/font.h"
-#include "platform/sdl/offscreen.h"
-#include "platform/sdl/sdl_renderer.h"
+#include "art/marble_shader.h"
+#include "engine/engine.h"
+#include "backend/sdl/font.h"
+#include "backend/sdl/offscreen.h"
+#include "backend/sdl/sdl_renderer.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/collider.h"
-#include "platform/engine.h"
-#include "platform/random.h"
-#include "platform/trigger_system.h"
+#include "engine/collider.h"
+#include "engine/engine.h"
+#include "engine/random.h"
+#include "engine/trigger_system.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "app/saved_game.h"
 #include "platform/data_dir.h"
-#include "platform/engine.h"
-#include "platform/headless_backend.h"
-#include "platform/random.h"
-#include "platform/resources.h"
+#include "engine/engine.h"
+#include "engine/headless_backend.h"
+#include "engine/random.h"
+#include "engine/resources.h"
 
 namespace orbrail {
 namespace {

@@ -18,8 +18,8 @@
 #include "level/score_number.h"
 #include "platform/analytics.h"
 #include "platform/prefs_store.h"
-#include "platform/resources.h"
-#include "platform/time.h"
+#include "engine/resources.h"
+#include "engine/time.h"
 #include "progress/c_player_prefs.h"
 #include "progress/level_controller.h"
 

@@ -8,14 +8,14 @@
 #include "app/autoplay.h"
 #include "app/script.h"
 #include "app/script_player.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/sdl/font.h"
-#include "platform/sdl/offscreen.h"
-#include "platform/sdl/png_file.h"
-#include "platform/sdl/sdl_renderer.h"
-#include "platform/time.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "backend/sdl/font.h"
+#include "backend/sdl/offscreen.h"
+#include "backend/sdl/png_file.h"
+#include "backend/sdl/sdl_renderer.h"
+#include "engine/time.h"
 
 namespace orbrail {
 

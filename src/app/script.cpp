@@ -9,7 +9,7 @@
 
 #include "chain/sphere_kind.h"
 #include "level/item.h"
-#include "platform/time.h"
+#include "engine/time.h"
 
 namespace orbrail {
 

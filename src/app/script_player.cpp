@@ -6,10 +6,10 @@
 #include "chain/sphere_kind.h"
 #include "level/ball_shooter.h"
 #include "level/item.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/time.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/time.h"
 
 namespace orbrail {
 

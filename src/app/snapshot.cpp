@@ -15,10 +15,10 @@
 #include "level/main_controller.h"
 #include "level/revive_offer.h"
 #include "level/score_number.h"
-#include "platform/animator.h"
-#include "platform/engine.h"
-#include "platform/sprite_renderer.h"
-#include "platform/time.h"
+#include "engine/animator.h"
+#include "engine/engine.h"
+#include "engine/sprite_renderer.h"
+#include "engine/time.h"
 #include "ui/dialog_controller.h"
 
 namespace orbrail {

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "chain/const.h"
-#include "platform/catmull_rom.h"
+#include "engine/catmull_rom.h"
 
 namespace orbrail {
 namespace {

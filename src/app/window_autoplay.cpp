@@ -6,12 +6,12 @@
 #include <string>
 
 #include "app/window_panels.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/node.h"
-#include "platform/text_renderer.h"
-#include "platform/time.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/node.h"
+#include "engine/text_renderer.h"
+#include "engine/time.h"
 
 namespace orbrail {
 

@@ -6,7 +6,7 @@
 
 #include "app/autoplay.h"
 #include "level/main_controller.h"
-#include "platform/object.h"
+#include "engine/object.h"
 
 union SDL_Event;
 

@@ -7,8 +7,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/behaviour.h"
-#include "platform/object.h"
+#include "engine/behaviour.h"
+#include "engine/object.h"
 
 namespace orbrail {
 

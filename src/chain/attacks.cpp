@@ -7,7 +7,7 @@
 
 #include "chain/const.h"
 #include "chain/list_balls.h"
-#include "platform/resources.h"
+#include "engine/resources.h"
 
 namespace orbrail {
 

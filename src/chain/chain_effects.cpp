@@ -7,8 +7,8 @@
 #include "chain/sphere.h"
 #include "chain/sphere_controller.h"
 #include "level/main_controller.h"
-#include "platform/engine.h"
-#include "platform/time.h"
+#include "engine/engine.h"
+#include "engine/time.h"
 #include "ui/sound.h"
 #include "ui/timer.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/random.h"
+#include "engine/random.h"
 
 namespace orbrail {
 

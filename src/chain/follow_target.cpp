@@ -1,6 +1,6 @@
 #include "chain/follow_target.h"
 
-#include "platform/node.h"
+#include "engine/node.h"
 
 namespace orbrail {
 

@@ -5,7 +5,7 @@
 #include "chain/sphere.h"
 #include "chain/sphere_controller.h"
 #include "level/main_controller.h"
-#include "platform/random.h"
+#include "engine/random.h"
 
 namespace orbrail {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "chain/attacks.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace orbrail {
 

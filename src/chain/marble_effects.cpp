@@ -7,10 +7,10 @@
 #include "chain/follow_target.h"
 #include "chain/mono_utils.h"
 #include "chain/sphere.h"
-#include "platform/engine.h"
-#include "platform/node.h"
-#include "platform/scene_manager.h"
-#include "platform/sprite_renderer.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/scene_manager.h"
+#include "engine/sprite_renderer.h"
 
 namespace orbrail {
 

@@ -8,8 +8,8 @@
 #include "chain/marble_effects.h"
 #include "chain/sphere.h"
 #include "chain/sphere_controller.h"
-#include "platform/engine.h"
-#include "platform/sprite_renderer.h"
+#include "engine/engine.h"
+#include "engine/sprite_renderer.h"
 #include "ui/sound.h"
 #include "ui/timer.h"
 

@@ -9,12 +9,12 @@
 #include "level/falling_bomb.h"
 #include "level/item.h"
 #include "level/main_controller.h"
-#include "platform/collider.h"
-#include "platform/engine.h"
-#include "platform/random.h"
-#include "platform/scene_manager.h"
-#include "platform/sprite_renderer.h"
-#include "platform/time.h"
+#include "engine/collider.h"
+#include "engine/engine.h"
+#include "engine/random.h"
+#include "engine/scene_manager.h"
+#include "engine/sprite_renderer.h"
+#include "engine/time.h"
 #include "ui/sound.h"
 
 namespace orbrail {

@@ -1,9 +1,9 @@
 #include "chain/paths.h"
 
-#include "platform/catmull_rom.h"
-#include "platform/engine.h"
-#include "platform/scene_manager.h"
-#include "platform/sprite_renderer.h"
+#include "engine/catmull_rom.h"
+#include "engine/engine.h"
+#include "engine/scene_manager.h"
+#include "engine/sprite_renderer.h"
 
 namespace orbrail {
 

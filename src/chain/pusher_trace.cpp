@@ -5,7 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "chain/sphere_controller.h"
-#include "platform/node.h"
+#include "engine/node.h"
 
 namespace orbrail {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chain/sphere.h"
-#include "platform/animator.h"
+#include "engine/animator.h"
 
 namespace orbrail {
 

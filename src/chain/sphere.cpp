@@ -11,12 +11,12 @@
 #include "chain/sphere_controller.h"
 #include "level/ball_shooter.h"
 #include "level/main_controller.h"
-#include "platform/collider.h"
-#include "platform/engine.h"
+#include "engine/collider.h"
+#include "engine/engine.h"
 #include "platform/log.h"
-#include "platform/sprite_renderer.h"
-#include "platform/time.h"
-#include "platform/tween.h"
+#include "engine/sprite_renderer.h"
+#include "engine/time.h"
+#include "engine/tween.h"
 
 namespace orbrail {
 

@@ -8,9 +8,9 @@
 #include <glm/vec3.hpp>
 
 #include "chain/sphere_kind.h"
-#include "platform/behaviour.h"
-#include "platform/event.h"
-#include "platform/object.h"
+#include "engine/behaviour.h"
+#include "engine/event.h"
+#include "engine/object.h"
 
 namespace orbrail {
 

@@ -13,10 +13,10 @@
 #include "chain/paths.h"
 #include "level/ball_shooter.h"
 #include "level/main_controller.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "platform/log.h"
-#include "platform/random.h"
-#include "platform/time.h"
+#include "engine/random.h"
+#include "engine/time.h"
 
 namespace orbrail {
 

@@ -7,7 +7,7 @@
 #include "level/ball_shooter.h"
 #include "level/main_controller.h"
 #include "level/score_number.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "ui/sound.h"
 #include "ui/timer.h"
 

@@ -1,7 +1,7 @@
 #include "level/bonus_text.h"
 
-#include "platform/engine.h"
-#include "platform/text_renderer.h"
+#include "engine/engine.h"
+#include "engine/text_renderer.h"
 
 namespace orbrail {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/object.h"
+#include "engine/behaviour.h"
+#include "engine/object.h"
 
 namespace orbrail {
 

@@ -2,7 +2,7 @@
 
 #include "chain/game_state.h"
 #include "chain/sphere.h"
-#include "platform/collider.h"
+#include "engine/collider.h"
 
 namespace orbrail {
 

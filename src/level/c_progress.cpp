@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/node.h"
-#include "platform/sprite_renderer.h"
+#include "engine/node.h"
+#include "engine/sprite_renderer.h"
 
 namespace orbrail {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/object.h"
+#include "engine/behaviour.h"
+#include "engine/object.h"
 
 namespace orbrail {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "platform/animator.h"
-#include "platform/sprite_renderer.h"
+#include "engine/animator.h"
+#include "engine/sprite_renderer.h"
 
 namespace orbrail {
 

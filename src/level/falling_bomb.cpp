@@ -7,8 +7,8 @@
 #include "chain/sphere.h"
 #include "chain/sphere_controller.h"
 #include "level/main_controller.h"
-#include "platform/engine.h"
-#include "platform/tween.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
 #include "ui/sound.h"
 
 namespace orbrail {

@@ -2,7 +2,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/behaviour.h"
+#include "engine/behaviour.h"
 
 namespace orbrail {
 

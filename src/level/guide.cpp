@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "progress/c_player_prefs.h"
 
 namespace orbrail {

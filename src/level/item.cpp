@@ -10,10 +10,10 @@
 #include "chain/sphere_controller.h"
 #include "level/ball_shooter.h"
 #include "level/spawn_and_move_objects.h"
-#include "platform/collider.h"
-#include "platform/engine.h"
-#include "platform/scene_manager.h"
-#include "platform/sprite_renderer.h"
+#include "engine/collider.h"
+#include "engine/engine.h"
+#include "engine/scene_manager.h"
+#include "engine/sprite_renderer.h"
 
 namespace orbrail {
 

@@ -6,10 +6,10 @@
 #include "chain/sphere.h"
 #include "level/item.h"
 #include "level/main_controller.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/random.h"
-#include "platform/time.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/random.h"
+#include "engine/time.h"
 
 namespace orbrail {
 

@@ -9,8 +9,8 @@
 
 #include "chain/attacks.h"
 #include "level/compliment.h"
-#include "platform/behaviour.h"
-#include "platform/object.h"
+#include "engine/behaviour.h"
+#include "engine/object.h"
 
 namespace orbrail {
 

@@ -1,7 +1,7 @@
 #include "level/revive_offer.h"
 
 #include "level/main_controller.h"
-#include "platform/node.h"
+#include "engine/node.h"
 #include "ui/sound.h"
 
 namespace orbrail {

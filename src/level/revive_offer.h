@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/behaviour.h"
+#include "engine/behaviour.h"
 
 namespace orbrail {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "level/c_progress.h"
-#include "platform/text_renderer.h"
+#include "engine/text_renderer.h"
 
 namespace orbrail {
 

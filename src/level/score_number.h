@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/behaviour.h"
-#include "platform/object.h"
+#include "engine/behaviour.h"
+#include "engine/object.h"
 
 namespace orbrail {
 

@@ -1,7 +1,7 @@
 #include "level/spawn_and_move_objects.h"
 
-#include "platform/engine.h"
-#include "platform/tween.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
 
 namespace orbrail {
 

@@ -1,6 +1,6 @@
 #include "level/star_control.h"
 
-#include "platform/node.h"
+#include "engine/node.h"
 
 namespace orbrail {
 

@@ -4,7 +4,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/input.h"
+#include "engine/input.h"
 
 namespace orbrail {
 

@@ -1,7 +1,7 @@
 #include "progress/c_extension.h"
 
-#include "platform/node.h"
-#include "platform/text_renderer.h"
+#include "engine/node.h"
+#include "engine/text_renderer.h"
 #include "progress/time_text.h"
 
 namespace orbrail::CExtension {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/behaviour.h"
+#include "engine/behaviour.h"
 
 namespace orbrail {
 

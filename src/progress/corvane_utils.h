@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/event.h"
+#include "engine/event.h"
 
 // Counters around the levels, kept in the preference store: booster counts, attempts per
 // level, the moment the player declined to rate, and the levels where a tip was shown.

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/behaviour.h"
+#include "engine/behaviour.h"
 
 namespace orbrail {
 

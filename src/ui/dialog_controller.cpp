@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "platform/engine.h"
-#include "platform/text_renderer.h"
+#include "engine/engine.h"
+#include "engine/text_renderer.h"
 
 namespace orbrail {
 

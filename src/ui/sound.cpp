@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "platform/audio.h"
+#include "engine/audio.h"
 
 namespace orbrail {
 

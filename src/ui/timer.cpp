@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/routine.h"
+#include "engine/routine.h"
 
 namespace orbrail {
 namespace {

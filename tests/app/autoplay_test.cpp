@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/headless_runner.h"
-#include "platform/camera.h"
+#include "engine/camera.h"
 #include "platform/log.h"
 
 namespace orbrail {

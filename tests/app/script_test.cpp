@@ -4,9 +4,9 @@
 
 #include "app/script.h"
 #include "app/script_player.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/time.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/time.h"
 
 namespace orbrail {
 namespace {

@@ -13,11 +13,11 @@
 #include "chain/game_state.h"
 #include "level/ball_shooter.h"
 #include "level/main_controller.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/text_renderer.h"
-#include "platform/time.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/text_renderer.h"
+#include "engine/time.h"
 #include "progress/c_player_prefs.h"
 
 namespace orbrail {

@@ -10,7 +10,7 @@
 #include "chain/level_session.h"
 #include "chain/sphere_controller.h"
 #include "level/main_controller.h"
-#include "platform/time.h"
+#include "engine/time.h"
 
 namespace orbrail::testing_chain {
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "chain/chain_random.h"
-#include "platform/random.h"
+#include "engine/random.h"
 
 namespace orbrail {
 namespace {

@@ -1,6 +1,6 @@
 #include "chain/mono_utils.h"
 #include "matching_fixture.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace orbrail::testing_chain {
 namespace {

@@ -12,10 +12,10 @@
 #include "chain/pusher_trace.h"
 #include "level/main_controller.h"
 #include "matching_fixture.h"
-#include "platform/animator.h"
-#include "platform/engine.h"
-#include "platform/node.h"
-#include "platform/sprite_renderer.h"
+#include "engine/animator.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/sprite_renderer.h"
 
 namespace orbrail::testing_chain {
 namespace {

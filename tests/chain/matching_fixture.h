@@ -13,7 +13,7 @@
 #include "chain/sphere_controller.h"
 #include "chain_fixture.h"
 #include "level/score_number.h"
-#include "platform/collider.h"
+#include "engine/collider.h"
 
 namespace orbrail::testing_chain {
 

@@ -1,5 +1,5 @@
 #include "matching_fixture.h"
-#include "platform/sprite_renderer.h"
+#include "engine/sprite_renderer.h"
 
 namespace orbrail::testing_chain {
 namespace {

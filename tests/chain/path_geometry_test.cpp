@@ -3,7 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "chain/path_geometry.h"
-#include "platform/catmull_rom.h"
+#include "engine/catmull_rom.h"
 
 namespace orbrail {
 namespace {

@@ -10,9 +10,9 @@
 #include "chain/mono_utils.h"
 #include "level/ball_shooter.h"
 #include "level/main_controller.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/input.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/input.h"
 #include "ui/dialog_controller.h"
 
 namespace orbrail {

@@ -14,9 +14,9 @@
 #include "level/item.h"
 #include "level/level_scene.h"
 #include "level/spawn_and_move_objects.h"
-#include "platform/collider.h"
-#include "platform/engine.h"
-#include "platform/random.h"
+#include "engine/collider.h"
+#include "engine/engine.h"
+#include "engine/random.h"
 
 namespace orbrail {
 namespace {

@@ -7,8 +7,8 @@
 #include "chain/chain_fixture.h"
 #include "level/main_controller.h"
 #include "platform/analytics.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
 #include "platform/prefs_store.h"
 #include "progress/c_player_prefs.h"
 

@@ -6,7 +6,7 @@
 #include "level/level_fixture.h"
 #include "level/revive_offer.h"
 #include "level/score_number.h"
-#include "platform/input.h"
+#include "engine/input.h"
 #include "progress/corvane_utils.h"
 #include "progress/level_controller.h"
 #include "ui/dialog_controller.h"

@@ -9,10 +9,10 @@
 #include "level/compliment.h"
 #include "level/level_fixture.h"
 #include "level/score_number.h"
-#include "platform/animator.h"
-#include "platform/sprite_renderer.h"
-#include "platform/text_renderer.h"
-#include "platform/time.h"
+#include "engine/animator.h"
+#include "engine/sprite_renderer.h"
+#include "engine/text_renderer.h"
+#include "engine/time.h"
 
 namespace orbrail::testing_level {
 namespace {

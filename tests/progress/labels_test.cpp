@@ -2,9 +2,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/node.h"
-#include "platform/text_renderer.h"
-#include "platform/time.h"
+#include "engine/node.h"
+#include "engine/text_renderer.h"
+#include "engine/time.h"
 #include "platform/wall_clock.h"
 #include "prefs_fixture.h"
 #include "progress/c_extension.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/audio.h"
+#include "engine/audio.h"
 #include "support/engine_test.h"
 #include "ui/dialog_controller.h"
 #include "ui/music.h"

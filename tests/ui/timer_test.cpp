@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/time.h"
+#include "engine/time.h"
 #include "support/engine_test.h"
 #include "ui/timer.h"
 

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "art/canvas.h"
+
+namespace orbrail::art {
+
+// Renders a line of text as white pixels with coverage in alpha, `pixelHeight` pixels tall
+// (the font's line height). Supplied by the font backend; pictures that carry words draw
+// without them when it is empty.
+using TextMask = std::function<Image(std::string_view text, int pixelHeight)>;
+
+struct PictureOptions {
+    bool symbols = true;  // colour-blind symbols on the five marble colours
+    TextMask text;
+};
+
+// Width / height of a picture as it is meant to be shown (1 for round things, 9/16 for
+// backgrounds, wide for banners and bars); 1 for unknown names.
+float PictureAspect(std::string_view name);
+
+// The frames of a turning pusher wheel: WHEEL_FRAME followed by the frame's digit, the
+// tread moved on by 1 / WHEEL_FRAMES of a rib each.
+inline constexpr std::string_view WHEEL_FRAME = "marble/Wheel/";
+inline constexpr int WHEEL_FRAMES = 4;
+
+// Draws the picture of that name at width x height pixels. Names: "marble/Sphere1".."5",
+// "marble/Pusher", "marble/Wheel", "marble/MultiColor", "marble/Bomb", "marble/Color",
+// "marble/Color1".."5", "marble/Hidden", "marble/Black", "marble/Trace", "ice/1".."ice/3",
+// "shadow", "hole", "cannon", "fx/explode", "fx/breakIce", "fx/color", "fx/bomb",
+// "fx/smoke", "fx/sparkle", "item/ItemBomb", "item/ItemColor", "item/ItemMultiColor",
+// "item/ItemPause", "item/ItemBackward", "item/ItemRain", "item/ItemCoin", "ui/Star",
+// "ui/StarEmpty", "ui/ProgressBack", "ui/ProgressFill", "ui/ProgressMark", "ui/Plain",
+// "ui/Panel", "ui/Button", "ui/ButtonOff", the rolling wheel's frames
+// WHEEL_FRAME + "0".."3" ("marble/Wheel" is frame 0),
+// "compliment/<Compliment.Type name>", "bg/<quad name>". Every "bg/" name is a background:
+// "bg/1".."bg/8" are the eight themes and any other name maps to one of them by hash.
+// Returns an empty image for an unknown name.
+Image DrawPicture(std::string_view name, int width, int height, const PictureOptions& options);
+
+// Every picture name DrawPicture knows (backgrounds as "bg/1".."bg/8").
+std::vector<std::string> PictureNames();
+
+// Which of the eight backgrounds ("1".."8") a quad name shows.
+int BackgroundTheme(std::string_view quad);
+
+// Paints a marble track along a polyline (points in picture units) onto `canvas`: a groove
+// of `width` picture units with rims and a soft shadow, and the hole at the last point.
+// Cost grows with the track's length, not with the canvas.
+void DrawTrack(Canvas& canvas, std::span<const glm::vec2> points, float width);
+
+// Adds (or replaces) a picture drawn by the game itself, such as the track of the level's
+// paths: DrawPicture and PictureAspect then know `name`. Process-wide; call from the frame
+// loop's thread.
+void RegisterDrawing(std::string name, float aspect, std::function<void(Canvas&)> draw);
+void UnregisterDrawing(std::string_view name);
+
+// The compliment banners' words, by Compliment.Type name ("Threehit" -> "3 Hits!").
+std::string_view ComplimentWords(std::string_view type);
+
+namespace detail {
+bool DrawBoardPicture(std::string_view name, Canvas& canvas, const PictureOptions& options);
+bool DrawEffectPicture(std::string_view name, Canvas& canvas, const PictureOptions& options);
+bool DrawUiPicture(std::string_view name, Canvas& canvas, const PictureOptions& options);
+void DrawBackground(int theme, Canvas& canvas);
+void DrawHole(Canvas& canvas, glm::vec2 centre, float radius);
+// A glossy round badge (items) in `colour` with a light rim.
+void DrawBadge(Canvas& canvas, Color colour);
+// A bomb icon centred at c with body radius r.
+void DrawBombIcon(Canvas& canvas, glm::vec2 c, float r);
+}  // namespace detail
+
+}  // namespace orbrail::art

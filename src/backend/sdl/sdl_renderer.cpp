@@ -1,0 +1,698 @@
+#include "backend/sdl/sdl_renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/animator.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "platform/log.h"
+#include "engine/resources.h"
+#include "backend/sdl/png_file.h"
+#include "engine/sprite_renderer.h"
+#include "engine/text_renderer.h"
+#include "engine/time.h"
+
+namespace orbrail::sdl {
+
+namespace {
+
+constexpr int ATLAS = 2048;             // side of the per-frame marble texture, pixels
+constexpr int MAX_PICTURE = 2048;       // largest picture texture side
+constexpr std::size_t MAX_TEXTS = 512;  // text textures kept before the cache is cleared
+constexpr int TILE = 128;
+constexpr float REUSE_COS = 0.99976f;  // cos 1.25 degrees: quaternions turn at half the angle
+constexpr float EARLY_COS = 0.99994f;  // cos 0.625 degrees: half of that turn
+                                       // pictures larger than one tile are tiled
+
+// Picture sizes are rounded up to one of these steps (longer side, pixels) so that a
+// sprite that shrinks or grows does not draw a new picture every frame.
+int SizeStep(int pixels) {
+    static constexpr std::array<int, 18> steps = {8,   12,  16,  24,  32,  48,   64,   96,   128,
+                                                  192, 256, 384, 512, 768, 1024, 1280, 1536, 2048};
+    for (int s : steps) {
+        if (pixels <= s) return s;
+    }
+    return MAX_PICTURE;
+}
+
+bool LooksLikeFile(const std::string& name) {
+    return name.find('.') != std::string::npos;
+}
+
+}  // namespace
+
+struct SdlRenderer::DrawItem {
+    int order = 0;
+    float z = 0;
+    std::size_t seq = 0;
+    const SpriteRenderer* sprite = nullptr;
+    const std::string* picture = nullptr;  // the sprite's picture, or its animation frame
+    const TextRenderer* text = nullptr;
+    glm::vec2 centre{0};  // screen pixels
+    glm::vec2 pixels{0};  // drawn size, pixels (signed: negative flips)
+    float angle = 0;      // degrees clockwise on screen
+    glm::quat rotation{1, 0, 0, 0};
+    const art::MarbleLook* look = nullptr;
+    SDL_Rect cell{0, 0, 0, 0};             // where its shading lies in the atlas (w = 0: none)
+    const std::uint8_t* shaded = nullptr;  // its shading (cell.w square, packed rows)
+};
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::shared_ptr<Fonts> fonts, SDL_Surface* target)
+    : renderer_(renderer), fonts_(std::move(fonts)), target_(target) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        compositing_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
+    if (fonts_) {
+        std::weak_ptr<Fonts> weak = fonts_;
+        options_.text = [weak](std::string_view text, int height) {
+            auto f = weak.lock();
+            return f ? f->Render(text, height) : art::Image{};
+        };
+    }
+}
+
+void SdlRenderer::Destroy(Texture& t) {
+    if (t.texture != nullptr) SDL_DestroyTexture(t.texture);
+    for (Tile& tile : t.tiles)
+        SDL_DestroyTexture(tile.texture);
+    t = Texture{};
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [name, t] : pictures_)
+        Destroy(t);
+    for (auto& [key, t] : texts_)
+        Destroy(t);
+    if (atlas_ != nullptr) SDL_DestroyTexture(atlas_);
+    if (frame_ != nullptr) SDL_DestroyTexture(frame_);
+}
+
+void SdlRenderer::SetSymbols(bool on) {
+    if (on == options_.symbols) return;
+    options_.symbols = on;
+    // Still marble pictures (in the cannon's preview, items) carry the symbols too.
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (it->first.rfind("marble/", 0) == 0 || it->first.rfind("item/", 0) == 0) {
+            Destroy(it->second);
+            it = pictures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+SdlRenderer::Texture SdlRenderer::Upload(const art::Image& image) {
+    Texture t;
+    if (image.Empty()) return t;
+    const auto make = [this, &image](int x, int y, int w, int h) {
+        SDL_Texture* texture =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (texture == nullptr) return texture;
+        SDL_UpdateTexture(texture, nullptr, image.Pixel(x, y), image.width * 4);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        return texture;
+    };
+    t.width = image.width;
+    t.height = image.height;
+    if (image.width <= TILE * 2 && image.height <= TILE * 2) {
+        t.texture = make(0, 0, image.width, image.height);
+        if (t.texture == nullptr) t = Texture{};
+        return t;
+    }
+    for (int y = 0; y < image.height; y += TILE) {
+        for (int x = 0; x < image.width; x += TILE) {
+            Tile tile{
+                nullptr, x, y, std::min(TILE, image.width - x), std::min(TILE, image.height - y),
+                true};
+            bool empty = true;
+            for (int row = 0; row < tile.height; ++row) {
+                const std::uint8_t* p = image.Pixel(x, y + row);
+                for (int col = 0; col < tile.width; ++col, p += 4) {
+                    empty = empty && p[3] == 0;
+                    tile.opaque = tile.opaque && p[3] == 255;
+                }
+            }
+            if (empty) continue;
+            tile.texture = make(x, y, tile.width, tile.height);
+            if (tile.texture == nullptr) {
+                Destroy(t);
+                return t;
+            }
+            t.tiles.push_back(tile);
+        }
+    }
+    return t;
+}
+
+const SdlRenderer::Texture* SdlRenderer::Picture(const std::string& name, int width, int height) {
+    // Large pictures (backgrounds, the track) are drawn at their exact size: they seldom
+    // change size, and shown unscaled they are copied rather than resampled.
+    const int longer = std::max(width, height) > 256 ? std::max(width, height)
+                                                     : SizeStep(std::max({width, height, 1}));
+    const float aspect =
+        static_cast<float>(std::max(width, 1)) / static_cast<float>(std::max(height, 1));
+    int w = longer, h = longer;
+    if (aspect >= 1.0f)
+        h = std::max(1, static_cast<int>(std::lround(static_cast<float>(longer) / aspect)));
+    else
+        w = std::max(1, static_cast<int>(std::lround(static_cast<float>(longer) * aspect)));
+    const std::string key = name + "@" + std::to_string(w) + "x" + std::to_string(h);
+    if (auto it = pictures_.find(key); it != pictures_.end()) return &it->second;
+
+    art::Image image = art::DrawPicture(name, w, h, options_);
+    if (image.Empty() && LooksLikeFile(name)) {
+        std::filesystem::path path(name);
+        if (!path.is_absolute()) {
+            if (auto found = Resources::Find(name)) path = *found;
+        }
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) {
+            try {
+                image = LoadPicture(path.string());
+            } catch (const std::exception& e) {
+                Debug::Log(e.what());
+            }
+        }
+    }
+    if (image.Empty()) {
+        if (std::find(missing_.begin(), missing_.end(), name) == missing_.end()) {
+            missing_.push_back(name);
+            Debug::Log("renderer: no picture named " + name);
+        }
+        return nullptr;
+    }
+    std::optional<Texture> made = MakeTexture(std::move(image));
+    if (!made) return nullptr;
+    Texture t = std::move(*made);
+    if (longer > 256) {
+        // A large picture at a new exact size (the window was resized) replaces the old
+        // sizes, which would otherwise pile up while a window edge is dragged.
+        const std::string prefix = name + "@";
+        for (auto it = pictures_.lower_bound(prefix);
+             it != pictures_.end() && it->first.compare(0, prefix.size(), prefix) == 0;) {
+            if (std::max(it->second.width, it->second.height) > 256) {
+                Destroy(it->second);
+                it = pictures_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    return &pictures_.emplace(key, std::move(t)).first->second;
+}
+
+std::optional<SdlRenderer::Texture> SdlRenderer::MakeTexture(art::Image image) {
+    Texture t;
+    if (compositing_) {
+        // The CPU compositor blends from the image itself.
+        t.width = image.width;
+        t.height = image.height;
+        t.image = std::move(image);
+        return t;
+    }
+    t = Upload(image);
+    if (t.texture == nullptr && t.tiles.empty()) return std::nullopt;
+    return t;
+}
+
+const SdlRenderer::Texture* SdlRenderer::Text(const std::string& text, int pixelHeight) {
+    if (!fonts_ || text.empty() || pixelHeight <= 0) return nullptr;
+    const auto key = std::make_pair(text, pixelHeight);
+    if (auto it = texts_.find(key); it != texts_.end()) return &it->second;
+    if (texts_.size() >= MAX_TEXTS) {
+        for (auto& [k, t] : texts_)
+            Destroy(t);
+        texts_.clear();
+    }
+    art::Image image = fonts_->Render(text, pixelHeight);
+    if (image.Empty()) return nullptr;
+    std::optional<Texture> made = MakeTexture(std::move(image));
+    if (!made) return nullptr;
+    Texture t = std::move(*made);
+    return &texts_.emplace(key, std::move(t)).first->second;
+}
+
+const art::MarbleShader& SdlRenderer::Shader(int size) {
+    auto& slot = shaders_[size];
+    if (!slot) slot = std::make_unique<art::MarbleShader>(size);
+    return *slot;
+}
+
+void SdlRenderer::EnsureAtlas() {
+    if (atlas_ != nullptr) return;
+    atlas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                               ATLAS, ATLAS);
+    if (atlas_ == nullptr) return;
+    SDL_SetTextureBlendMode(atlas_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(atlas_, SDL_ScaleModeLinear);
+}
+
+void SdlRenderer::ShadeMarbles(std::vector<DrawItem>& items) {
+    std::vector<DrawItem*> marbles;
+    for (DrawItem& item : items) {
+        if (item.look != nullptr) marbles.push_back(&item);
+    }
+    if (marbles.empty()) return;
+    if (compositing_) {
+        cpuAtlas_.resize(static_cast<std::size_t>(ATLAS) * ATLAS * 4);
+    } else {
+        EnsureAtlas();
+        if (atlas_ == nullptr) return;
+    }
+    // Pack the marbles in rows; a marble that no longer fits keeps its still picture.
+    int x = 0, y = 0, row = 0;
+    for (DrawItem* m : marbles) {
+        const int size = std::clamp(
+            static_cast<int>(std::lround(std::max(std::abs(m->pixels.x), std::abs(m->pixels.y)))),
+            2, 256);
+        if (x + size > ATLAS) {
+            x = 0;
+            y += row + 1;
+            row = 0;
+        }
+        if (y + size > ATLAS) break;
+        m->cell = SDL_Rect{x, y, size, size};
+        x += size + 1;
+        row = std::max(row, size);
+        Shader(size);  // made here, on this thread, before the workers read the map
+    }
+    void* pixels = cpuAtlas_.data();
+    int pitch = ATLAS * 4;
+    // Only the rows in use are locked: a GPU renderer uploads what is locked.
+    const SDL_Rect used{0, 0, ATLAS, std::min(ATLAS, y + row + 1)};
+    if (!compositing_ && SDL_LockTexture(atlas_, &used, &pixels, &pitch) != 0) {
+        for (DrawItem* m : marbles)
+            m->cell.w = 0;
+        return;
+    }
+    auto* base = static_cast<std::uint8_t*>(pixels);
+    // A marble that has turned less than 2.5 degrees since it was last shaded keeps those
+    // pixels: chains roll about a degree a frame, so most marbles are shaded every other
+    // frame or less, and a fast one every frame.
+    std::vector<std::pair<DrawItem*, Shaded*>> work;
+    std::vector<std::pair<DrawItem*, Shaded*>> placed;
+    std::vector<std::pair<DrawItem*, Shaded*>> early;  // fresh, but past half the turn
+    for (DrawItem* m : marbles) {
+        if (m->cell.w == 0) continue;
+        Shaded& entry = shaded_[m->sprite];
+        entry.frame = stats_.frames;
+        const float dot = std::abs(glm::dot(entry.rotation, m->rotation));
+        const bool fresh = entry.size == m->cell.w && entry.look == m->look &&
+                           entry.symbols == options_.symbols && dot >= REUSE_COS;
+        if (!fresh) {
+            work.emplace_back(m, &entry);
+        } else if (dot < EARLY_COS) {
+            early.emplace_back(m, &entry);
+        }
+        placed.emplace_back(m, &entry);
+    }
+    // A chain turns all its marbles alike, so they would all come due on the same frame and
+    // none on the next: marbles past half the turn are shaded early while this frame has
+    // fewer than half of them due, which spreads the work evenly over frames.
+    const std::size_t even = (placed.size() + 1) / 2;
+    for (std::size_t i = 0; i < early.size() && work.size() < even; ++i)
+        work.push_back(early[i]);
+    for (auto [m, entry] : work) {
+        entry->size = m->cell.w;
+        entry->look = m->look;
+        entry->symbols = options_.symbols;
+        entry->rotation = m->rotation;
+        entry->pixels.resize(static_cast<std::size_t>(entry->size) * entry->size * 4);
+    }
+    workers_.Run(static_cast<int>(work.size()), [&](int i) {
+        auto [m, entry] = work[static_cast<std::size_t>(i)];
+        shaders_.at(entry->size)
+            ->Shade(*m->look, glm::mat3_cast(m->rotation), options_.symbols, entry->pixels.data(),
+                    entry->size * 4);
+    });
+    for (auto [m, entry] : placed) {
+        m->shaded = entry->pixels.data();
+        // The CPU compositor reads the shading where it is; only a GPU atlas needs a copy.
+        if (compositing_) continue;
+        const std::size_t rowBytes = static_cast<std::size_t>(entry->size) * 4;
+        for (int line = 0; line < entry->size; ++line) {
+            std::memcpy(
+                base + static_cast<std::ptrdiff_t>(m->cell.y + line) * pitch + m->cell.x * 4,
+                entry->pixels.data() + static_cast<std::size_t>(line) * rowBytes, rowBytes);
+        }
+    }
+    stats_.shaded = static_cast<int>(work.size());
+    for (auto it = shaded_.begin(); it != shaded_.end();) {
+        it = it->second.frame == stats_.frames ? std::next(it) : shaded_.erase(it);
+    }
+    if (!compositing_) SDL_UnlockTexture(atlas_);
+    stats_.marbles = static_cast<int>(marbles.size());
+}
+
+SDL_Surface* SdlRenderer::DirectTarget() const {
+    SDL_Surface* surface = target_;
+    if (surface == nullptr) {
+        if (SDL_Window* window = SDL_RenderGetWindow(renderer_))
+            surface = SDL_GetWindowSurface(window);
+    }
+    if (surface == nullptr || surface->format == nullptr || surface->pitch % 4 != 0) return nullptr;
+    const Uint32 f = surface->format->format;
+    const bool known = f == SDL_PIXELFORMAT_RGBA32 || f == SDL_PIXELFORMAT_RGB888 ||
+                       f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_XBGR8888;
+    return known ? surface : nullptr;
+}
+
+void SdlRenderer::Composite(std::vector<DrawItem>& items, int outW, int outH) {
+    // Straight into the surface the software renderer draws on, when it has a layout the
+    // compositor writes: the frame is then not copied once more.
+    SDL_Surface* direct = DirectTarget();
+    if (direct != nullptr && (direct->w != outW || direct->h != outH)) direct = nullptr;
+    const bool bgra = direct != nullptr ? direct->format->format != SDL_PIXELFORMAT_RGBA32 &&
+                                              direct->format->format != SDL_PIXELFORMAT_XBGR8888
+                                        : false;
+    if (compositor_.Width() != outW || compositor_.Height() != outH ||
+        (direct != nullptr) != direct_ || (direct != nullptr && compositor_.Bgra() != bgra)) {
+        if (frame_ != nullptr) SDL_DestroyTexture(frame_);
+        frame_ = nullptr;
+        direct_ = direct != nullptr;
+        if (direct_) {
+            compositor_.Resize(outW, outH, bgra);
+        } else {
+            // The frame texture has the window surface's own layout when it is a 32-bit one,
+            // so copying it to the window is a plain copy, not a conversion per pixel.
+            Uint32 format = SDL_PIXELFORMAT_RGBA32;
+            if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
+                const Uint32 w = SDL_GetWindowPixelFormat(window);
+                if (w == SDL_PIXELFORMAT_RGB888 || w == SDL_PIXELFORMAT_ARGB8888) format = w;
+            }
+            compositor_.Resize(outW, outH, format != SDL_PIXELFORMAT_RGBA32);
+            frame_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, outW, outH);
+        }
+    }
+    const Camera::Rect box = Camera::main().Letterbox();
+    compositor_.Begin(static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)),
+                      static_cast<int>(std::lround(box.width)),
+                      static_cast<int>(std::lround(box.height)),
+                      glm::vec4(24 / 255.0f, 26 / 255.0f, 34 / 255.0f, 1.0f));
+    for (const DrawItem& item : items) {
+        Compositor::Op op;
+        op.centre = item.centre;
+        op.size = item.pixels;
+        op.angle = item.angle;
+        if (item.sprite != nullptr) {
+            op.tint = item.sprite->color;
+            if (item.look != nullptr && item.cell.w > 0) {
+                op.source = {item.shaded, item.cell.w, item.cell.h, item.cell.w * 4};
+                op.angle = 0.0f;  // the turn is in the shading
+            } else {
+                const Texture* t =
+                    Picture(*item.picture, static_cast<int>(std::ceil(std::abs(item.pixels.x))),
+                            static_cast<int>(std::ceil(std::abs(item.pixels.y))));
+                if (t == nullptr) continue;
+                op.source = {t->image.rgba.data(), t->image.width, t->image.height,
+                             t->image.width * 4};
+            }
+            ++stats_.sprites;
+        } else {
+            const int height = static_cast<int>(std::lround(item.pixels.y));
+            const Texture* t = Text(item.text->text, height);
+            if (t == nullptr) continue;
+            op.tint = item.text->color;
+            op.source = {t->image.rgba.data(), t->image.width, t->image.height, t->image.width * 4};
+            const float k = static_cast<float>(height) / static_cast<float>(std::max(1, t->height));
+            op.size = glm::vec2(t->width, t->height) * k;
+            op.angle = 0.0f;
+            if (item.text->alignment == TextRenderer::Alignment::Left)
+                op.centre.x += op.size.x * 0.5f;
+            if (item.text->alignment == TextRenderer::Alignment::Right)
+                op.centre.x -= op.size.x * 0.5f;
+            ++stats_.texts;
+        }
+        compositor_.Add(op);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    const auto compositeStart = std::chrono::steady_clock::now();
+    const auto timed = [&] {
+        stats_.compositeMs = std::chrono::duration<double, std::milli>(
+                                 std::chrono::steady_clock::now() - compositeStart)
+                                 .count();
+    };
+    if (direct_) {
+        // Whatever the renderer still has queued lands first, then the frame over it.
+        SDL_RenderFlush(renderer_);
+        if (SDL_LockSurface(direct) == 0) {
+            compositor_.Finish(static_cast<std::uint32_t*>(direct->pixels), direct->pitch / 4);
+            SDL_UnlockSurface(direct);
+            timed();
+            return;
+        }
+    }
+    if (frame_ == nullptr) {
+        compositor_.Finish();
+        timed();
+        return;
+    }
+    // Drawn straight into the locked frame texture when its rows are packed.
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(frame_, nullptr, &locked, &pitch) == 0) {
+        if (pitch % 4 == 0) {
+            compositor_.Finish(static_cast<std::uint32_t*>(locked), pitch / 4);
+        } else {
+            compositor_.Finish();
+            for (int y = 0; y < outH; ++y) {
+                std::memcpy(
+                    static_cast<std::uint8_t*>(locked) + static_cast<std::ptrdiff_t>(y) * pitch,
+                    compositor_.Pixels() + static_cast<std::size_t>(y) * outW,
+                    static_cast<std::size_t>(outW) * 4);
+            }
+        }
+        SDL_UnlockTexture(frame_);
+    } else {
+        compositor_.Finish();
+        SDL_UpdateTexture(frame_, nullptr, compositor_.Pixels(), outW * 4);
+    }
+    timed();
+    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+}
+
+const std::string& SdlRenderer::WheelFrame(const SpriteRenderer& sprite) {
+    static const std::array<std::string, art::WHEEL_FRAMES> frames = [] {
+        std::array<std::string, art::WHEEL_FRAMES> names;
+        for (int i = 0; i < art::WHEEL_FRAMES; ++i)
+            names[static_cast<std::size_t>(i)] = std::string(art::WHEEL_FRAME) + std::to_string(i);
+        return names;
+    }();
+    Wheel& wheel = wheels_[&sprite];
+    wheel.frame = stats_.frames;
+    // The wheel's animator runs at the pusher's speed relative to the level speed, and its
+    // last trigger says which way.
+    if (const Animator* anim = sprite.GetComponent<Animator>()) {
+        const bool back = !anim->firedTriggers.empty() && anim->firedTriggers.back() == "backward";
+        wheel.ribs += (back ? -1.0f : 1.0f) * anim->speed * WHEEL_RIBS_PER_SECOND *
+                      std::max(0.0f, Time::deltaTime);
+        wheel.ribs -= std::floor(wheel.ribs);
+    }
+    const int index =
+        std::min(art::WHEEL_FRAMES - 1,
+                 static_cast<int>(wheel.ribs * static_cast<float>(art::WHEEL_FRAMES)));
+    return frames[static_cast<std::size_t>(index)];
+}
+
+void SdlRenderer::Render(Engine& engine) {
+    const auto start = std::chrono::steady_clock::now();
+    const long frames = stats_.frames + 1;
+    stats_ = Stats{};
+    stats_.frames = frames;
+    Camera& camera = Camera::main();
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    if (outW > 0 && outH > 0 && (camera.viewport().x != outW || camera.viewport().y != outH)) {
+        camera.SetViewport(outW, outH);
+    }
+    const float ppu = camera.pixelsPerUnit();
+
+    std::vector<DrawItem> items;
+    std::size_t seq = 0;
+    for (SpriteRenderer* s : engine.FindObjectsOfType<SpriteRenderer>()) {
+        ++seq;
+        if (!s->visible || !s->enabled || s->sprite.empty() || s->color.a <= 0.0f) continue;
+        const Node* node = s->node();
+        DrawItem item;
+        item.order = s->sortingOrder;
+        const glm::vec3 p = node->position();
+        item.z = p.z;
+        item.seq = seq;
+        item.sprite = s;
+        item.picture = s->sprite == "marble/Wheel" ? &WheelFrame(*s) : &s->sprite;
+        const glm::vec3 scale = node->lossyScale();
+        item.pixels = glm::vec2(s->size.x * scale.x, s->size.y * scale.y) * ppu;
+        if (std::abs(item.pixels.x) < 0.5f || std::abs(item.pixels.y) < 0.5f) continue;
+        item.centre = camera.WorldToScreen(p);
+        item.rotation = node->rotation();
+        const glm::vec3 right = item.rotation * glm::vec3(1, 0, 0);
+        item.angle = -glm::degrees(std::atan2(right.y, right.x));
+        auto look = looks_.find(s->sprite);
+        if (look == looks_.end()) {
+            if (auto found = art::RollingMarbleLook(s->sprite)) {
+                look = looks_.emplace(s->sprite, *found).first;
+            }
+        }
+        if (look != looks_.end()) item.look = &look->second;
+        items.push_back(item);
+    }
+    for (TextRenderer* t : engine.FindObjectsOfType<TextRenderer>()) {
+        ++seq;
+        if (!t->visible || !t->enabled || t->text.empty() || t->color.a <= 0.0f) continue;
+        DrawItem item;
+        item.order = t->sortingOrder;
+        const glm::vec3 p = t->node()->position();
+        item.z = p.z;
+        item.seq = seq;
+        item.text = t;
+        item.centre = camera.WorldToScreen(p);
+        item.pixels = glm::vec2(0, t->fontSize * std::abs(t->node()->lossyScale().y) * ppu);
+        items.push_back(item);
+    }
+    for (auto it = wheels_.begin(); it != wheels_.end();)
+        it = it->second.frame == stats_.frames ? std::next(it) : wheels_.erase(it);
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.z != b.z) return a.z > b.z;
+        return a.seq < b.seq;
+    });
+    const auto shadeStart = std::chrono::steady_clock::now();
+    ShadeMarbles(items);
+    const auto shadeEnd = std::chrono::steady_clock::now();
+    stats_.shadeMs = std::chrono::duration<double, std::milli>(shadeEnd - shadeStart).count();
+    if (compositing_) {
+        Composite(items, outW, outH);
+        stats_.drawMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count() -
+            stats_.shadeMs;
+        return;
+    }
+
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const Camera::Rect box = camera.Letterbox();
+    const SDL_Rect clip{static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)),
+                        static_cast<int>(std::lround(box.width)),
+                        static_cast<int>(std::lround(box.height))};
+    SDL_SetRenderDrawColor(renderer_, 24, 26, 34, 255);
+    SDL_RenderFillRect(renderer_, &clip);
+    SDL_RenderSetClipRect(renderer_, &clip);
+
+    const auto channel = [](float v) {
+        return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+    };
+    for (const DrawItem& item : items) {
+        const Texture* picture = nullptr;
+        SDL_Texture* texture = nullptr;
+        const SDL_Rect* source = nullptr;
+        glm::vec2 size = glm::abs(item.pixels);
+        glm::vec4 color;
+        if (item.sprite != nullptr) {
+            color = item.sprite->color;
+            if (item.look != nullptr && item.cell.w > 0) {
+                texture = atlas_;
+                source = &item.cell;
+            } else {
+                picture = Picture(*item.picture, static_cast<int>(std::ceil(size.x)),
+                                  static_cast<int>(std::ceil(size.y)));
+                if (picture == nullptr) continue;
+                texture = picture->texture;
+            }
+            ++stats_.sprites;
+        } else {
+            color = item.text->color;
+            const int height = static_cast<int>(std::lround(item.pixels.y));
+            picture = Text(item.text->text, height);
+            if (picture == nullptr) continue;
+            texture = picture->texture;
+            size = glm::vec2(picture->width, picture->height) *
+                   (static_cast<float>(height) / static_cast<float>(std::max(1, picture->height)));
+            ++stats_.texts;
+        }
+        glm::vec2 topLeft = item.centre - size * 0.5f;
+        if (item.text != nullptr) {
+            if (item.text->alignment == TextRenderer::Alignment::Left) topLeft.x = item.centre.x;
+            if (item.text->alignment == TextRenderer::Alignment::Right) {
+                topLeft.x = item.centre.x - size.x;
+            }
+        }
+        const int flip = (item.pixels.x < 0 ? SDL_FLIP_HORIZONTAL : 0) |
+                         (item.pixels.y < 0 ? SDL_FLIP_VERTICAL : 0);
+        // Rolling marbles carry their turn in the shading; turning the picture as well would
+        // swing the light round with it.
+        const float angle = (item.look != nullptr && item.cell.w > 0) ? 0.0f : item.angle;
+        const Uint8 alpha = channel(color.a);
+        const auto copy = [&](SDL_Texture* tex, const SDL_Rect* from, SDL_FRect dest,
+                              SDL_FPoint pivot) {
+            SDL_SetTextureColorMod(tex, channel(color.r), channel(color.g), channel(color.b));
+            SDL_SetTextureAlphaMod(tex, alpha);
+            if (std::abs(angle) < 0.01f && flip == 0) {
+                SDL_RenderCopyF(renderer_, tex, from, &dest);
+            } else {
+                SDL_RenderCopyExF(renderer_, tex, from, &dest, angle, &pivot,
+                                  static_cast<SDL_RendererFlip>(flip));
+            }
+        };
+        if (texture != nullptr) {
+            // A picture within a pixel and a half of its texture's size is copied pixel for
+            // pixel: scaling blits are several times slower in the software renderer.
+            const glm::vec2 native = source != nullptr ? glm::vec2(source->w, source->h)
+                                                       : glm::vec2(picture->width, picture->height);
+            if (std::abs(native.x - size.x) <= 1.5f && std::abs(native.y - size.y) <= 1.5f) {
+                size = native;
+                topLeft = glm::round(item.centre - native * 0.5f);
+                if (item.text != nullptr) {
+                    if (item.text->alignment == TextRenderer::Alignment::Left) {
+                        topLeft.x = std::round(item.centre.x);
+                    }
+                    if (item.text->alignment == TextRenderer::Alignment::Right) {
+                        topLeft.x = std::round(item.centre.x - size.x);
+                    }
+                }
+            }
+            copy(texture, source, SDL_FRect{topLeft.x, topLeft.y, size.x, size.y},
+                 SDL_FPoint{size.x * 0.5f, size.y * 0.5f});
+            continue;
+        }
+        // Tiles, each placed (and mirrored) within the picture and turned about its centre.
+        const float sx = size.x / static_cast<float>(picture->width);
+        const float sy = size.y / static_cast<float>(picture->height);
+        for (const Tile& tile : picture->tiles) {
+            float tx = static_cast<float>(tile.x), ty = static_cast<float>(tile.y);
+            if (flip & SDL_FLIP_HORIZONTAL)
+                tx = static_cast<float>(picture->width - tile.x - tile.width);
+            if (flip & SDL_FLIP_VERTICAL)
+                ty = static_cast<float>(picture->height - tile.y - tile.height);
+            const SDL_FRect dest{topLeft.x + tx * sx, topLeft.y + ty * sy,
+                                 static_cast<float>(tile.width) * sx,
+                                 static_cast<float>(tile.height) * sy};
+            SDL_SetTextureBlendMode(tile.texture, tile.opaque && alpha == 255
+                                                      ? SDL_BLENDMODE_NONE
+                                                      : SDL_BLENDMODE_BLEND);
+            copy(tile.texture, nullptr, dest,
+                 SDL_FPoint{size.x * 0.5f - tx * sx, size.y * 0.5f - ty * sy});
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    stats_.drawMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count() -
+        stats_.shadeMs;
+}
+
+}  // namespace orbrail::sdl

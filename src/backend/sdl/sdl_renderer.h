@@ -1,0 +1,141 @@
+#pragma once
+
+#include <optional>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "art/marble_shader.h"
+#include "art/picture_art.h"
+#include "engine/renderer.h"
+#include "backend/sdl/compositor.h"
+#include "backend/sdl/font.h"
+#include "backend/sdl/workers.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace orbrail {
+class SpriteRenderer;
+}
+
+namespace orbrail::sdl {
+
+// Draws the scene with an SDL renderer (a window's, or a software renderer on a surface):
+// every visible SpriteRenderer and TextRenderer of an active node, in sorting order (then
+// far to near by world z, then scene order), with the node's world position, z rotation
+// and scale, clipped to the camera's letterbox. Pictures come from the procedural art,
+// drawn at the size they are shown and kept as textures; marble pictures are shaded anew
+// every frame from the node's full 3D rotation, so they roll. Picture names that are
+// files (an absolute path or one under the asset folder) are read with SDL2_image. With
+// SDL's software renderer the frame is composited on the CPU straight into the surface the
+// renderer draws on. Render() does not present: the window does after the frame.
+class SdlRenderer final : public Renderer {
+  public:
+    // `renderer` is not owned and must outlive this object. `target` is the surface a
+    // software renderer draws on when that is not a window's (e.g. an Offscreen's); a
+    // window's own surface is found without it.
+    SdlRenderer(SDL_Renderer* renderer, std::shared_ptr<Fonts> fonts,
+                SDL_Surface* target = nullptr);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void Render(Engine& engine) override;
+
+    // Colour-blind symbols on the five colours (on by default).
+    void SetSymbols(bool on);
+    bool Symbols() const { return options_.symbols; }
+
+    // What the last frame drew, for tests and measurements.
+    struct Stats {
+        int sprites = 0;
+        int marbles = 0;  // rolling marbles drawn this frame
+        int shaded = 0;   // of them, shaded anew (the others had hardly turned)
+        int texts = 0;
+        long frames = 0;
+        double shadeMs = 0;      // shading the marbles
+        double drawMs = 0;       // everything else: gathering, sorting, copying
+        double compositeMs = 0;  // of drawMs, the CPU compositor's drawing
+    };
+    const Stats& LastFrame() const { return stats_; }
+
+  private:
+    // A large picture is kept as tiles: fully transparent tiles are left out and fully
+    // opaque ones are copied without blending, which is most of a background or a track.
+    struct Tile {
+        SDL_Texture* texture = nullptr;
+        int x = 0, y = 0, width = 0, height = 0;  // place in the picture, pixels
+        bool opaque = false;
+    };
+    struct Texture {
+        SDL_Texture* texture = nullptr;  // null when tiled
+        int width = 0;
+        int height = 0;
+        std::vector<Tile> tiles;
+        art::Image image;  // the picture itself, when compositing on the CPU
+    };
+    static void Destroy(Texture& texture);
+    struct DrawItem;
+    // The last shading of a marble sprite, kept while the sprite is drawn every frame.
+    struct Shaded {
+        glm::quat rotation{1, 0, 0, 0};
+        int size = 0;
+        const art::MarbleLook* look = nullptr;
+        bool symbols = true;
+        long frame = 0;
+        std::vector<std::uint8_t> pixels;
+    };
+
+    // The frame of a pusher wheel this render shows: its tread has moved on by what its
+    // animator's speed says since the last frame.
+    const std::string& WheelFrame(const SpriteRenderer& sprite);
+    const Texture* Picture(const std::string& name, int width, int height);
+    const Texture* Text(const std::string& text, int pixelHeight);
+    Texture Upload(const art::Image& image);
+    // A texture for the current drawing path (the image itself when compositing on the
+    // CPU, an upload otherwise); none when the upload failed.
+    std::optional<Texture> MakeTexture(art::Image image);
+    const art::MarbleShader& Shader(int size);
+    void ShadeMarbles(std::vector<DrawItem>& items);
+    void EnsureAtlas();
+    void Composite(std::vector<DrawItem>& items, int outW, int outH);
+    // The surface a software renderer draws on, when the compositor can write into it (32-bit
+    // RGBA or XRGB); null otherwise.
+    SDL_Surface* DirectTarget() const;
+
+    SDL_Renderer* renderer_;
+    std::shared_ptr<Fonts> fonts_;
+    art::PictureOptions options_;
+    std::map<std::string, Texture> pictures_;
+    std::map<std::pair<std::string, int>, Texture> texts_;
+    std::map<int, std::unique_ptr<art::MarbleShader>> shaders_;
+    std::map<std::string, art::MarbleLook> looks_;
+    SDL_Texture* atlas_ = nullptr;
+    // With SDL's software renderer the frame is composited on the CPU: its own blits are too
+    // slow for a full board. The threads shade the marbles and then composite the frame.
+    bool compositing_ = false;
+    SDL_Surface* target_ = nullptr;
+    Workers workers_;
+    Compositor compositor_{&workers_};
+    std::vector<std::uint8_t> cpuAtlas_;
+    std::map<const SpriteRenderer*, Shaded> shaded_;
+    // Tread ribs passed per second by a wheel whose animator runs at speed 1.
+    static constexpr float WHEEL_RIBS_PER_SECOND = 6.0f;
+    struct Wheel {
+        float ribs = 0;  // how far the tread has moved, ribs, in [0, 1)
+        long frame = 0;  // last frame drawn
+    };
+    std::map<const SpriteRenderer*, Wheel> wheels_;
+    bool direct_ = false;               // compositing straight into the target surface
+    SDL_Texture* frame_ = nullptr;      // else the composited frame, copied to the target
+    std::vector<std::string> missing_;  // picture names already reported as unknown
+    Stats stats_;
+};
+
+}  // namespace orbrail::sdl

@@ -1,0 +1,14 @@
+#include "engine/collider.h"
+
+#include "engine/engine.h"
+
+namespace orbrail {
+
+// Registration happens when the engine attaches the component (Engine::Register).
+Collider::Collider() = default;
+
+Collider::~Collider() {
+    if (Engine::HasCurrent()) Engine::Current().triggers().Unregister(this);
+}
+
+}  // namespace orbrail

@@ -1,0 +1,530 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "engine/audio.h"
+#include "engine/camera.h"
+#include "engine/collider.h"
+#include "engine/input.h"
+#include "engine/random.h"
+#include "engine/renderer.h"
+#include "engine/time.h"
+#include "engine/tween.h"
+
+namespace orbrail {
+namespace {
+
+Engine*& CurrentEngine() {
+    static Engine* engine = nullptr;
+    return engine;
+}
+
+// A frame longer than this is cut short, so a stall does not run hundreds of fixed steps.
+constexpr std::int64_t MAX_FRAME_TICKS = Time::TICKS_PER_SECOND / 3;
+
+// A guard against scene builders or OnDestroy calls that keep destroying forever.
+constexpr int MAX_FLUSH_ROUNDS = 64;
+
+template <class Fn>
+void ForEachNode(Node* node, const Fn& fn) {
+    fn(node);
+    for (Node* c : node->children())
+        ForEachNode(c, fn);
+}
+
+}  // namespace
+
+Engine::Engine() : tweens_(std::make_unique<TweenService>()) {
+    previous_ = CurrentEngine();
+    CurrentEngine() = this;
+    Time::time = 0.0f;
+    Time::deltaTime = 0.0f;
+    Time::fixedDeltaTime = 0.02f;
+    Time::frameCount = 0;
+    Time::ticks = 0;
+    Time::targetFrameRate = 60;
+    Input::Reset();
+    Camera::main() = Camera();
+    Random::Seed(0);
+    renderer_ = std::make_unique<NullRenderer>();
+    audio_ = std::make_unique<SilentAudio>();
+}
+
+Engine::~Engine() {
+    tweens_->Clear();
+    routines_.Clear();
+    triggers_.Clear();
+    roots_.clear();
+    graveyard_.clear();
+    graveyardBehaviours_.clear();
+    CurrentEngine() = previous_;
+}
+
+Engine& Engine::Current() {
+    Engine* e = CurrentEngine();
+    if (e == nullptr) throw std::logic_error("no engine: construct an orbrail::Engine first");
+    return *e;
+}
+
+bool Engine::HasCurrent() {
+    return CurrentEngine() != nullptr;
+}
+
+void Engine::SetRenderer(std::unique_ptr<Renderer> renderer) {
+    renderer_ = std::move(renderer);
+}
+void Engine::SetAudio(std::unique_ptr<Audio> audio) {
+    audio_ = std::move(audio);
+}
+
+void Engine::Run(int frames) {
+    for (int i = 0; i < frames; ++i)
+        FrameTicks(Time::HEADLESS_FRAME_TICKS);
+}
+
+void Engine::Frame(double seconds) {
+    FrameTicks(Time::SecondsToTicks(seconds));
+}
+
+void Engine::FrameTicks(std::int64_t ticks) {
+    ticks = std::clamp<std::int64_t>(ticks, 0, MAX_FRAME_TICKS);
+
+    // 1. clock
+    Time::ticks += ticks;
+    Time::time = static_cast<float>(Time::TicksToSeconds(Time::ticks));
+    Time::deltaTime = static_cast<float>(Time::TicksToSeconds(ticks));
+    ++Time::frameCount;
+
+    // 2. start
+    phase_ = Phase::Start;
+    RunStarts();
+
+    // 3. fixed steps, each followed by its trigger events
+    phase_ = Phase::Fixed;
+    const float frameDelta = Time::deltaTime;
+    while (fixedTicks_ + Time::FIXED_STEP_TICKS <= Time::ticks) {
+        fixedTicks_ += Time::FIXED_STEP_TICKS;
+        Time::deltaTime = Time::fixedDeltaTime;
+        RunFixedStep();
+        triggers_.Step();
+    }
+    Time::deltaTime = frameDelta;
+
+    // 4. per-frame
+    phase_ = Phase::Update;
+    DispatchTouchAreas();
+    RunUpdates();
+
+    // 5. routines and delayed calls
+    phase_ = Phase::Routines;
+    routines_.Run(Time::ticks, Time::frameCount);
+
+    // 6. tweens
+    phase_ = Phase::Tweens;
+    tweens_->Step(Time::ticks, Time::frameCount);
+
+    // 7. flush
+    phase_ = Phase::Flush;
+    Flush();
+
+    // 8. render
+    phase_ = Phase::Render;
+    renderer_->Render(*this);
+    Input::EndFrame();
+    phase_ = Phase::Idle;
+}
+
+std::vector<Behaviour*> Engine::LiveBehaviours() {
+    std::vector<Behaviour*> out = std::move(phaseList_);
+    out.clear();
+    out.reserve(behaviours_.size());
+    for (Behaviour* b : behaviours_)
+        if (b->alive()) out.push_back(b);
+    return out;
+}
+
+template <class Call>
+void Engine::ForEachLiveBehaviour(Call call) {
+    // Raw pointers are safe for the whole pass: no memory is released while a pass runs
+    // (ReleaseDead waits for the frame's flush), and a behaviour destroyed meanwhile reads
+    // alive() == false.
+    std::vector<Behaviour*> list = LiveBehaviours();
+    struct Pass {
+        int& passes;
+        explicit Pass(int& p) : passes(p) { ++passes; }
+        ~Pass() { --passes; }
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+    } pass(passes_);
+    for (Behaviour* b : list)
+        if (b->alive()) call(*b);
+    phaseList_ = std::move(list);  // keeps the capacity for the next pass
+}
+
+void Engine::RunStarts() {
+    std::vector<Handle<Behaviour>> pending = std::move(toStart_);
+    toStart_.clear();
+    std::vector<Handle<Behaviour>> later;
+    for (const auto& h : pending) {
+        Behaviour* b = h.get();
+        if (b == nullptr || b->started_) continue;
+        if (!b->awoken_ || !b->isActiveAndEnabled()) {
+            later.push_back(h);
+            continue;
+        }
+        b->started_ = true;
+        b->Start();
+    }
+    // Behaviours made during this pass start next frame, after the ones still waiting.
+    later.insert(later.end(), toStart_.begin(), toStart_.end());
+    toStart_ = std::move(later);
+}
+
+void Engine::RunFixedStep() {
+    ForEachLiveBehaviour([](Behaviour& b) {
+        if (b.started_ && b.isActiveAndEnabled()) b.FixedUpdate();
+    });
+}
+
+void Engine::RunUpdates() {
+    ForEachLiveBehaviour([](Behaviour& b) {
+        if (b.started_ && b.isActiveAndEnabled()) b.Update();
+    });
+}
+
+Node* Engine::CreateNode(std::string name, Node* parent) {
+    std::unique_ptr<Node> node(new Node());
+    node->name = std::move(name);
+    Node* raw = node.get();
+    if (parent != nullptr && parent->alive()) {
+        raw->parent_ = parent;
+        parent->children_.push_back(std::move(node));
+    } else {
+        roots_.push_back(std::move(node));
+    }
+    return raw;
+}
+
+void Engine::Register(Behaviour* b) {
+    b->order_ = ++nextOrder_;
+    if (!b->node_->alive()) {  // added to a destroyed node: dead from the start
+        b->Invalidate();
+        anyDestroyed_ = true;
+        return;
+    }
+    behaviours_.emplace_back(b);
+    toStart_.emplace_back(b);
+    if (auto* collider = dynamic_cast<Collider*>(b)) triggers_.Register(collider);
+    if (buildingTemplate_ > 0) {
+        awaitingPlacement_.emplace_back(b);
+    } else if (b->node_->activeInHierarchy()) {
+        b->awoken_ = true;
+        b->Awake();
+    }
+}
+
+void Engine::Awaken(Node* node) {
+    if (buildingTemplate_ > 0) return;  // the template's placement awakens it
+    std::vector<Handle<Behaviour>> due;
+    ForEachNode(node, [&](Node* n) {
+        if (!n->activeInHierarchy()) return;
+        for (Behaviour* b : n->components())
+            if (!b->awoken_) due.emplace_back(b);
+    });
+    for (const auto& h : due) {
+        Behaviour* b = h.get();
+        if (b == nullptr || b->awoken_ || !b->node_->activeInHierarchy()) continue;
+        b->awoken_ = true;
+        b->Awake();
+    }
+}
+
+void Engine::Deactivated(Node* node) {
+    ForEachNode(node, [&](Node* n) {
+        for (Behaviour* b : n->components())
+            routines_.StopAll(*b);
+    });
+}
+
+void Engine::Destroy(Node* node, float delaySeconds) {
+    if (node == nullptr || !node->alive()) return;
+    if (delaySeconds > 0.0f) {
+        delayedDestroys_.push_back(
+            {Handle<Object>(node), true, Time::ticks + Time::SecondsToTicks(delaySeconds)});
+        return;
+    }
+    MarkDestroyed(node);
+}
+
+void Engine::Destroy(Behaviour* behaviour, float delaySeconds) {
+    if (behaviour == nullptr || !behaviour->alive()) return;
+    if (delaySeconds > 0.0f) {
+        delayedDestroys_.push_back(
+            {Handle<Object>(behaviour), false, Time::ticks + Time::SecondsToTicks(delaySeconds)});
+        return;
+    }
+    MarkDestroyed(behaviour);
+}
+
+void Engine::MarkDestroyed(Behaviour* b) {
+    if (!b->alive()) return;
+    if (b->awoken_) destroyedBehaviours_.push_back(b);
+    b->Invalidate();
+    anyDestroyed_ = true;
+}
+
+void Engine::MarkDestroyed(Node* node) {
+    if (!node->alive()) return;
+    for (const auto& c : node->components_)
+        MarkDestroyed(c.get());
+    for (const auto& child : node->children_)
+        MarkDestroyed(child.get());
+    node->Invalidate();
+    node->worldValid_ = 0;  // a dead node's world values are recomputed on each read
+    node->activeCache_ = -1;
+    anyDestroyed_ = true;
+}
+
+std::vector<Node*> Engine::roots() const {
+    std::vector<Node*> out;
+    for (const auto& r : roots_)
+        if (r->alive()) out.push_back(r.get());
+    return out;
+}
+
+Node* Engine::FindWithTag(std::string_view tag) const {
+    Node* found = nullptr;
+    for (Node* r : roots()) {
+        ForEachNode(r, [&](Node* n) {
+            if (found == nullptr && n->tag == tag && n->activeInHierarchy()) found = n;
+        });
+        if (found != nullptr) break;
+    }
+    return found;
+}
+
+std::vector<Node*> Engine::FindAllWithTag(std::string_view tag) const {
+    std::vector<Node*> out;
+    for (Node* r : roots())
+        ForEachNode(r, [&](Node* n) {
+            if (n->tag == tag && n->activeInHierarchy()) out.push_back(n);
+        });
+    return out;
+}
+
+void Engine::DontDestroyOnLoad(Node* node) {
+    if (node != nullptr && node->alive()) node->root()->keepAlive_ = true;
+}
+
+void Engine::RegisterScene(int buildIndex, std::function<void()> builder) {
+    scenes_[buildIndex] = std::move(builder);
+}
+
+void Engine::LoadScene(int buildIndex) {
+    if (!HasScene(buildIndex))
+        throw std::out_of_range("LoadScene: no scene with build index " +
+                                std::to_string(buildIndex));
+    pendingScene_ = buildIndex;
+}
+
+void Engine::LoadSceneNow(int buildIndex) {
+    LoadScene(buildIndex);
+    Flush();
+}
+
+void Engine::RegisterTemplate(std::string name, Factory factory) {
+    templates_[std::move(name)] = std::move(factory);
+}
+
+bool Engine::HasTemplate(std::string_view name) const {
+    return templates_.count(name) > 0;
+}
+
+Node* Engine::InstantiateUnplaced(std::string_view name, Node* parent,
+                                  std::vector<Handle<Behaviour>>& made) {
+    auto it = templates_.find(name);
+    if (it == templates_.end())
+        throw std::out_of_range("Instantiate: no template named '" + std::string(name) + "'");
+    std::vector<Handle<Behaviour>> outer = std::move(awaitingPlacement_);
+    awaitingPlacement_.clear();
+    ++buildingTemplate_;
+    Node* root = nullptr;
+    try {
+        root = it->second();
+    } catch (...) {
+        --buildingTemplate_;
+        awaitingPlacement_ = std::move(outer);
+        throw;
+    }
+    --buildingTemplate_;
+    made = std::move(awaitingPlacement_);
+    awaitingPlacement_ = std::move(outer);
+    if (root != nullptr && parent != nullptr) root->SetParent(parent, true);
+    return root;
+}
+
+void Engine::AwakePlaced(std::vector<Handle<Behaviour>>& made) {
+    if (buildingTemplate_ > 0) {  // inside an outer template: it awakens the whole tree
+        awaitingPlacement_.insert(awaitingPlacement_.end(), made.begin(), made.end());
+        return;
+    }
+    for (const auto& h : made) {
+        Behaviour* b = h.get();
+        if (b == nullptr || b->awoken_ || !b->node_->activeInHierarchy()) continue;
+        b->awoken_ = true;
+        b->Awake();
+    }
+}
+
+Node* Engine::Instantiate(std::string_view name, Node* parent) {
+    std::vector<Handle<Behaviour>> made;
+    Node* root = InstantiateUnplaced(name, parent, made);
+    AwakePlaced(made);
+    return root;
+}
+
+Node* Engine::Instantiate(std::string_view name, glm::vec3 position, Node* parent) {
+    return Instantiate(name, position, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), parent);
+}
+
+Node* Engine::Instantiate(std::string_view name, glm::vec3 position, glm::quat rotation,
+                          Node* parent) {
+    std::vector<Handle<Behaviour>> made;
+    Node* root = InstantiateUnplaced(name, parent, made);
+    if (root != nullptr) {
+        root->SetPosition(position);
+        root->SetRotation(rotation);
+    }
+    AwakePlaced(made);
+    return root;
+}
+
+void Engine::ApplicationPause(bool paused) {
+    ForEachLiveBehaviour([paused](Behaviour& b) {
+        if (b.awoken_ && b.node_->activeInHierarchy()) b.OnApplicationPause(paused);
+    });
+}
+
+std::size_t Engine::pendingReleaseCount() const {
+    return graveyard_.size() + graveyardBehaviours_.size();
+}
+
+bool Engine::Pinned(const Node& node) {
+    if (node.pins_ > 0) return true;
+    for (const auto& c : node.components_)
+        if (c->pins_ > 0) return true;
+    for (const auto& c : node.children_)
+        if (Pinned(*c)) return true;
+    return false;
+}
+
+void Engine::ReleaseDeadIn(std::vector<std::unique_ptr<Node>>& list) {
+    for (auto it = list.begin(); it != list.end();) {
+        Node& n = **it;
+        if (!n.alive()) {
+            graveyard_.push_back(std::move(*it));
+            it = list.erase(it);
+            continue;
+        }
+        for (auto c = n.components_.begin(); c != n.components_.end();) {
+            if (!(*c)->alive()) {
+                graveyardBehaviours_.push_back(std::move(*c));
+                c = n.components_.erase(c);
+            } else {
+                ++c;
+            }
+        }
+        ReleaseDeadIn(n.children_);
+        ++it;
+    }
+}
+
+void Engine::ReleaseDead() {
+    if (anyDestroyed_) {
+        anyDestroyed_ = false;
+        ReleaseDeadIn(roots_);
+        // Before any memory goes: the dead ones are still readable here.
+        std::erase_if(behaviours_, [](const Behaviour* b) { return !b->alive(); });
+    }
+    // A pass over the behaviours holds raw pointers (a scene loaded at once from inside
+    // one): the memory waits for the frame's own flush.
+    if (passes_ > 0) return;
+    // Colliders still in an overlap pair keep their memory until the exit is delivered.
+    std::erase_if(graveyard_, [](const std::unique_ptr<Node>& n) { return !Pinned(*n); });
+    std::erase_if(graveyardBehaviours_,
+                  [](const std::unique_ptr<Behaviour>& b) { return b->pins_ == 0; });
+}
+
+void Engine::RunDelayedDestroys() {
+    if (delayedDestroys_.empty()) return;
+    std::vector<DelayedDestroy> due;
+    std::erase_if(delayedDestroys_, [&](const DelayedDestroy& d) {
+        if (!d.target) return true;
+        if (d.tick > Time::ticks) return false;
+        due.push_back(d);
+        return true;
+    });
+    for (const auto& d : due) {
+        Object* o = d.target.get();
+        if (o == nullptr) continue;
+        if (d.isNode)
+            MarkDestroyed(static_cast<Node*>(o));
+        else
+            MarkDestroyed(static_cast<Behaviour*>(o));
+    }
+}
+
+void Engine::CallOnDestroy() {
+    // OnDestroy calls may destroy more; those are called in the same flush.
+    while (!destroyedBehaviours_.empty()) {
+        std::vector<Behaviour*> batch = std::move(destroyedBehaviours_);
+        destroyedBehaviours_.clear();
+        for (Behaviour* b : batch)
+            b->OnDestroy();
+    }
+    routines_.Collect();
+    ReleaseDead();
+}
+
+void Engine::Flush() {
+    RunDelayedDestroys();
+    CallOnDestroy();
+    for (int round = 0; round < MAX_FLUSH_ROUNDS && pendingScene_ >= 0; ++round) {
+        const int index = std::exchange(pendingScene_, -1);
+        for (const auto& r : roots_)
+            if (r->alive() && !r->keepAlive_) MarkDestroyed(r.get());
+        CallOnDestroy();
+        activeScene_ = index;
+        scenes_.at(index)();
+        sceneLoaded.Raise(index);
+        CallOnDestroy();
+    }
+}
+
+// The static calls.
+void Destroy(Node* node, float delaySeconds) {
+    Engine::Current().Destroy(node, delaySeconds);
+}
+void Destroy(Behaviour* behaviour, float delaySeconds) {
+    Engine::Current().Destroy(behaviour, delaySeconds);
+}
+Node* Instantiate(std::string_view templateName, Node* parent) {
+    return Engine::Current().Instantiate(templateName, parent);
+}
+Node* Instantiate(std::string_view templateName, glm::vec3 position, Node* parent) {
+    return Engine::Current().Instantiate(templateName, position, parent);
+}
+Node* Instantiate(std::string_view templateName, glm::vec3 position, glm::quat rotation,
+                  Node* parent) {
+    return Engine::Current().Instantiate(templateName, position, rotation, parent);
+}
+Node* FindWithTag(std::string_view tag) {
+    return Engine::Current().FindWithTag(tag);
+}
+void DontDestroyOnLoad(Node* node) {
+    Engine::Current().DontDestroyOnLoad(node);
+}
+
+}  // namespace orbrail

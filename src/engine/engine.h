@@ -1,0 +1,212 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/event.h"
+#include "engine/node.h"
+#include "engine/routine_scheduler.h"
+#include "engine/trigger_system.h"
+
+namespace orbrail {
+
+class Audio;
+class Renderer;
+class TweenService;
+
+// Owns the scene graph, the clock and the services, and runs frames. One engine is current
+// at a time (the last one constructed); the static calls of the runtime (Node::Create,
+// Destroy, Instantiate, Time, SceneManager, Tween, Input ...) act on it. Constructing an
+// engine resets the process-wide runtime state (clock, input, camera, scenes, templates),
+// so a test that makes its own engine starts clean.
+//
+// One frame, Frame(seconds), in this order:
+//   1. clock: Time::time += seconds (exact ticks), Time::frameCount += 1
+//   2. start: Start() of every behaviour made before this frame that is enabled and active
+//      and has not started, in creation order
+//   3. fixed steps: as many 0.02 s steps as the game clock has passed since the last one;
+//      each step calls FixedUpdate() on every started behaviour, then the trigger system
+//      computes overlaps and delivers OnTriggerEnter / OnTriggerExit
+//   4. per-frame: touch-area press events, then Update() on every started behaviour
+//   5. routines and delayed calls (RoutineScheduler order)
+//   6. tweens
+//   7. flush: OnDestroy() of everything destroyed, memory released; a pending scene load
+//      then destroys the scene (all roots not kept alive), runs the scene's builder and
+//      raises sceneLoaded
+//   8. render (the current Renderer), then the input edges of this frame are cleared
+// A phase calls only the behaviours that existed when it began; objects made during a
+// phase get their first calls in the next phase that starts after.
+class Engine {
+  public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static bool HasCurrent();
+
+    // Runs one frame of `seconds` (rounded to clock ticks; negative counts as 0, more than
+    // 1/3 s is cut to 1/3 s so a stall does not run hundreds of fixed steps).
+    void Frame(double seconds);
+    void FrameTicks(std::int64_t ticks);
+    // Runs `frames` headless frames of exactly 1/60 s.
+    void Run(int frames);
+
+    // Scene graph.
+    Node* CreateNode(std::string name, Node* parent = nullptr);
+    // Destroys now (handles read null at once; OnDestroy and memory at the flush) or after
+    // `delaySeconds` of game clock. Destroying a node destroys its subtree and components.
+    void Destroy(Node* node, float delaySeconds = 0.0f);
+    void Destroy(Behaviour* behaviour, float delaySeconds = 0.0f);
+    // Live roots of all scenes (kept-alive ones included), in creation order.
+    std::vector<Node*> roots() const;
+    // First live, active node with this tag (depth first over roots); null when none.
+    Node* FindWithTag(std::string_view tag) const;
+    std::vector<Node*> FindAllWithTag(std::string_view tag) const;
+    // Every live behaviour of type T on an active node, in scene order.
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Node* r : roots()) {
+            auto found = r->GetComponentsInChildren<T>(includeInactive);
+            out.insert(out.end(), found.begin(), found.end());
+        }
+        return out;
+    }
+    // Keeps the node's root alive across scene loads.
+    void DontDestroyOnLoad(Node* node);
+
+    // Scenes.
+    void RegisterScene(int buildIndex, std::function<void()> builder);
+    // Loads at this frame's flush (the last request of a frame wins).
+    void LoadScene(int buildIndex);
+    // Loads at once: used to start the first scene before the first frame.
+    void LoadSceneNow(int buildIndex);
+    int activeSceneIndex() const { return activeScene_; }
+    bool HasScene(int buildIndex) const { return scenes_.count(buildIndex) > 0; }
+    // Raised after a scene has been built, with its build index.
+    Event<int> sceneLoaded;
+
+    // Templates: a factory builds a node tree and returns its root, placed where the
+    // template sits. The creation calls of the tree run after it has been placed.
+    using Factory = std::function<Node*()>;
+    void RegisterTemplate(std::string name, Factory factory);
+    bool HasTemplate(std::string_view name) const;
+    // At the template's own place; as a child of `parent` (keeping the world place) when
+    // given. Throws std::out_of_range naming the template when it is not registered.
+    Node* Instantiate(std::string_view name, Node* parent = nullptr);
+    // At a world position with no rotation.
+    Node* Instantiate(std::string_view name, glm::vec3 position, Node* parent = nullptr);
+    Node* Instantiate(std::string_view name, glm::vec3 position, glm::quat rotation,
+                      Node* parent = nullptr);
+
+    // Sends OnApplicationPause(paused) to every live behaviour.
+    void ApplicationPause(bool paused);
+
+    // Services.
+    RoutineScheduler& routines() { return routines_; }
+    TriggerSystem& triggers() { return triggers_; }
+    TweenService& tweens() { return *tweens_; }
+    Renderer& renderer() { return *renderer_; }
+    Audio& audio() { return *audio_; }
+    void SetRenderer(std::unique_ptr<Renderer> renderer);
+    void SetAudio(std::unique_ptr<Audio> audio);
+
+    // Where the frame is (for tests and diagnostics).
+    enum class Phase { Idle, Start, Fixed, Update, Routines, Tweens, Flush, Render };
+    Phase phase() const { return phase_; }
+
+    // Objects destroyed but not yet released (memory still held), for tests.
+    std::size_t pendingReleaseCount() const;
+
+  private:
+    friend class Node;
+    friend class Behaviour;
+
+    void Register(Behaviour* behaviour);
+    void Awaken(Node* node);
+    void Deactivated(Node* node);
+    void MarkDestroyed(Node* node);
+    void MarkDestroyed(Behaviour* behaviour);
+    void RunStarts();
+    void RunFixedStep();
+    void RunUpdates();
+    void RunDelayedDestroys();
+    void Flush();
+    void ReleaseDead();
+    void ReleaseDeadIn(std::vector<std::unique_ptr<Node>>& list);
+    static bool Pinned(const Node& node);
+    // The live behaviours in creation order, in a reused buffer.
+    std::vector<Behaviour*> LiveBehaviours();
+    // Calls `call` on each behaviour live when the pass began and still live when reached.
+    template <class Call>
+    void ForEachLiveBehaviour(Call call);
+    Node* InstantiateUnplaced(std::string_view name, Node* parent,
+                              std::vector<Handle<Behaviour>>& made);
+    void AwakePlaced(std::vector<Handle<Behaviour>>& made);
+    void CallOnDestroy();
+
+    std::vector<std::unique_ptr<Node>> roots_;
+    // Creation order. Raw: a behaviour's memory goes only at the flush (ReleaseDead), which
+    // first drops the dead ones from this list, and every destruction sets anyDestroyed_.
+    std::vector<Behaviour*> behaviours_;
+    // OnDestroy due at the flush. Raw: their handles already read null, and their memory
+    // is kept until the flush has called them.
+    std::vector<Behaviour*> destroyedBehaviours_;
+    std::vector<Handle<Behaviour>> toStart_;
+    struct DelayedDestroy {
+        Handle<Object> target;
+        bool isNode;
+        std::int64_t tick;
+    };
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<std::unique_ptr<Node>> graveyard_;
+    std::vector<std::unique_ptr<Behaviour>> graveyardBehaviours_;
+
+    std::map<int, std::function<void()>> scenes_;
+    std::map<std::string, Factory, std::less<>> templates_;
+    int activeScene_ = -1;
+    int pendingScene_ = -1;
+    int buildingTemplate_ = 0;  // > 0 while a factory runs: Awake waits
+    std::vector<Handle<Behaviour>> awaitingPlacement_;
+    std::vector<Behaviour*> phaseList_;  // spare buffer of the behaviour passes
+    int passes_ = 0;                     // behaviour passes running (they may nest)
+
+    std::int64_t fixedTicks_ = 0;
+    std::uint64_t nextOrder_ = 0;
+    bool anyDestroyed_ = false;
+    Phase phase_ = Phase::Idle;
+
+    RoutineScheduler routines_;
+    TriggerSystem triggers_;
+    std::unique_ptr<TweenService> tweens_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<Audio> audio_;
+    Engine* previous_ = nullptr;
+};
+
+// The static calls of the runtime, on the current engine.
+void Destroy(Node* node, float delaySeconds = 0.0f);
+void Destroy(Behaviour* behaviour, float delaySeconds = 0.0f);
+// At the template's own place; as a child of `parent` (keeping that place) when given.
+Node* Instantiate(std::string_view templateName, Node* parent = nullptr);
+Node* Instantiate(std::string_view templateName, glm::vec3 position, Node* parent = nullptr);
+Node* Instantiate(std::string_view templateName, glm::vec3 position, glm::quat rotation,
+                  Node* parent = nullptr);
+Node* FindWithTag(std::string_view tag);
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return Engine::Current().FindObjectsOfType<T>(includeInactive);
+}
+void DontDestroyOnLoad(Node* node);
+
+}  // namespace orbrail

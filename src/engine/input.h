@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/behaviour.h"
+
+namespace orbrail {
+
+// The input of the current frame, fed by the backend (SDL events or a headless script)
+// before Engine::Frame; the edges (down / up / keys) are cleared at the end of each frame.
+// One primary pointer (mouse or first finger). Key names: "Escape", "Space", "Return",
+// "F11", letters as "A".."Z", ...
+class Input {
+  public:
+    // Backend side.
+    static void SetPointerPosition(glm::vec2 screen);
+    static void PressPointer();    // pointer went down this frame (and is held)
+    static void ReleasePointer();  // pointer went up this frame
+    static void PressKey(std::string name);
+    static void EndFrame();
+    static void Reset();
+
+    // Game side.
+    static bool PointerDown();  // went down this frame
+    static bool PointerHeld();  // is down now (also in the frame it went down)
+    static bool PointerUp();    // went up this frame
+    static glm::vec2 PointerScreen();
+    // The pointer through the main camera, on the play plane (z = 0).
+    static glm::vec3 PointerWorld();
+    static bool KeyDown(std::string_view name);
+
+    // Registered screen rectangles (pixels) that count as on-screen controls.
+    static int AddControlRect(glm::vec2 topLeft, glm::vec2 size);
+    static void RemoveControlRect(int id);
+    // True when the pointer is over a registered rectangle or over an enabled Control of
+    // an active node.
+    static bool IsPointerOverControl();
+};
+
+// Marks a node as an on-screen control: a rectangle of `size` world units centred on the
+// node (scaled with it). Controls under the pointer block play input (IsPointerOverControl).
+class Control : public Behaviour {
+  public:
+    explicit Control(glm::vec2 s = glm::vec2(1.0f)) : size(s) {}
+    glm::vec2 size;
+    bool Contains(glm::vec3 world) const;
+};
+
+// A control that reports presses: onPressBegin when the pointer goes down over it,
+// onPressEnd when that press is released (wherever the pointer is then). Delivered at the
+// start of the per-frame phase.
+class TouchArea : public Control {
+  public:
+    using Control::Control;
+    std::function<void()> onPressBegin;
+    std::function<void()> onPressEnd;
+    bool pressed = false;
+};
+
+// Sends the press events of this frame to the touch areas (called by the engine).
+void DispatchTouchAreas();
+
+}  // namespace orbrail

@@ -1,0 +1,286 @@
+#include "engine/node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "engine/engine.h"
+
+namespace orbrail {
+namespace {
+
+// Euler angles in degrees, applied z, then x, then y (rotation = Ry * Rx * Rz).
+glm::quat QuatFromEuler(glm::vec3 degrees) {
+    const glm::vec3 r = glm::radians(degrees);
+    const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+    const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+    const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+    return glm::normalize(qy * qx * qz);
+}
+
+float Wrap360(float degrees) {
+    float d = std::fmod(degrees, 360.0f);
+    if (d < 0.0f) d += 360.0f;
+    if (d >= 360.0f) d -= 360.0f;
+    return d;
+}
+
+glm::vec3 EulerFromQuat(glm::quat q) {
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(q));  // m[column][row]
+    const float sx = std::clamp(-m[2][1], -1.0f, 1.0f);
+    const float x = std::asin(sx);
+    float y, z;
+    if (std::abs(sx) < 0.99999f) {
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {  // looking straight up or down: put the whole turn in y
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0.0f;
+    }
+    const glm::vec3 d = glm::degrees(glm::vec3(x, y, z));
+    return {Wrap360(d.x), Wrap360(d.y), Wrap360(d.z)};
+}
+
+float SafeDiv(float a, float b) {
+    return b != 0.0f ? a / b : 0.0f;
+}
+
+}  // namespace
+
+Node* Node::Create(std::string name, Node* parent) {
+    return Engine::Current().CreateNode(std::move(name), parent);
+}
+
+Node::~Node() {
+    // Components first: their destructors may still read the node.
+    components_.clear();
+    children_.clear();
+}
+
+bool Node::activeInHierarchy() const {
+    if (activeCache_ >= 0) return activeCache_ != 0;
+    const bool active = activeSelf_ && (parent_ == nullptr || parent_->activeInHierarchy());
+    if (alive()) activeCache_ = active ? 1 : 0;
+    return active;
+}
+
+void Node::InvalidateActive() {
+    activeCache_ = -1;
+    for (const auto& c : children_)
+        // A live child with nothing cached has nothing cached below it either.
+        if (c->activeCache_ >= 0 || !c->alive()) c->InvalidateActive();
+}
+
+void Node::SetActive(bool active) {
+    if (activeSelf_ == active || !alive()) return;
+    const bool was = activeInHierarchy();
+    activeSelf_ = active;
+    InvalidateActive();
+    const bool now = activeInHierarchy();
+    if (was && !now) Engine::Current().Deactivated(this);
+    if (!was && now) Engine::Current().Awaken(this);
+}
+
+void Node::SetParent(Node* parent, bool keepWorldPosition) {
+    if (parent == parent_ || !alive()) return;
+    for (const Node* p = parent; p != nullptr; p = p->parent_)
+        if (p == this) throw std::invalid_argument("Node::SetParent: '" + name + "' under itself");
+
+    const glm::vec3 worldPos = position();
+    const glm::quat worldRot = rotation();
+    const glm::vec3 worldScale = lossyScale();
+    const bool was = activeInHierarchy();
+
+    Engine& engine = Engine::Current();
+    std::vector<std::unique_ptr<Node>>& from = parent_ ? parent_->children_ : engine.roots_;
+    auto it = std::find_if(from.begin(), from.end(), [this](auto& p) { return p.get() == this; });
+    std::unique_ptr<Node> self = std::move(*it);
+    from.erase(it);
+    std::vector<std::unique_ptr<Node>>& to = parent ? parent->children_ : engine.roots_;
+    to.push_back(std::move(self));
+    parent_ = parent;
+    InvalidateWorld();
+    InvalidateActive();
+
+    if (keepWorldPosition) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+        const glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
+        SetLocalScale(glm::vec3(SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y),
+                                SafeDiv(worldScale.z, ps.z)));
+    }
+    const bool now = activeInHierarchy();
+    if (was && !now) engine.Deactivated(this);
+    if (!was && now) engine.Awaken(this);
+}
+
+std::vector<Node*> Node::children() const {
+    std::vector<Node*> out;
+    out.reserve(children_.size());
+    for (const auto& c : children_)
+        if (c->alive()) out.push_back(c.get());
+    return out;
+}
+
+Node* Node::child(std::size_t index) const {
+    const auto live = children();
+    return index < live.size() ? live[index] : nullptr;
+}
+
+Node* Node::FindChild(std::string_view childName) const {
+    for (const auto& c : children_)
+        if (c->alive() && c->name == childName) return c.get();
+    return nullptr;
+}
+
+int Node::siblingIndex() const {
+    if (!parent_) return 0;
+    int i = 0;
+    for (const auto& c : parent_->children_) {
+        if (c.get() == this) return i;
+        if (c->alive()) ++i;
+    }
+    return 0;
+}
+
+void Node::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& list = parent_->children_;
+    auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
+    std::unique_ptr<Node> self = std::move(*it);
+    list.erase(it);
+    // Count live siblings to find the slot.
+    auto pos = list.begin();
+    for (int live = 0; pos != list.end() && live < index; ++pos)
+        if ((*pos)->alive()) ++live;
+    list.insert(pos, std::move(self));
+}
+
+Node* Node::root() {
+    Node* n = this;
+    while (n->parent_)
+        n = n->parent_;
+    return n;
+}
+
+glm::vec3 Node::localEulerAngles() const {
+    return EulerFromQuat(localRotation_);
+}
+void Node::SetLocalEulerAngles(glm::vec3 degrees) {
+    localRotation_ = QuatFromEuler(degrees);
+    Moved();
+}
+
+void Node::InvalidateWorld() {
+    worldValid_ = 0;
+    for (const auto& c : children_)
+        // A live child with nothing cached has nothing cached below it either.
+        if (c->worldValid_ != 0 || !c->alive()) c->InvalidateWorld();
+}
+
+const glm::mat4& Node::WorldMatrix() const {
+    if ((worldValid_ & VALID_MATRIX) == 0) {
+        const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
+                                glm::mat4_cast(localRotation_) *
+                                glm::scale(glm::mat4(1.0f), localScale_);
+        worldMatrix_ = parent_ ? parent_->WorldMatrix() * local : local;
+        Validate(VALID_MATRIX);
+    }
+    return worldMatrix_;
+}
+
+const glm::mat4& Node::WorldInverse() const {
+    if ((worldValid_ & VALID_INVERSE) == 0) {
+        worldInverse_ = glm::inverse(WorldMatrix());
+        Validate(VALID_INVERSE);
+    }
+    return worldInverse_;
+}
+
+const glm::quat& Node::WorldRotation() const {
+    if ((worldValid_ & VALID_ROTATION) == 0) {
+        worldRotation_ =
+            parent_ ? glm::normalize(parent_->WorldRotation() * localRotation_) : localRotation_;
+        Validate(VALID_ROTATION);
+    }
+    return worldRotation_;
+}
+
+const glm::vec3& Node::WorldScale() const {
+    if ((worldValid_ & VALID_SCALE) == 0) {
+        worldScale_ = parent_ ? parent_->WorldScale() * localScale_ : localScale_;
+        Validate(VALID_SCALE);
+    }
+    return worldScale_;
+}
+
+glm::vec3 Node::position() const {
+    if (parent_ == nullptr) return localPosition_;
+    if ((worldValid_ & VALID_POSITION) == 0) {
+        worldPosition_ = glm::vec3(parent_->WorldMatrix() * glm::vec4(localPosition_, 1.0f));
+        Validate(VALID_POSITION);
+    }
+    return worldPosition_;
+}
+
+void Node::SetPosition(glm::vec3 world) {
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
+}
+
+glm::quat Node::rotation() const {
+    return parent_ ? WorldRotation() : localRotation_;
+}
+
+void Node::SetRotation(glm::quat world) {
+    SetLocalRotation(parent_ ? glm::inverse(parent_->WorldRotation()) * world : world);
+}
+
+glm::vec3 Node::eulerAngles() const {
+    return EulerFromQuat(rotation());
+}
+void Node::SetEulerAngles(glm::vec3 degrees) {
+    SetRotation(QuatFromEuler(degrees));
+}
+
+glm::vec3 Node::lossyScale() const {
+    return parent_ ? WorldScale() : localScale_;
+}
+
+void Node::Rotate(glm::vec3 degrees, bool world) {
+    const glm::quat q = QuatFromEuler(degrees);
+    if (world)
+        SetRotation(q * rotation());
+    else
+        SetLocalRotation(localRotation_ * q);
+}
+
+glm::mat4 Node::localToWorld() const {
+    return WorldMatrix();
+}
+
+glm::vec3 Node::TransformPoint(glm::vec3 local) const {
+    return glm::vec3(WorldMatrix() * glm::vec4(local, 1.0f));
+}
+
+glm::vec3 Node::InverseTransformPoint(glm::vec3 world) const {
+    return glm::vec3(WorldInverse() * glm::vec4(world, 1.0f));
+}
+
+std::vector<Behaviour*> Node::components() const {
+    std::vector<Behaviour*> out;
+    for (const auto& c : components_)
+        if (c->alive()) out.push_back(c.get());
+    return out;
+}
+
+void Node::Attach(std::unique_ptr<Behaviour> component) {
+    Behaviour* raw = component.get();
+    raw->node_ = this;
+    components_.push_back(std::move(component));
+    Engine::Current().Register(raw);
+}
+
+}  // namespace orbrail

@@ -1,0 +1,183 @@
+#include "engine/overlap_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+namespace orbrail {
+namespace {
+
+// Up to this many volumes every pair of bounds is tested; past it the grid pays off.
+constexpr std::size_t SMALL_SET = 64;
+
+glm::vec2 Rotate(glm::vec2 v, float c, float s) {
+    return {c * v.x - s * v.y, s * v.x + c * v.y};
+}
+
+bool CircleBox(const Volume& circle, const Volume& box) {
+    const float c = std::cos(box.angle), s = std::sin(box.angle);
+    // The circle's centre in the box's own axes.
+    const glm::vec2 local = Rotate(circle.centre - box.centre, c, -s);
+    const glm::vec2 nearest = glm::clamp(local, -box.halfSize, box.halfSize);
+    const glm::vec2 d = local - nearest;
+    return glm::dot(d, d) <= circle.radius * circle.radius;
+}
+
+// Separating axes: the two axes of each box.
+bool BoxBox(const Volume& a, const Volume& b) {
+    const glm::vec2 axesA[2] = {{std::cos(a.angle), std::sin(a.angle)},
+                                {-std::sin(a.angle), std::cos(a.angle)}};
+    const glm::vec2 axesB[2] = {{std::cos(b.angle), std::sin(b.angle)},
+                                {-std::sin(b.angle), std::cos(b.angle)}};
+    const glm::vec2 d = b.centre - a.centre;
+    auto radius = [](const glm::vec2 axes[2], glm::vec2 half, glm::vec2 axis) {
+        return half.x * std::abs(glm::dot(axes[0], axis)) +
+               half.y * std::abs(glm::dot(axes[1], axis));
+    };
+    for (const glm::vec2* axes : {axesA, axesB})
+        for (int i = 0; i < 2; ++i) {
+            const glm::vec2 axis = axes[i];
+            if (std::abs(glm::dot(d, axis)) >
+                radius(axesA, a.halfSize, axis) + radius(axesB, b.halfSize, axis))
+                return false;
+        }
+    return true;
+}
+
+}  // namespace
+
+bool Overlaps(const Volume& a, const Volume& b) {
+    using S = Volume::Shape;
+    if (a.shape == S::Circle && b.shape == S::Circle) {
+        const glm::vec2 d = a.centre - b.centre;
+        const float r = a.radius + b.radius;
+        return glm::dot(d, d) <= r * r;
+    }
+    if (a.shape == S::Circle) return CircleBox(a, b);
+    if (b.shape == S::Circle) return CircleBox(b, a);
+    return BoxBox(a, b);
+}
+
+void OverlapGrid::Find(const std::vector<Volume>& volumes,
+                       std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs) {
+    pairs.clear();
+    const std::size_t n = volumes.size();
+    bounds_.resize(n);
+    glm::vec2 lo(INFINITY), hi(-INFINITY);
+    double extentSum = 0.0;
+    std::size_t counted = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Volume& v = volumes[i];
+        glm::vec2 half;
+        if (v.shape == Volume::Shape::Circle) {
+            half = glm::vec2(std::abs(v.radius));
+        } else {
+            const float c = std::abs(std::cos(v.angle)), s = std::abs(std::sin(v.angle));
+            half = {c * std::abs(v.halfSize.x) + s * std::abs(v.halfSize.y),
+                    s * std::abs(v.halfSize.x) + c * std::abs(v.halfSize.y)};
+        }
+        Bounds b{v.centre - half, v.centre + half};
+        // A volume with a non-finite place or size overlaps nothing.
+        if (!std::isfinite(b.lo.x) || !std::isfinite(b.lo.y) || !std::isfinite(b.hi.x) ||
+            !std::isfinite(b.hi.y)) {
+            b = {glm::vec2(NAN), glm::vec2(NAN)};
+        } else {
+            lo = glm::min(lo, b.lo);
+            hi = glm::max(hi, b.hi);
+            extentSum += std::max(b.hi.x - b.lo.x, b.hi.y - b.lo.y);
+            ++counted;
+        }
+        bounds_[i] = b;
+    }
+    if (counted < 2) return;
+
+    // A handful of volumes (a level's usual load): testing every pair of bounds costs less
+    // than building the grid, and yields the pairs already in order.
+    if (n <= SMALL_SET) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const Bounds& a = bounds_[i];
+            if (std::isnan(a.lo.x)) continue;
+            for (std::size_t j = i + 1; j < n; ++j) {
+                const Bounds& b = bounds_[j];
+                if (std::isnan(b.lo.x) || a.hi.x < b.lo.x || b.hi.x < a.lo.x || a.hi.y < b.lo.y ||
+                    b.hi.y < a.lo.y)
+                    continue;
+                if (Overlaps(volumes[i], volumes[j]))
+                    pairs.emplace_back(static_cast<std::uint32_t>(i),
+                                       static_cast<std::uint32_t>(j));
+            }
+        }
+        return;
+    }
+
+    // Cell: the mean extent, widened when the area would need far more cells than volumes.
+    float cell = std::max(static_cast<float>(extentSum / static_cast<double>(counted)), 1e-4f);
+    const glm::vec2 span = hi - lo;
+    const double budget = 4.0 * static_cast<double>(counted) + 64.0;
+    const double cells = (std::floor(span.x / cell) + 1.0) * (std::floor(span.y / cell) + 1.0);
+    if (cells > budget) cell *= static_cast<float>(std::sqrt(cells / budget)) * 1.01f;
+    const int nx = static_cast<int>(std::floor(span.x / cell)) + 1;
+    const int ny = static_cast<int>(std::floor(span.y / cell)) + 1;
+    auto cellX = [&](float x) {
+        return std::clamp(static_cast<int>((x - lo.x) / cell), 0, nx - 1);
+    };
+    auto cellY = [&](float y) {
+        return std::clamp(static_cast<int>((y - lo.y) / cell), 0, ny - 1);
+    };
+
+    // Counting sort of (cell, volume) entries: linear in the number of entries.
+    const std::size_t cellCount = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+    cellStart_.assign(cellCount + 1, 0);
+    // The first cell of each volume; a pair is tested only in the cell holding its common
+    // lower corner, which is (max of the first columns, max of the first rows).
+    firstCell_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Bounds& b = bounds_[i];
+        firstCell_[i] =
+            std::isnan(b.lo.x) ? glm::ivec2(-1) : glm::ivec2(cellX(b.lo.x), cellY(b.lo.y));
+    }
+    auto forCells = [&](std::size_t i, auto&& fn) {
+        const Bounds& b = bounds_[i];
+        if (std::isnan(b.lo.x)) return;
+        const int x0 = firstCell_[i].x, x1 = cellX(b.hi.x);
+        const int y0 = firstCell_[i].y, y1 = cellY(b.hi.y);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                fn(static_cast<std::size_t>(y) * static_cast<std::size_t>(nx) +
+                   static_cast<std::size_t>(x));
+    };
+    for (std::size_t i = 0; i < n; ++i)
+        forCells(i, [&](std::size_t c) { ++cellStart_[c + 1]; });
+    for (std::size_t c = 0; c < cellCount; ++c)
+        cellStart_[c + 1] += cellStart_[c];
+    cellItems_.resize(cellStart_[cellCount]);
+    itemCells_.assign(cellStart_.begin(), cellStart_.end() - 1);  // fill cursors
+    for (std::size_t i = 0; i < n; ++i)
+        forCells(
+            i, [&](std::size_t c) { cellItems_[itemCells_[c]++] = static_cast<std::uint32_t>(i); });
+
+    for (std::size_t c = 0; c < cellCount; ++c) {
+        const std::uint32_t begin = cellStart_[c], end = cellStart_[c + 1];
+        const int cx = static_cast<int>(c % static_cast<std::size_t>(nx));
+        const int cy = static_cast<int>(c / static_cast<std::size_t>(nx));
+        for (std::uint32_t p = begin; p < end; ++p) {
+            const std::uint32_t i = cellItems_[p];
+            for (std::uint32_t q = p + 1; q < end; ++q) {
+                const std::uint32_t j = cellItems_[q];  // j > i: cells are filled in order
+                const Bounds& a = bounds_[i];
+                const Bounds& b = bounds_[j];
+                if (a.hi.x < b.lo.x || b.hi.x < a.lo.x || a.hi.y < b.lo.y || b.hi.y < a.lo.y)
+                    continue;
+                // Each pair is tested once: in the cell holding its common lower corner.
+                if (std::max(firstCell_[i].x, firstCell_[j].x) != cx ||
+                    std::max(firstCell_[i].y, firstCell_[j].y) != cy)
+                    continue;
+                if (Overlaps(volumes[i], volumes[j])) pairs.emplace_back(i, j);
+            }
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
+}
+
+}  // namespace orbrail

@@ -1,0 +1,15 @@
+#include "engine/time.h"
+
+#include <cmath>
+
+namespace orbrail {
+
+std::int64_t Time::SecondsToTicks(double seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0.0) return 0;
+    // Beyond this a wait never ends within any run; saturate instead of overflowing.
+    constexpr double MAX_SECONDS = 1.0e12;
+    if (seconds > MAX_SECONDS) seconds = MAX_SECONDS;
+    return std::llround(seconds * static_cast<double>(TICKS_PER_SECOND));
+}
+
+}  // namespace orbrail

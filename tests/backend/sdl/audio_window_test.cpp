@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "backend/sdl/sdl_audio.h"
+#include "backend/sdl/sdl_window.h"
+
+namespace orbrail::sdl {
+namespace {
+
+TEST(SdlAudio, PlaysOnADeviceAndFallsBackToSilenceWithoutOne) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        auto audio = SdlAudio::Open();
+        ASSERT_NE(audio, nullptr) << SDL_GetError();
+        audio->PlayEffect("Match", 0.5f);
+        audio->PlayEffect("NoSuchEffect", 0.5f);  // nothing, no failure
+        audio->PlayMusic("Main1", 1.0f);
+        EXPECT_TRUE(audio->IsMusicPlaying());
+        audio->SetMusicMuted(true);
+        EXPECT_TRUE(audio->musicMuted());
+        EXPECT_TRUE(audio->IsMusicPlaying()) << "muting keeps what would play";
+        audio->StopMusic();
+        EXPECT_FALSE(audio->IsMusicPlaying());
+    }
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_EQ(SdlAudio::Open(), nullptr);
+    auto fallback = OpenAudioOrSilence();
+    EXPECT_NE(dynamic_cast<SilentAudio*>(fallback.get()), nullptr);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+class PauseProbe : public Behaviour {
+  public:
+    std::vector<bool> calls;
+    void OnApplicationPause(bool paused) override { calls.push_back(paused); }
+};
+
+TEST(SdlWindow, FeedsPointerKeysAndPauseFromEvents) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Engine engine;
+    std::string error;
+    WindowOptions options;
+    options.software = true;
+    options.hidden = true;
+    auto window = SdlWindow::Open(options, error);
+    ASSERT_NE(window, nullptr) << error;
+    // SDL's software renderer says it waits for vsync and does not: the game paces itself.
+    EXPECT_FALSE(window->vsync());
+    auto* probe = Node::Create("Probe")->AddComponent<PauseProbe>();
+
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 100;
+    e.button.y = 200;
+    EXPECT_TRUE(window->Handle(e, engine));
+    EXPECT_TRUE(Input::PointerDown());
+    EXPECT_TRUE(Input::PointerHeld());
+    EXPECT_EQ(Input::PointerScreen(), glm::vec2(100, 200));
+    e.type = SDL_MOUSEBUTTONUP;
+    window->Handle(e, engine);
+    EXPECT_TRUE(Input::PointerUp());
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_AC_BACK;
+    window->Handle(key, engine);
+    EXPECT_TRUE(Input::KeyDown("Escape"));
+    key.key.keysym.sym = SDLK_SPACE;
+    window->Handle(key, engine);
+    EXPECT_TRUE(Input::KeyDown("Space"));
+
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    for (Uint8 what : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED,
+                       SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED}) {
+        focus.window.event = what;
+        window->Handle(focus, engine);
+    }
+    // Losing focus and then minimising is one pause; coming back is one resume.
+    EXPECT_EQ(probe->calls, (std::vector<bool>{true, false}));
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_FALSE(window->Handle(quit, engine));
+}
+
+TEST(SdlWindow, NamesKeysAsTheInputExpects) {
+    EXPECT_EQ(KeyName(SDLK_ESCAPE), "Escape");
+    EXPECT_EQ(KeyName(SDLK_AC_BACK), "Escape");
+    EXPECT_EQ(KeyName(SDLK_SPACE), "Space");
+    EXPECT_EQ(KeyName(SDLK_q), "Q");
+    EXPECT_EQ(KeyName(SDLK_F11), "F11");
+}
+
+}  // namespace
+}  // namespace orbrail::sdl

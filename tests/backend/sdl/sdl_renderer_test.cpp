@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/animator.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "backend/sdl/font.h"
+#include "backend/sdl/offscreen.h"
+#include "backend/sdl/sdl_renderer.h"
+#include "engine/sprite_renderer.h"
+#include "engine/text_renderer.h"
+
+namespace orbrail::sdl {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb At(const art::Image& image, glm::vec2 screen) {
+    const std::uint8_t* p = image.Pixel(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    return {p[0], p[1], p[2]};
+}
+
+SpriteRenderer* Sprite(const char* picture, glm::vec3 at, float size, int order) {
+    Node* n = Node::Create(picture);
+    n->SetPosition(at);
+    auto* s = n->AddComponent<SpriteRenderer>(picture, glm::vec2(size));
+    s->sortingOrder = order;
+    return s;
+}
+
+class Drawn : public testing::Test {
+  protected:
+    // Draws the scene twice: composited straight into the target surface, and through a
+    // frame texture copied to it. The two frames must be the same.
+    art::Image Draw(int width = 540, int height = 960) {
+        Offscreen direct(width, height), copied(width, height);
+        SdlRenderer straight(direct.renderer(), fonts, direct.surface());
+        SdlRenderer viaTexture(copied.renderer(), fonts);
+        straight.Render(engine);
+        viaTexture.Render(engine);
+        stats = straight.LastFrame();
+        art::Image image = direct.Read();
+        EXPECT_EQ(image.rgba, copied.Read().rgba) << "the two ways to the target differ";
+        return image;
+    }
+    TtfSession ttf;
+    std::shared_ptr<Fonts> fonts = std::make_shared<Fonts>();
+    Engine engine;
+    SdlRenderer::Stats stats;
+};
+
+TEST_F(Drawn, SpritesLandAtTheirWorldPlaceInSortingOrder) {
+    // Red (colour 1) on top of blue (colour 4) though blue was made later.
+    Sprite("marble/Sphere1", {1.0f, 2.0f, 0.0f}, 1.0f, 5);
+    Sprite("marble/Sphere4", {1.0f, 2.0f, 0.0f}, 2.0f, 1);
+    SpriteRenderer* hidden = Sprite("marble/Sphere3", {-2.0f, -3.0f, 0.0f}, 1.0f, 9);
+    hidden->visible = false;
+    const art::Image image = Draw();
+    EXPECT_EQ(stats.sprites, 2);
+    EXPECT_EQ(stats.marbles, 2);
+    const glm::vec2 centre = Camera::main().WorldToScreen({1.0f, 2.0f, 0.0f});
+    const Rgb red = At(image, centre + glm::vec2(-8, 12));  // inside the red marble
+    EXPECT_GT(red.r, red.b + 60);
+    const Rgb blue = At(image, centre + glm::vec2(0, 45));  // only the big blue one reaches
+    EXPECT_GT(blue.b, blue.r + 40);
+    const Rgb empty = At(image, Camera::main().WorldToScreen({-2.0f, -3.0f, 0.0f}));
+    EXPECT_LT(empty.r + empty.g + empty.b, 120) << "an invisible sprite is not drawn";
+}
+
+TEST_F(Drawn, TheDesignAreaIsLetterboxedInAWideViewport) {
+    Sprite("bg/3", {0, 0, 1}, 40.0f, -100);  // far larger than the design area
+    const art::Image image = Draw(960, 540);
+    Camera::main().SetViewport(960, 540);
+    const Camera::Rect box = Camera::main().Letterbox();
+    ASSERT_GT(box.x, 100.0f);
+    const Rgb bar = At(image, {box.x * 0.5f, 270.0f});
+    EXPECT_EQ(bar.r + bar.g + bar.b, 0);
+    const Rgb inside = At(image, {480.0f, 270.0f});
+    EXPECT_GT(inside.r + inside.g + inside.b, 100);
+}
+
+TEST_F(Drawn, AMarbleTurnedIn3dShowsAnotherSurfaceUnderTheSameLight) {
+    SpriteRenderer* m = Sprite("marble/Sphere2", {0, 0, 0}, 3.0f, 0);
+    const art::Image before = Draw();
+    m->node()->SetRotation(glm::angleAxis(1.1f, glm::vec3(0, 1, 0)));
+    const art::Image after = Draw();
+    EXPECT_NE(before.rgba, after.rgba);
+    // A flat turn about z changes nothing of the light: the upper left stays brighter.
+    const glm::vec2 c = Camera::main().WorldToScreen({0, 0, 0});
+    for (const art::Image* image : {&before, &after}) {
+        const Rgb lit = At(*image, c + glm::vec2(-50, -50));
+        const Rgb shade = At(*image, c + glm::vec2(55, 55));
+        EXPECT_GT(lit.r + lit.g + lit.b, shade.r + shade.g + shade.b);
+    }
+}
+
+TEST_F(Drawn, TextsAreDrawnWithTheSystemFont) {
+    if (!fonts->Available()) GTEST_SKIP() << "no DejaVu font on this machine";
+    Node* n = Node::Create("Score");
+    n->SetPosition({0, 0, 0});
+    n->AddComponent<TextRenderer>("8888", 2.0f)->color = glm::vec4(1, 1, 0, 1);
+    const art::Image image = Draw();
+    EXPECT_EQ(stats.texts, 1);
+    int yellow = 0;
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+        yellow += image.rgba[i] > 200 && image.rgba[i + 1] > 200 && image.rgba[i + 2] < 80;
+    }
+    EXPECT_GT(yellow, 500);
+}
+
+TEST_F(Drawn, UnknownPicturesAreSkippedNotFatal) {
+    Sprite("no/such/picture", {0, 0, 0}, 1.0f, 0);
+    Sprite("marble/Sphere5", {2, 0, 0}, 1.0f, 0);
+    Draw();
+    EXPECT_EQ(stats.sprites, 1);
+}
+
+}  // namespace
+}  // namespace orbrail::sdl
+
+namespace orbrail::sdl {
+namespace {
+
+// A pusher wheel's tread runs with its animator's speed and stands still at speed 0.
+TEST_F(Drawn, APusherWheelTurnsWithItsAnimatorsSpeed) {
+    SpriteRenderer* wheel = Sprite("marble/Wheel", {0, 0, 0}, 6.0f, 0);
+    auto* anim = wheel->node()->AddComponent<Animator>();
+    Offscreen target(180, 320);
+    SdlRenderer renderer(target.renderer(), fonts);
+    const auto frames = [&](float speed) {
+        anim->speed = speed;
+        std::vector<std::vector<std::uint8_t>> shots;
+        for (int i = 0; i < 4; ++i) {
+            engine.Run(1);  // at speed 2.5 a quarter of a rib: the next picture
+            renderer.Render(engine);
+            shots.push_back(target.Read().rgba);
+        }
+        return shots;
+    };
+    const auto still = frames(0.0f);
+    for (const auto& shot : still)
+        EXPECT_EQ(shot, still.front());
+    const auto rolling = frames(2.5f);
+    for (std::size_t i = 1; i < rolling.size(); ++i)
+        EXPECT_NE(rolling[i], rolling[i - 1]) << i;
+}
+
+// Marbles that roll alike (a chain) are re-shaded about half each frame, not all of them
+// on one frame and none on the next; marbles that stand still are not shaded again.
+TEST_F(Drawn, AChainRollingAlikeIsShadedEvenlyOverFrames) {
+    std::vector<SpriteRenderer*> chain;
+    for (int i = 0; i < 10; ++i)
+        chain.push_back(Sprite("marble/Sphere1", {static_cast<float>(i) - 4.5f, 0, 0}, 0.8f, 0));
+    Offscreen target(540, 960);
+    SdlRenderer renderer(target.renderer(), fonts);
+    float angle = 0;
+    for (int frame = 0; frame < 12; ++frame) {
+        for (SpriteRenderer* m : chain)
+            m->node()->SetRotation(glm::angleAxis(glm::radians(angle), glm::vec3(0, 1, 0)));
+        renderer.Render(engine);
+        const int shaded = renderer.LastFrame().shaded;
+        if (frame == 0) {
+            EXPECT_EQ(shaded, 10);
+        }
+        if (frame >= 2) {
+            EXPECT_TRUE(shaded >= 4 && shaded <= 6) << "frame " << frame << ": " << shaded;
+        }
+        angle += 1.3f;  // a chain's usual turn per frame, degrees
+    }
+    renderer.Render(engine);  // the half that turned since last shading may catch up once
+    for (int frame = 0; frame < 2; ++frame) {
+        renderer.Render(engine);
+        EXPECT_EQ(renderer.LastFrame().shaded, 0);
+    }
+}
+
+}  // namespace
+}  // namespace orbrail::sdl
