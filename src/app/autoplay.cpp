@@ -443,10 +443,31 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
     return best;
 }
 
+void Autoplay::Press(glm::vec3 world) {
+    Input::SetPointerPosition(Camera::main().WorldToScreen(world));
+    Input::PressPointer();
+    if (onPlayed) {
+        ScriptEvent e;
+        e.kind = ScriptEvent::Kind::Press;
+        e.x = world.x;
+        e.y = world.y;
+        onPlayed(e);
+    }
+}
+
+void Autoplay::Release() {
+    Input::ReleasePointer();
+    if (onPlayed) {
+        ScriptEvent e;
+        e.kind = ScriptEvent::Kind::Release;
+        onPlayed(e);
+    }
+}
+
 void Autoplay::BeforeFrame() {
     Track();
     if (releaseNext_) {
-        Input::ReleasePointer();
+        Release();
         releaseNext_ = false;
         return;
     }
@@ -465,8 +486,7 @@ void Autoplay::BeforeFrame() {
                 cannon = area->node()->position();
             Debug::Log("Autoplay: swap for " + std::string(KindName(next->type)) + " worth " +
                        std::to_string(static_cast<int>(later.value)));
-            Input::SetPointerPosition(Camera::main().WorldToScreen(cannon));
-            Input::PressPointer();
+            Press(cannon);
             releaseNext_ = true;
             justSwapped_ = true;
             ++swaps_;
@@ -479,8 +499,7 @@ void Autoplay::BeforeFrame() {
                std::to_string(now.aim.x) + ", " + std::to_string(now.aim.y) + ") worth " +
                std::to_string(static_cast<int>(now.value)) + ", score " +
                std::to_string(ScoreNumber::instance ? ScoreNumber::instance->number() : 0));
-    Input::SetPointerPosition(Camera::main().WorldToScreen(now.aim));
-    Input::PressPointer();
+    Press(now.aim);
     releaseNext_ = true;
     justSwapped_ = false;
     ++shots_;

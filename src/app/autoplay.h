@@ -6,7 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include <functional>
+
 #include <glm/vec3.hpp>
+
+#include "app/script.h"
 
 namespace orbrail {
 
@@ -34,6 +38,11 @@ class Autoplay {
     // Decides the pointer for the frame about to run. Call right before each frame.
     void BeforeFrame();
 
+    // Told of every pointer event the bot plays (a press at a world point, a release), as a
+    // script would play it, so a recording of a bot's game replays it; t is left for the
+    // caller, who knows the frame's time.
+    std::function<void(const ScriptEvent&)> onPlayed;
+
     // Shots fired and swaps made so far.
     int shots() const { return shots_; }
     int swaps() const { return swaps_; }
@@ -49,6 +58,8 @@ class Autoplay {
     };
 
     bool CannonReady() const;
+    void Press(glm::vec3 world);
+    void Release();
     // The best shot for the current and for the next marble (either may be null), judged
     // on one prediction of every flight.
     std::array<Plan, 2> BestShots(const Sphere* current, const Sphere* next) const;

@@ -132,7 +132,18 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
 
     LevelSession session(attacks, options.seed);
     std::optional<Autoplay> bot;
-    if (options.autoplay) bot.emplace(options.seed);
+    if (options.autoplay) {
+        bot.emplace(options.seed);
+        // The bot's presses are recorded as a script's would be, at the frame they run in.
+        if (options.record) {
+            bot->onPlayed = [&recordFile](ScriptEvent e) {
+                e.t = static_cast<double>(Time::ticks + Time::HEADLESS_FRAME_TICKS) /
+                      static_cast<double>(Time::TICKS_PER_SECOND);
+                recordFile << ScriptLine(e) << "\n";
+                recordFile.flush();
+            };
+        }
+    }
     int frame = 0;
     std::string last;
     while (frame < options.frames) {

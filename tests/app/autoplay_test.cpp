@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sstream>
+
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -19,13 +24,17 @@ const std::filesystem::path kLevels = ORBRAIL_SOURCE_DIR "/assets/levels";
 const char* const LEVELS_ENTERING_FROM_OFF_SCREEN[] = {"Level_3.json", "Level_4.json",
                                                        "Level_10.json"};
 
-json Play(const std::string& level, std::uint64_t seed, int frames = 60 * 60 * 10) {
+json Play(const std::string& level, std::uint64_t seed, int frames = 60 * 60 * 10,
+          const std::optional<std::filesystem::path>& record = std::nullopt,
+          const std::optional<std::filesystem::path>& script = std::nullopt) {
     HeadlessRunOptions o;
+    o.record = record;
+    o.script = script;
     o.levelFile = kLevels / level;
     o.seed = seed;
     o.frames = frames;
     o.untilEnd = true;
-    o.autoplay = true;
+    o.autoplay = !script;
     std::ostringstream out, err;
     EXPECT_EQ(RunHeadlessLevel(o, out, err), 0) << err.str();
     return json::parse(out.str());
@@ -42,6 +51,24 @@ TEST(Autoplay, WinsOpeningLevelsAndReplaysASeed) {
 
     const json sliding = Play("Level_5.json", 7);
     EXPECT_EQ(sliding["result"], "won") << sliding.dump();
+}
+
+// A bot's game is recorded as a player's would be, presses, releases and swaps: the
+// recording played as a script ends in the same state.
+TEST(Autoplay, RecordingReplaysTheBotsGame) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("orbrail_bot_record_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto record = dir / "bot.jsonl";
+    const json played = Play("Level_5.json", 4, 60 * 60 * 10, record);
+    std::ifstream in(record);
+    int presses = 0;
+    for (std::string line; std::getline(in, line);)
+        presses += json::parse(line)["do"] == "press" ? 1 : 0;
+    EXPECT_GT(presses, 20);
+    const json replayed = Play("Level_5.json", 4, 60 * 60 * 10, std::nullopt, record);
+    EXPECT_EQ(replayed.dump(), played.dump());
+    std::filesystem::remove_all(dir);
 }
 
 // The bot presses only where a player could: on the screen, even when the marble it fires
