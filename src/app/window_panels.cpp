@@ -3,7 +3,6 @@
 #include <string>
 
 #include "app/saved_game.h"
-#include "chain/game_state.h"
 #include "level/main_controller.h"
 #include "level/revive_offer.h"
 #include "engine/engine.h"
@@ -79,11 +78,10 @@ void LevelPanels::Start() {
     area->onPressEnd = [self] {
         const TouchArea* a = self.get();
         if (a == nullptr || !a->Contains(Input::PointerWorld())) return;
-        const MainController* main = MainController::instance.get();
-        DialogController* dialogs = DialogController::instance.get();
-        if (main == nullptr || main->status != MainController::Status::Playing) return;
-        if (dialogs == nullptr || dialogs->IsDialogShowing()) return;
-        dialogs->ShowDialog(DialogType::Pause, DialogShow::REPLACE_CURRENT);
+        MainController* main = MainController::instance.get();
+        const DialogController* dialogs = DialogController::instance.get();
+        if (main == nullptr || (dialogs != nullptr && dialogs->IsDialogShowing())) return;
+        main->Pause();
     };
 }
 
@@ -99,8 +97,6 @@ void LevelPanels::Update() {
         Close();
         if (wanted != Shown::None) Open(wanted);
     }
-    // The pause dialog holds the game while it is open.
-    if (shown_ == Shown::Pause) GameState::pauseGame = true;
 }
 
 void LevelPanels::OnApplicationPause(bool paused) {
@@ -182,18 +178,11 @@ void LevelPanels::Open(Shown what) {
         Text(panel, "click to resume", {0.0f, -0.05f}, 0.42f, ORDER + 2,
              {0.8f, 0.85f, 0.95f, 1.0f});
         auto* area = panel->AddComponent<TouchArea>(glm::vec2(9.0f, 16.0f));
-        area->onPressEnd = [] {
-            if (DialogController* d = DialogController::instance.get())
-                d->CloseDialog(DialogType::Pause);
-            GameState::pauseGame = false;
+        const auto resume = [] {
+            if (MainController* main = MainController::instance.get()) main->Resume();
         };
-        buttons_.push_back({"Resume",
-                            [] {
-                                if (DialogController* d = DialogController::instance.get())
-                                    d->CloseDialog(DialogType::Pause);
-                                GameState::pauseGame = false;
-                            },
-                            panel});
+        area->onPressEnd = resume;
+        buttons_.push_back({"Resume", resume, panel});
         return;
     }
 

@@ -125,11 +125,29 @@ void MainController::Start() {
 }
 
 void MainController::Update() {
-    if (Input::KeyDown("Escape") && status == Status::Playing) {
-        if (DialogController* d = DialogController::instance.get()) {
-            d->ShowDialog(DialogType::Pause, DialogShow::REPLACE_CURRENT);
-        }
+    if (!Input::KeyDown("Escape")) return;
+    if (IsPaused()) {
+        Resume();
+    } else {
+        Pause();
     }
+}
+
+void MainController::Pause() {
+    DialogController* d = DialogController::instance.get();
+    if (status != Status::Playing || d == nullptr) return;
+    d->ShowDialog(DialogType::Pause, DialogShow::REPLACE_CURRENT);
+    GameState::pauseGame = true;
+}
+
+void MainController::Resume() {
+    if (DialogController* d = DialogController::instance.get()) d->CloseDialog(DialogType::Pause);
+    GameState::pauseGame = false;
+}
+
+bool MainController::IsPaused() const {
+    const DialogController* d = DialogController::instance.get();
+    return d != nullptr && d->IsDialogShowing(DialogType::Pause);
 }
 
 void MainController::OnPathEmptied(SphereController& path, glm::vec3 from, int pathIndex) {

@@ -93,6 +93,13 @@ class MainController : public Behaviour {
     // A bonus of `bonusScore` points that flies from `beginPosition` to the score.
     void GiveCompliment(glm::vec3 beginPosition, int bonusScore);
     void BreakContinuousExplode() { numContinuousExplode = 0; }
+
+    // The player's pause, the same headless and in the window: while the level plays, the
+    // pause dialog opens and the game's pause state (GameState::pauseGame) holds the chains;
+    // Resume closes the dialog and lets them roll on. The back key toggles between them.
+    void Pause();
+    void Resume();
+    bool IsPaused() const;
     // The power-up drop after a group explosion (item_drop.cpp): a large enough group may
     // drop an item where it exploded, within the level's chance, count and gap.
     void SpawnRandomItem(const std::vector<Sphere*>& explodedBalls);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "chain/game_state.h"
 #include "chain/sphere_controller.h"
 #include "level/c_progress.h"
 #include "level/guide.h"
 #include "level/level_fixture.h"
 #include "level/revive_offer.h"
 #include "level/score_number.h"
+#include "engine/camera.h"
 #include "engine/input.h"
 #include "progress/corvane_utils.h"
 #include "progress/level_controller.h"
@@ -172,6 +174,11 @@ TEST_F(DriverTest, BackKeyPausesOverAnotherDialogWhilePlayingAndNothingAfterTheE
     EXPECT_EQ(Current()->dialogType, DialogType::Pause);
     Frames(1);
     EXPECT_EQ(DialogController::instance->dialogs.size(), 1u) << "the pause replaced it";
+    EXPECT_TRUE(GameState::pauseGame) << "the pause holds the chains";
+    Input::PressKey("Escape");
+    Frames(1);
+    EXPECT_EQ(Current(), nullptr) << "the back key again resumes";
+    EXPECT_FALSE(GameState::pauseGame);
 
     main().status = Status::Completed;
     DialogController::instance->CloseCurrentDialog();
@@ -217,6 +224,44 @@ TEST_F(DriverTest, TipsFollowTheLevelAndTheGuidesDone) {
         EXPECT_EQ(guides.IsShowing(G::TipSwitchBalls), c.shown == G::TipSwitchBalls);
         EXPECT_EQ(Corvane::Utils::IsTipShown(c.level), c.shown.has_value());
     }
+}
+
+// A level-start tip makes way after a few seconds without being done; it is done when the
+// player does what it says: a shot that hits nothing for the skip tip, a swap for the swap
+// tip (pressing the key as the window's Space does).
+TEST_F(DriverTest, TipsAreDoneByWhatTheySayAndOtherwiseGoAfterAFewSeconds) {
+    using G = Guide::Type;
+    const auto start = [this](int level, bool skipDone) {
+        CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
+        LevelController::SetCurrentLevel(level);
+        Guide::SetDone(G::SwitchBalls, true);
+        Guide::SetDone(G::TipSkipBall, skipDone);
+        PlayDefault();
+        return GuideController::instance.get();
+    };
+    GuideController* guides = start(9, false);
+    ASSERT_TRUE(guides->IsShowing(G::TipSkipBall));
+    Seconds(3.0f);
+    EXPECT_TRUE(guides->IsShowing(G::TipSkipBall)) << "still there after 3 s";
+    Seconds(3.5f);
+    EXPECT_FALSE(guides->IsShowing(G::TipSkipBall)) << "gone after a few seconds";
+    EXPECT_FALSE(Guide::IsDone(G::TipSkipBall));
+
+    guides = start(9, false);
+    Input::SetPointerPosition(Camera::main().WorldToScreen({4.0f, -7.8f, 0.0f}));
+    Input::PressPointer();
+    Frames(1);
+    Input::ReleasePointer();
+    Seconds(1.5f);
+    EXPECT_FALSE(guides->IsShowing(G::TipSkipBall));
+    EXPECT_TRUE(Guide::IsDone(G::TipSkipBall)) << "a shot that left the board skipped a marble";
+
+    guides = start(9, true);  // the skip tip done: the swap tip can show now
+    ASSERT_TRUE(guides->IsShowing(G::TipSwitchBalls));
+    Input::PressKey("Space");
+    Frames(1);
+    EXPECT_FALSE(guides->IsShowing(G::TipSwitchBalls));
+    EXPECT_TRUE(Guide::IsDone(G::TipSwitchBalls));
 }
 
 TEST_F(DriverTest, ADoneGuideHidesAndIsStored) {
