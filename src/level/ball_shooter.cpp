@@ -65,7 +65,9 @@ void BallShooter::Start() {
     SpawnBalls();
     if (!Guide::IsDone(Guide::Type::SwitchBalls)) {
         Timer::Schedule(this, SWITCH_TIP_DELAY, [] {
-            if (GuideController* g = GuideController::instance.get()) {
+            // Not when the player has swapped meanwhile.
+            if (GuideController* g = GuideController::instance.get();
+                g != nullptr && !Guide::IsDone(Guide::Type::SwitchBalls)) {
                 g->Show(Guide::Type::SwitchBalls);
             }
         });
@@ -234,9 +236,10 @@ void BallShooter::OnCannonPointerDown() {
 
 void BallShooter::SwitchBalls() {
     ExchangeBalls();
-    if (GuideController* g = GuideController::instance.get();
-        g != nullptr && g->IsShowing(Guide::Type::SwitchBalls)) {
-        g->Done(Guide::Type::SwitchBalls);
+    // A swap is what both swap tips ask for.
+    if (GuideController* g = GuideController::instance.get()) {
+        g->Completed(Guide::Type::SwitchBalls);
+        g->Completed(Guide::Type::TipSwitchBalls);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "chain/game_state.h"
 #include "chain/sphere.h"
 #include "engine/collider.h"
+#include "level/guide.h"
 
 namespace orbrail {
 
@@ -11,6 +12,8 @@ void Bound::OnTriggerExit(const Collider& other) {
     if (s == nullptr || !s->alive() || s->status != Sphere::Status::Flying) return;
     s->MyDestroy();
     GameState::EndFlying();
+    // A shot that hit nothing is what the skip tip asks for.
+    if (GuideController* g = GuideController::instance.get()) g->Completed(Guide::Type::TipSkipBall);
 }
 
 }  // namespace orbrail

@@ -21,6 +21,11 @@ std::string Guide::Key(Type type) {
 void Guide::Show() {
     if (Node* c = content.get()) c->SetActive(true);
     if (autoHideAfterTime != -1.0f) Invoke("Done", autoHideAfterTime, [this] { Done(); });
+    if (showSeconds > 0.0f) {
+        Invoke("Hide", showSeconds, [this] {
+            if (Node* c = content.get()) c->SetActive(false);
+        });
+    }
 }
 
 void Guide::Done() {
@@ -65,6 +70,11 @@ void GuideController::Done(Guide::Type type) {
     UpdateList();
     for (const auto& h : guides)
         if (Guide* g = h.get(); g != nullptr && g->type == type) g->Done();
+}
+
+void GuideController::Completed(Guide::Type type) {
+    UpdateList();
+    if (!Guide::IsDone(type) || IsShowing(type)) Done(type);
 }
 
 }  // namespace orbrail

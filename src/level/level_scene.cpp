@@ -110,6 +110,9 @@ Compliment* BuildCompliment() {
     return c;
 }
 
+// Seconds of play a tutorial tip shows before it makes way for the board.
+constexpr float TIP_SECONDS = 6.0f;
+
 void BuildGuides() {
     Node::Create("GuideController")->AddComponent<GuideController>();
     const struct {
@@ -129,6 +132,7 @@ void BuildGuides() {
         auto* g = n->AddComponent<Guide>();
         g->type = tip.type;
         g->content = content;
+        g->showSeconds = TIP_SECONDS;
     }
 }
 
