@@ -145,7 +145,7 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
         }
     }
     int frame = 0;
-    std::string last;
+    std::string last;  // the state text of the last frame
     while (frame < options.frames) {
         ++frame;
         if (bot)
@@ -157,12 +157,13 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
                            MainController::instance->status == MainController::Status::Completed;
         const bool lastFrame = ended || frame == options.frames;
         if ((dump != nullptr && frame % every == 0) || lastFrame) {
-            last = Snapshot(frame).dump();
-            if (dump != nullptr && frame % every == 0) *dump << last << "\n";
+            const auto snapshot = Snapshot(frame);
+            if (dump != nullptr && frame % every == 0) *dump << snapshot.dump() << "\n";
+            last = StateText(snapshot);
         }
         if (ended) break;
     }
-    if (frame == 0) last = Snapshot(0).dump();
+    if (frame == 0) last = StateText(Snapshot(0));
     if (dump != nullptr) dump->flush();
     if (options.record && !recordFile) {
         err << "orbrail: cannot write record file " << options.record->string() << "\n";

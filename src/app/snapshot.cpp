@@ -19,7 +19,13 @@
 #include "engine/engine.h"
 #include "engine/sprite_renderer.h"
 #include "engine/time.h"
+#include "engine/audio.h"
+#include "engine/scene_manager.h"
+#include "ui/c_utils_scene.h"
 #include "ui/dialog_controller.h"
+#include "ui/music.h"
+#include "ui/screen_fader.h"
+#include "ui/sound.h"
 
 namespace orbrail {
 
@@ -120,7 +126,33 @@ ojson Items() {
     return out;
 }
 
+ojson SceneJson() {
+    const int index = SceneManager::GetActiveSceneIndex();
+    return ojson{{"index", index}, {"name", CUtils::SceneName(index)}};
+}
+
+ojson FaderJson() {
+    const ScreenFader* fader = ScreenFader::instance.get();
+    if (fader == nullptr) return nullptr;
+    return ojson{{"state", ScreenFader::StateName(fader->state())},
+                 {"alpha", Round(fader->alpha())}};
+}
+
+ojson MusicJson() {
+    const Music* music = Music::instance.get();
+    const Music::Type type = music != nullptr ? music->currentType : Music::Type::None;
+    return ojson{{"track", type == Music::Type::None ? ojson(nullptr)
+                                                     : ojson(std::string(Music::Name(type)))},
+                 {"volume", Round(music != nullptr ? music->volume : 1.0f)},
+                 {"playing", Music::IsPlaying()}};
+}
+
 }  // namespace
+
+std::string StateText(nlohmann::ordered_json snapshot) {
+    snapshot.erase("sounds");
+    return snapshot.dump();
+}
 
 nlohmann::ordered_json Snapshot(long long frame) {
     ojson states = ojson::array();
@@ -180,7 +212,11 @@ nlohmann::ordered_json Snapshot(long long frame) {
                  {"items", Items()},
                  {"pausing", SphereController::isPausing},
                  {"smoke", std::move(smoke)},
-                 {"numDroppingBomb", MonoUtils::Get().numDroppingBomb}};
+                 {"numDroppingBomb", MonoUtils::Get().numDroppingBomb},
+                 {"scene", SceneJson()},
+                 {"fader", FaderJson()},
+                 {"music", MusicJson()},
+                 {"sounds", Sound::TakeStarted()}};
 }
 
 }  // namespace orbrail

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <nlohmann/json_fwd.hpp>
 
 namespace orbrail {
@@ -19,8 +21,16 @@ namespace orbrail {
 //   null), dialog ({type, and isWin, stars, score for "Complete"} or null), revive (the
 //   revive offer is shown), items: [{kind, x, y}] (power-up items on the board), pausing (the
 //   pause effect is on), smoke: [bool per path] (the warning smoke at the hole shows),
-//   numDroppingBomb (rains of bombs under way).
+//   numDroppingBomb (rains of bombs under way), scene ({index, name}: the active scene),
+//   fader ({state: clear / fadingOut / covered / fadingIn, alpha} or null without a fader),
+//   music ({track (the track that plays or last played, or null), volume, playing}),
+//   sounds (names of the effects and clicks started since the previous snapshot).
 // Ids are the marbles' creation numbers within the run; leader/follower are ids or null.
+// Takes the effects started so far (the next snapshot lists only later ones).
 nlohmann::ordered_json Snapshot(long long frame);
+
+// The text the state hash is taken of: the snapshot without `sounds`, which records events
+// rather than state (and depends on how often snapshots are taken).
+std::string StateText(nlohmann::ordered_json snapshot);
 
 }  // namespace orbrail

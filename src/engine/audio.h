@@ -16,6 +16,10 @@ class Audio {
     // Loops `name` (replacing the music that plays).
     virtual void PlayMusic(const std::string& name, float volume = 1.0f) = 0;
     virtual void StopMusic() = 0;
+    // One repeating effect on a player of its own, which no mute setting silences; a new one
+    // replaces it.
+    virtual void PlayLoopingEffect(const std::string& name, float volume) = 0;
+    virtual void StopLoopingEffect() = 0;
     virtual void SetMusicVolume(float volume) = 0;
     virtual bool IsMusicPlaying() const = 0;
     virtual void SetEffectsMuted(bool muted) = 0;
@@ -34,6 +38,7 @@ class SilentAudio final : public Audio {
     };
     std::vector<Played> played;  // effects and music starts, in order (muted ones too)
     std::string music;           // the looping music, empty when stopped
+    std::string loopingEffect;   // the repeating effect, empty when stopped
     float musicVolume = 1.0f;
 
     void PlayEffect(const std::string& name, float volume) override {
@@ -45,6 +50,11 @@ class SilentAudio final : public Audio {
         musicVolume = volume;
     }
     void StopMusic() override { music.clear(); }
+    void PlayLoopingEffect(const std::string& name, float volume) override {
+        played.push_back({name, volume, false});
+        loopingEffect = name;
+    }
+    void StopLoopingEffect() override { loopingEffect.clear(); }
     void SetMusicVolume(float volume) override { musicVolume = volume; }
     bool IsMusicPlaying() const override { return !music.empty(); }
     void SetEffectsMuted(bool muted) override { effectsMuted_ = muted; }

@@ -78,6 +78,7 @@ std::vector<glm::vec3> BonusWalkPoints(std::span<const glm::vec3> waypoints, glm
 }
 
 void MainController::Awake() {
+    BaseController::Awake();
     instance = this;
     level = LevelController::GetCurrentLevel();
     attacks = SphereController::attacks;
@@ -104,6 +105,7 @@ void MainController::Awake() {
 }
 
 void MainController::Start() {
+    BaseController::Start();
     if (CProgress* p = progress.get()) p->maxProgress = static_cast<float>(attacks->score);
     Invoke("PlayMusic", 1.0f, [] {
         const int pick = Random::Range(0, 3);

@@ -11,6 +11,7 @@
 #include "level/compliment.h"
 #include "engine/behaviour.h"
 #include "engine/object.h"
+#include "ui/base_controller.h"
 
 namespace orbrail {
 
@@ -23,7 +24,7 @@ class SphereController;
 // from the level definition, collects the events that end the level (emptied paths, marbles
 // in the holes), decides the outcome, stores stars and unlocks on a win, and keeps the
 // combo counter with its compliments and bonuses.
-class MainController : public Behaviour {
+class MainController : public BaseController {
   public:
     enum class Status { Playing = 0, Completed = 1 };
 
@@ -43,6 +44,10 @@ class MainController : public Behaviour {
     static constexpr float ARRIVAL_MARGIN = 0.1f;
 
     static inline Handle<MainController> instance;
+    // The level scene's name (its entry counter); its music is picked 1 s after the start.
+    static constexpr const char* SCENE_NAME = "Level";
+
+    MainController() { sceneName = SCENE_NAME; }
 
     Handle<Node> sphereControllersObject;
     Handle<CProgress> progress;

@@ -4,8 +4,20 @@
 #include <string>
 
 #include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "progress/c_player_prefs.h"
+#include "progress/pref_catalogue.h"
 
 namespace orbrail {
+
+void Music::Awake() {
+    if (!instance) instance = this;
+}
+
+void Music::OnDestroy() {
+    if (instance.get() == this) instance = {};
+}
 
 std::string_view Music::Name(Type type) {
     static constexpr std::array<std::string_view, 5> kNames = {"", "Home", "Main1", "Main2",
@@ -14,16 +26,65 @@ std::string_view Music::Name(Type type) {
     return i < kNames.size() ? kNames[i] : std::string_view{};
 }
 
+Music& Music::Get() {
+    if (Music* m = instance.get()) return *m;
+    Node* node = Node::Create("Music");
+    DontDestroyOnLoad(node);
+    return *node->AddComponent<Music>();
+}
+
 void Music::Play(Type type) {
     if (type == Type::None) return;
-    Audio& audio = Audio::Get();
-    if (type == currentType && audio.IsMusicPlaying()) return;
-    currentType = type;
-    audio.PlayMusic(std::string(Name(type)), 1.0f);
+    Music& music = Get();
+    if (type == music.currentType && IsPlaying()) return;
+    music.StartRoutine(music.PlayNewMusic(type));
+}
+
+void Music::Play() {
+    Play(Get().currentType);
 }
 
 void Music::Stop() {
     Audio::Get().StopMusic();
+}
+
+bool Music::IsPlaying() {
+    return Audio::Get().IsMusicPlaying();
+}
+
+bool Music::IsEnabled() {
+    return CPlayerPrefs::GetBool(PrefCatalogue::MUSIC_ENABLED, true);
+}
+
+void Music::SetEnabled(bool enabled, bool updateMusic) {
+    CPlayerPrefs::SetBool(PrefCatalogue::MUSIC_ENABLED, enabled);
+    if (updateMusic) UpdateSetting();
+}
+
+void Music::UpdateSetting() {
+    if (IsEnabled())
+        Play();
+    else
+        Stop();
+}
+
+void Music::SetVolume(float v) {
+    volume = v;
+    Audio::Get().SetMusicVolume(v);
+}
+
+Routine Music::PlayNewMusic(Type type) {
+    while (volume >= 0.1f) {
+        SetVolume(volume - FADE_STEP);
+        co_await Wait(FADE_STEP_SECONDS);
+    }
+    Audio& audio = Audio::Get();
+    audio.StopMusic();
+    if (IsEnabled() && type != Type::None) {
+        currentType = type;
+        audio.PlayMusic(std::string(Name(type)), 1.0f);
+    }
+    SetVolume(1.0f);
 }
 
 }  // namespace orbrail

@@ -142,7 +142,7 @@ TEST_F(WindowBot, PlaysTheHeadlessGameOfItsSeedToTheEnd) {
     EXPECT_GT(bot->shots(), 10);
     EXPECT_EQ(Main().status, MainController::Status::Completed);
     EXPECT_TRUE(Main().isWin);
-    EXPECT_EQ(StateHash(Snapshot(frames).dump()), headless["hash"]);
+    EXPECT_EQ(StateHash(StateText(Snapshot(frames))), headless["hash"]);
     EXPECT_TRUE(LabelShows());
 }
 

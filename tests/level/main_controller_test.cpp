@@ -275,10 +275,10 @@ TEST_F(DriverTest, ADoneGuideHidesAndIsStored) {
     EXPECT_TRUE(CPlayerPrefs::GetBool("is_guide_TipSkipBall_done", false));
 }
 
-TEST_F(DriverTest, LevelMusicStartsOneSecondIn) {
+TEST_F(DriverTest, LevelMusicIsAskedForOneSecondInAndPlaysAfterTheFade) {
     PlayDefault();
-    Seconds(0.9f);
-    EXPECT_FALSE(audio().IsMusicPlaying());
+    Seconds(1.4f);
+    EXPECT_FALSE(audio().IsMusicPlaying()) << "asked for at 1 s, then 0.5 s of fade steps";
     Seconds(0.2f);
     ASSERT_TRUE(audio().IsMusicPlaying());
     EXPECT_TRUE(audio().music == "Main1" || audio().music == "Main2" || audio().music == "Main3");

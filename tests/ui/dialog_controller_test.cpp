@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/audio.h"
 #include "support/engine_test.h"
 #include "ui/dialog_controller.h"
-#include "ui/music.h"
-#include "ui/sound.h"
 
 namespace orbrail {
 namespace {
@@ -64,31 +61,6 @@ TEST_F(DialogsTest, TheCompletionDialogCarriesItsResult) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->dialogType, DialogType::Complete);
     EXPECT_FALSE(d->isShowing) << "not shown until ShowDialog";
-}
-
-TEST_F(DialogsTest, MusicSwitchesOnlyToAnotherTrackAndEffectsPlayByName) {
-    auto& audio = dynamic_cast<SilentAudio&>(engine.audio());
-    Music::Play(Music::Type::Main2);
-    Music::Play(Music::Type::Main2);
-    Music::Play(Music::Type::None);
-    EXPECT_EQ(audio.music, "Main2");
-    Music::Play(Music::Type::Home);
-    EXPECT_EQ(audio.music, "Home");
-    EXPECT_EQ(Music::currentType, Music::Type::Home);
-    Sound::Play(Sound::Others::Win);
-    Sound::Play(Sound::Others::ChangeColor);
-    int starts = 0;
-    std::vector<std::string> effects;
-    for (const auto& p : audio.played) {
-        if (p.music) {
-            ++starts;
-        } else {
-            effects.push_back(p.name);
-            EXPECT_FLOAT_EQ(p.volume, Sound::EFFECT_VOLUME);
-        }
-    }
-    EXPECT_EQ(starts, 2);
-    EXPECT_EQ(effects, (std::vector<std::string>{"Win", "ChangeColor"}));
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ namespace orbrail::sdl {
 
 namespace {
 
-constexpr int MUSIC_CHANNEL = 0;  // reserved; effects use the others
+constexpr int MUSIC_CHANNEL = 0;  // reserved; effects use the channels after LOOP_CHANNEL
+constexpr int LOOP_CHANNEL = 1;   // reserved for the repeating effect
 constexpr int CHANNELS = 24;
 
 int MixVolume(float volume) {
@@ -39,7 +40,7 @@ std::unique_ptr<SdlAudio> SdlAudio::Open() {
     }
     std::unique_ptr<SdlAudio> audio(new SdlAudio());
     Mix_AllocateChannels(CHANNELS);
-    Mix_ReserveChannels(1);
+    Mix_ReserveChannels(LOOP_CHANNEL + 1);
     for (const std::string& name : art::EffectNames()) {
         if (Mix_Chunk* chunk = LoadWav(art::ToWav(art::SynthesizeEffect(name)))) {
             audio->effects_[name] = chunk;
@@ -71,6 +72,18 @@ void SdlAudio::PlayEffect(const std::string& name, float volume) {
     if (it == effects_.end() || effectsMuted_) return;
     const int channel = Mix_PlayChannel(-1, it->second, 0);
     if (channel >= 0) Mix_Volume(channel, MixVolume(volume));
+}
+
+void SdlAudio::PlayLoopingEffect(const std::string& name, float volume) {
+    auto it = effects_.find(name);
+    Mix_HaltChannel(LOOP_CHANNEL);
+    if (it == effects_.end()) return;
+    if (Mix_PlayChannel(LOOP_CHANNEL, it->second, -1) >= 0)
+        Mix_Volume(LOOP_CHANNEL, MixVolume(volume));
+}
+
+void SdlAudio::StopLoopingEffect() {
+    Mix_HaltChannel(LOOP_CHANNEL);
 }
 
 Mix_Chunk* SdlAudio::Music(const std::string& name, bool wait) {
@@ -124,7 +137,7 @@ bool SdlAudio::IsMusicPlaying() const {
 void SdlAudio::SetEffectsMuted(bool muted) {
     effectsMuted_ = muted;
     if (muted) {
-        for (int c = 1; c < CHANNELS; ++c)
+        for (int c = LOOP_CHANNEL + 1; c < CHANNELS; ++c)
             Mix_HaltChannel(c);
     }
 }

@@ -28,6 +28,8 @@ class SdlAudio final : public Audio {
     void PlayEffect(const std::string& name, float volume = 1.0f) override;
     void PlayMusic(const std::string& name, float volume = 1.0f) override;
     void StopMusic() override;
+    void PlayLoopingEffect(const std::string& name, float volume) override;
+    void StopLoopingEffect() override;
     void SetMusicVolume(float volume) override;
     bool IsMusicPlaying() const override;
     void SetEffectsMuted(bool muted) override;

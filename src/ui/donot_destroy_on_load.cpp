@@ -1,0 +1,49 @@
+#include "ui/donot_destroy_on_load.h"
+
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/scene_manager.h"
+#include "ui/base_controller.h"
+#include "ui/music.h"
+#include "ui/screen_fader.h"
+#include "ui/sound.h"
+
+namespace orbrail {
+
+void DonotDestroyOnLoad::Awake() {
+    if (instance && instance.get() != this) {
+        Destroy(node());
+        return;
+    }
+    instance = this;
+    DontDestroyOnLoad(node());
+}
+
+void DonotDestroyOnLoad::OnDestroy() {
+    if (instance.get() == this) instance = {};
+}
+
+void BootRap::Awake() {
+    DontDestroyOnLoad(node());
+    InitInfo();
+}
+
+void BootRap::InitInfo() {
+    if (initInfo) initInfo();
+}
+
+void RegisterRunWideTemplate() {
+    Templates::Register(std::string(RUN_WIDE_TEMPLATE), [] {
+        Node* root = Node::Create("RunWide");
+        root->AddComponent<DonotDestroyOnLoad>();
+        Node::Create("BootRap", root)->AddComponent<BootRap>();
+        Node::Create("Music", root)->AddComponent<Music>();
+        Node::Create("Sound", root)->AddComponent<Sound>();
+        Node::Create("ScreenFader", root)->AddComponent<ScreenFader>();
+        return root;
+    });
+}
+
+}  // namespace orbrail

@@ -1,0 +1,32 @@
+#include "ui/first_scene_controller.h"
+
+#include "engine/input.h"
+#include "engine/time.h"
+#include "progress/c_player_prefs.h"
+#include "ui/dialog_controller.h"
+
+namespace orbrail {
+
+bool OfferQuitOnBackKey() {
+    if (!Input::KeyDown("Escape")) return false;
+    DialogController* dialogs = DialogController::instance.get();
+    if (dialogs == nullptr || dialogs->IsDialogShowing()) return false;
+    dialogs->ShowDialog(DialogType::QuitGame, DialogShow::REPLACE_CURRENT);
+    return true;
+}
+
+void FirstSceneController::Awake() {
+    instance = this;
+    Time::targetFrameRate = 60;
+    CPlayerPrefs::useRijndael(true);
+}
+
+void FirstSceneController::Update() {
+    OfferQuitOnBackKey();
+}
+
+void Exitgame::Update() {
+    OfferQuitOnBackKey();
+}
+
+}  // namespace orbrail

@@ -1,0 +1,94 @@
+#include "ui/screen_fader.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/scene_manager.h"
+#include "engine/sprite_renderer.h"
+#include "engine/time.h"
+#include "ui/c_utils_scene.h"
+#include "ui/timer.h"
+
+namespace orbrail {
+
+namespace {
+// Wider and taller than any letterboxed view of the 9 x 16 design area.
+constexpr float kFaderSize = 60.0f;
+}  // namespace
+
+void ScreenFader::Awake() {
+    instance = this;
+    SpriteRenderer* image = GetComponent<SpriteRenderer>();
+    if (image == nullptr) image = node()->AddComponent<SpriteRenderer>("ui/Plain");
+    image->size = glm::vec2(kFaderSize);
+    image->sortingOrder = SORTING_ORDER;
+    image_ = image;
+    SceneManager::sceneLoaded().Add(this, [this](int) { OnSceneLoaded(); });
+    Apply();
+}
+
+void ScreenFader::OnDestroy() {
+    if (Engine::HasCurrent()) SceneManager::sceneLoaded().Remove(this);
+    if (instance.get() == this) instance = {};
+}
+
+std::string_view ScreenFader::StateName(State state) {
+    static constexpr std::array<std::string_view, 4> kNames = {"clear", "fadingOut", "covered",
+                                                               "fadingIn"};
+    return kNames[static_cast<std::size_t>(state)];
+}
+
+void ScreenFader::Update() {
+    const float p = std::clamp((Time::time - since_) / DURATION, 0.0f, 1.0f);
+    if (state_ == State::FadingOut) alpha_ = p;
+    if (state_ == State::FadingIn) alpha_ = 1.0f - p;
+    Apply();
+}
+
+void ScreenFader::Apply() {
+    if (SpriteRenderer* image = image_.get()) {
+        image->visible = Covering();
+        image->color = {0.0f, 0.0f, 0.0f, alpha_};
+    }
+}
+
+void ScreenFader::FadeOut(std::function<void()> onComplete) {
+    state_ = State::FadingOut;
+    since_ = Time::time;
+    const int serial = ++fadeSerial_;
+    Apply();
+    Timer::Schedule(this, DURATION, [this, serial, onComplete = std::move(onComplete)] {
+        if (serial != fadeSerial_) return;
+        state_ = State::Out;
+        alpha_ = 1.0f;
+        Apply();
+        if (onComplete) onComplete();
+    });
+}
+
+void ScreenFader::FadeIn(std::function<void()> onComplete) {
+    state_ = State::FadingIn;
+    since_ = Time::time;
+    const int serial = ++fadeSerial_;
+    Apply();
+    Timer::Schedule(this, DURATION, [this, serial, onComplete = std::move(onComplete)] {
+        if (serial != fadeSerial_) return;
+        state_ = State::Clear;
+        alpha_ = 0.0f;
+        Apply();
+        if (onComplete) onComplete();
+    });
+}
+
+void ScreenFader::GotoScene(int sceneIndex) {
+    FadeOut([sceneIndex] { CUtils::DoLoadScene(sceneIndex); });
+}
+
+void ScreenFader::OnSceneLoaded() {
+    if (state_ == State::Out) FadeIn();
+}
+
+}  // namespace orbrail

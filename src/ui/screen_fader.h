@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "engine/behaviour.h"
+#include "engine/object.h"
+
+namespace orbrail {
+
+class SpriteRenderer;
+
+// The full-screen black image that hides a scene change: it fades in over DURATION, the
+// scene loads while the screen is covered, and it fades out again over DURATION in the new
+// scene. One per run, on a run-wide node, drawn above everything.
+class ScreenFader : public Behaviour {
+  public:
+    static constexpr float DURATION = 0.37f;  // seconds of each fade
+    static constexpr int SORTING_ORDER = 10000;
+
+    enum class State { Clear, FadingOut, Out, FadingIn };
+
+    static inline Handle<ScreenFader> instance;
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // The image is shown and darkens to black; `onComplete` runs DURATION later (the
+    // screen is covered then).
+    void FadeOut(std::function<void()> onComplete);
+    // The image lightens to clear; DURATION later it is hidden and `onComplete` runs.
+    void FadeIn(std::function<void()> onComplete = {});
+    // FadeOut, then the scene loads without fader; the new scene's load starts FadeIn.
+    void GotoScene(int sceneIndex);
+
+    State state() const { return state_; }
+    // Whether the image is shown (it covers the screen, fully at alpha 1).
+    bool Covering() const { return state_ != State::Clear; }
+    float alpha() const { return alpha_; }
+    static std::string_view StateName(State state);
+
+  private:
+    void OnSceneLoaded();
+    void Apply();
+
+    State state_ = State::Clear;
+    float alpha_ = 0.0f;
+    float since_ = 0.0f;  // game-clock seconds when the running fade began
+    int fadeSerial_ = 0;  // a fade's completion runs only if no later fade began
+    Handle<SpriteRenderer> image_;
+};
+
+}  // namespace orbrail
