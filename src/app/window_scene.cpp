@@ -107,7 +107,9 @@ void BuildDemoScene() {
         Node* m = Node::Create("Marble");
         auto* roller = m->AddComponent<DemoRoller>();
         roller->phase = static_cast<float>(i) * 0.52f / 3.0f;
-        m->AddComponent<SpriteRenderer>(marbles[i % 9], glm::vec2(0.52f))->sortingOrder = 10;
+        auto* sprite = m->AddComponent<SpriteRenderer>(marbles[i % 9], glm::vec2(0.52f));
+        sprite->sortingOrder = 10;
+        sprite->rolling = true;
     }
     const char* items[] = {"item/ItemBomb",  "item/ItemColor",    "item/ItemMultiColor",
                            "item/ItemPause", "item/ItemBackward", "item/ItemRain",
@@ -232,7 +234,9 @@ void BuildFullBoardScene() {
         roller->arc = &boardArcs[p];
         roller->s = static_cast<float>(i / 2) * 0.52f;
         const int colour = static_cast<int>(Random::Range(0, 5));
-        m->AddComponent<SpriteRenderer>(kinds[colour], glm::vec2(0.52f))->sortingOrder = 10;
+        auto* sprite = m->AddComponent<SpriteRenderer>(kinds[colour], glm::vec2(0.52f));
+        sprite->sortingOrder = 10;
+        sprite->rolling = true;
         Node* shadow = Node::Create("Shadow");
         shadow->AddComponent<SpriteRenderer>("shadow", glm::vec2(0.52f))->sortingOrder = 5;
         roller->shadow = shadow->handle();

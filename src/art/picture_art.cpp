@@ -73,6 +73,10 @@ Image DrawPicture(std::string_view name, int width, int height, const PictureOpt
     return {};
 }
 
+bool PictureShowsSymbols(std::string_view name) {
+    return StartsWith(name, "marble/") || StartsWith(name, "item/");
+}
+
 std::vector<std::string> PictureNames() {
     std::vector<std::string> names;
     for (int i = 1; i <= 5; ++i)

@@ -45,6 +45,10 @@ inline constexpr int WHEEL_FRAMES = 4;
 // Returns an empty image for an unknown name.
 Image DrawPicture(std::string_view name, int width, int height, const PictureOptions& options);
 
+// Whether the picture of that name changes with PictureOptions::symbols (the marbles and
+// the items that show a marble), so that a renderer redraws only those when it changes.
+bool PictureShowsSymbols(std::string_view name);
+
 // Every picture name DrawPicture knows (backgrounds as "bg/1".."bg/8").
 std::vector<std::string> PictureNames();
 

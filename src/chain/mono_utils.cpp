@@ -30,6 +30,7 @@ Node* MakeMarble(SphereKind kind, const std::string& picture) {
     n->tag = "Sphere";
     auto* sprite = n->AddComponent<SpriteRenderer>(picture, glm::vec2(kDiameter));
     sprite->sortingOrder = kMarbleOrder;
+    sprite->rolling = true;
     // Shots and chains meet through their trigger volumes of one marble radius. The tracer
     // carries none: it is in no chain list, so a shot has nowhere to join it.
     if (kind != SphereKind::Trace) n->AddComponent<CircleCollider>(Sphere::RADIUS);

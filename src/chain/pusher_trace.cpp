@@ -4,8 +4,13 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <array>
+#include <string>
+
 #include "chain/sphere_controller.h"
 #include "engine/node.h"
+#include "engine/sprite_renderer.h"
+#include "engine/time.h"
 
 namespace orbrail {
 
@@ -13,8 +18,31 @@ void Pusher::Update() {
     const SphereController* c = controller.get();
     const float level = c != nullptr && c->defaultSpeed != 0.0f ? c->defaultSpeed : 1.0f;
     const float wheelSpeed = (isPausing ? 0.0f : speed) / level;
-    if (Animator* a = anim1.get()) a->speed = wheelSpeed;
-    if (Animator* a = anim2.get()) a->speed = wheelSpeed;
+    // The tread runs back while the pusher rolls back.
+    wheelRibs += (direction() == 1 ? 1.0f : -1.0f) * wheelSpeed * WHEEL_RIBS_PER_SECOND *
+                 std::max(0.0f, Time::deltaTime);
+    wheelRibs -= std::floor(wheelRibs);
+    const std::string& picture = WheelPicture(wheelRibs);
+    for (const Handle<Animator>& handle : {anim1, anim2}) {
+        Animator* a = handle.get();
+        if (a == nullptr) continue;
+        a->speed = wheelSpeed;
+        if (auto* sprite = a->GetComponent<SpriteRenderer>(); sprite && sprite->sprite != picture)
+            sprite->sprite = picture;
+    }
+}
+
+const std::string& Pusher::WheelPicture(float ribs) {
+    static const std::array<std::string, WHEEL_FRAMES> pictures = [] {
+        std::array<std::string, WHEEL_FRAMES> names;
+        for (int i = 0; i < WHEEL_FRAMES; ++i)
+            names[static_cast<std::size_t>(i)] = "marble/Wheel/" + std::to_string(i);
+        return names;
+    }();
+    ribs -= std::floor(ribs);
+    const int index =
+        std::min(WHEEL_FRAMES - 1, static_cast<int>(ribs * static_cast<float>(WHEEL_FRAMES)));
+    return pictures[static_cast<std::size_t>(index)];
 }
 
 void Pusher::UpdateRotation(float /*rollSpeed*/) {

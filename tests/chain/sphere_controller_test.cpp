@@ -1,9 +1,14 @@
 #include <algorithm>
 #include <map>
+#include <set>
+#include <string>
 
 #include <glm/geometric.hpp>
 
 #include "chain/game_state.h"
+#include "chain/pusher_trace.h"
+#include "engine/node.h"
+#include "engine/sprite_renderer.h"
 #include "chain_fixture.h"
 
 namespace orbrail::testing_chain {
@@ -27,6 +32,27 @@ TEST_F(ChainTest, RandomWaveOfOneMarbleEndsWithItsPusher) {
     Frames(30);
     EXPECT_EQ(path().spheres.size(), 2u);
     EXPECT_TRUE(path().completeSpawning);
+}
+
+// The pusher's wheels step through the tread's pictures as it rolls.
+TEST_F(ChainTest, PusherWheelsTurnWhileItRolls) {
+    Play(Level({RandomWave(3, 3)}));
+    ASSERT_TRUE(RunUntil([&] { return path().spheres.size() == 4; }, 10.0f));
+    Sphere* pusher = Marbles().back();
+    ASSERT_EQ(pusher->type, T::Pusher);
+    SpriteRenderer* wheel = pusher->node()->FindChild("Wheel1")->GetComponent<SpriteRenderer>();
+    std::set<std::string> seen;
+    for (int f = 0; f < 40; ++f) {
+        Frames(1);
+        seen.insert(wheel->sprite);
+    }
+    EXPECT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen.count("marble/Wheel/0") + seen.count("marble/Wheel/1") +
+                  seen.count("marble/Wheel/2") + seen.count("marble/Wheel/3"),
+              seen.size());
+    // A tread moved back past 0 wraps round to the last frames.
+    EXPECT_EQ(Pusher::WheelPicture(-0.1f), "marble/Wheel/3");
+    EXPECT_EQ(Pusher::WheelPicture(1.3f), "marble/Wheel/1");
 }
 
 TEST_F(ChainTest, HiddenAndBlackCountsAreCappedByTheWave) {

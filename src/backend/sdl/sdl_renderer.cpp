@@ -12,7 +12,6 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/animator.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "platform/log.h"
@@ -20,7 +19,6 @@
 #include "backend/sdl/png_file.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text_renderer.h"
-#include "engine/time.h"
 
 namespace orbrail::sdl {
 
@@ -51,20 +49,27 @@ bool LooksLikeFile(const std::string& name) {
 
 }  // namespace
 
+// One sprite or text of the frame. Gather fills the place and order, ShadeMarbles the
+// shading of a rolling marble, Resolve what is drawn (texture, tint, a text's size and
+// aligned centre); both drawing paths then only draw.
 struct SdlRenderer::DrawItem {
     int order = 0;
     float z = 0;
     std::size_t seq = 0;
-    const SpriteRenderer* sprite = nullptr;
-    const std::string* picture = nullptr;  // the sprite's picture, or its animation frame
+    const SpriteRenderer* sprite = nullptr;  // one of sprite and text is set
     const TextRenderer* text = nullptr;
     glm::vec2 centre{0};  // screen pixels
     glm::vec2 pixels{0};  // drawn size, pixels (signed: negative flips)
     float angle = 0;      // degrees clockwise on screen
     glm::quat rotation{1, 0, 0, 0};
-    const art::MarbleLook* look = nullptr;
-    SDL_Rect cell{0, 0, 0, 0};             // where its shading lies in the atlas (w = 0: none)
-    const std::uint8_t* shaded = nullptr;  // its shading (cell.w square, packed rows)
+    const art::MarbleLook* look = nullptr;  // set for a rolling sprite whose picture has one
+    SDL_Rect cell{0, 0, 0, 0};              // where its shading lies in the atlas (w = 0: none)
+    const std::uint8_t* shaded = nullptr;   // its shading (cell.w square, packed rows)
+    const Texture* texture = nullptr;       // the picture or text, when not shaded
+    glm::vec4 tint{1};
+
+    // Drawn from this frame's shading rather than from a picture.
+    bool Rolled() const { return look != nullptr && cell.w > 0; }
 };
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::shared_ptr<Fonts> fonts, SDL_Surface* target)
@@ -101,9 +106,9 @@ SdlRenderer::~SdlRenderer() {
 void SdlRenderer::SetSymbols(bool on) {
     if (on == options_.symbols) return;
     options_.symbols = on;
-    // Still marble pictures (in the cannon's preview, items) carry the symbols too.
+    // Still pictures that show the symbols are drawn anew.
     for (auto it = pictures_.begin(); it != pictures_.end();) {
-        if (it->first.rfind("marble/", 0) == 0 || it->first.rfind("item/", 0) == 0) {
+        if (art::PictureShowsSymbols(it->first.substr(0, it->first.rfind('@')))) {
             Destroy(it->second);
             it = pictures_.erase(it);
         } else {
@@ -369,7 +374,35 @@ SDL_Surface* SdlRenderer::DirectTarget() const {
     return known ? surface : nullptr;
 }
 
-void SdlRenderer::Composite(std::vector<DrawItem>& items, int outW, int outH) {
+bool SdlRenderer::Resolve(DrawItem& item) {
+    if (item.sprite != nullptr) {
+        item.tint = item.sprite->color;
+        if (item.Rolled()) {
+            item.angle = 0.0f;  // the turn is in the shading
+        } else {
+            item.texture =
+                Picture(item.sprite->sprite, static_cast<int>(std::ceil(std::abs(item.pixels.x))),
+                        static_cast<int>(std::ceil(std::abs(item.pixels.y))));
+            if (item.texture == nullptr) return false;
+        }
+        ++stats_.sprites;
+        return true;
+    }
+    const int height = static_cast<int>(std::lround(item.pixels.y));
+    item.texture = Text(item.text->text, height);
+    if (item.texture == nullptr) return false;
+    item.tint = item.text->color;
+    item.pixels = glm::vec2(item.texture->width, item.texture->height) *
+                  (static_cast<float>(height) / static_cast<float>(std::max(1, item.texture->height)));
+    item.angle = 0.0f;
+    // The node's x is the text's left edge, middle or right edge.
+    if (item.text->alignment == TextRenderer::Alignment::Left) item.centre.x += item.pixels.x * 0.5f;
+    if (item.text->alignment == TextRenderer::Alignment::Right) item.centre.x -= item.pixels.x * 0.5f;
+    ++stats_.texts;
+    return true;
+}
+
+void SdlRenderer::Composite(const std::vector<DrawItem>& items, int outW, int outH) {
     // Straight into the surface the software renderer draws on, when it has a layout the
     // compositor writes: the frame is then not copied once more.
     SDL_Surface* direct = DirectTarget();
@@ -396,44 +429,19 @@ void SdlRenderer::Composite(std::vector<DrawItem>& items, int outW, int outH) {
             frame_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, outW, outH);
         }
     }
-    const Camera::Rect box = Camera::main().Letterbox();
-    compositor_.Begin(static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)),
-                      static_cast<int>(std::lround(box.width)),
-                      static_cast<int>(std::lround(box.height)),
-                      glm::vec4(24 / 255.0f, 26 / 255.0f, 34 / 255.0f, 1.0f));
+    const SDL_Rect box = LetterboxRect();
+    compositor_.Begin(box.x, box.y, box.w, box.h, BACKDROP);
     for (const DrawItem& item : items) {
         Compositor::Op op;
         op.centre = item.centre;
         op.size = item.pixels;
         op.angle = item.angle;
-        if (item.sprite != nullptr) {
-            op.tint = item.sprite->color;
-            if (item.look != nullptr && item.cell.w > 0) {
-                op.source = {item.shaded, item.cell.w, item.cell.h, item.cell.w * 4};
-                op.angle = 0.0f;  // the turn is in the shading
-            } else {
-                const Texture* t =
-                    Picture(*item.picture, static_cast<int>(std::ceil(std::abs(item.pixels.x))),
-                            static_cast<int>(std::ceil(std::abs(item.pixels.y))));
-                if (t == nullptr) continue;
-                op.source = {t->image.rgba.data(), t->image.width, t->image.height,
-                             t->image.width * 4};
-            }
-            ++stats_.sprites;
+        op.tint = item.tint;
+        if (item.Rolled()) {
+            op.source = {item.shaded, item.cell.w, item.cell.h, item.cell.w * 4};
         } else {
-            const int height = static_cast<int>(std::lround(item.pixels.y));
-            const Texture* t = Text(item.text->text, height);
-            if (t == nullptr) continue;
-            op.tint = item.text->color;
-            op.source = {t->image.rgba.data(), t->image.width, t->image.height, t->image.width * 4};
-            const float k = static_cast<float>(height) / static_cast<float>(std::max(1, t->height));
-            op.size = glm::vec2(t->width, t->height) * k;
-            op.angle = 0.0f;
-            if (item.text->alignment == TextRenderer::Alignment::Left)
-                op.centre.x += op.size.x * 0.5f;
-            if (item.text->alignment == TextRenderer::Alignment::Right)
-                op.centre.x -= op.size.x * 0.5f;
-            ++stats_.texts;
+            const art::Image& image = item.texture->image;
+            op.source = {image.rgba.data(), image.width, image.height, image.width * 4};
         }
         compositor_.Add(op);
     }
@@ -484,42 +492,16 @@ void SdlRenderer::Composite(std::vector<DrawItem>& items, int outW, int outH) {
     SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
 }
 
-const std::string& SdlRenderer::WheelFrame(const SpriteRenderer& sprite) {
-    static const std::array<std::string, art::WHEEL_FRAMES> frames = [] {
-        std::array<std::string, art::WHEEL_FRAMES> names;
-        for (int i = 0; i < art::WHEEL_FRAMES; ++i)
-            names[static_cast<std::size_t>(i)] = std::string(art::WHEEL_FRAME) + std::to_string(i);
-        return names;
-    }();
-    Wheel& wheel = wheels_[&sprite];
-    wheel.frame = stats_.frames;
-    // The wheel's animator runs at the pusher's speed relative to the level speed, and its
-    // last trigger says which way.
-    if (const Animator* anim = sprite.GetComponent<Animator>()) {
-        const bool back = !anim->firedTriggers.empty() && anim->firedTriggers.back() == "backward";
-        wheel.ribs += (back ? -1.0f : 1.0f) * anim->speed * WHEEL_RIBS_PER_SECOND *
-                      std::max(0.0f, Time::deltaTime);
-        wheel.ribs -= std::floor(wheel.ribs);
-    }
-    const int index =
-        std::min(art::WHEEL_FRAMES - 1,
-                 static_cast<int>(wheel.ribs * static_cast<float>(art::WHEEL_FRAMES)));
-    return frames[static_cast<std::size_t>(index)];
+SDL_Rect SdlRenderer::LetterboxRect() {
+    const Camera::Rect box = Camera::main().Letterbox();
+    return SDL_Rect{static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)),
+                    static_cast<int>(std::lround(box.width)),
+                    static_cast<int>(std::lround(box.height))};
 }
 
-void SdlRenderer::Render(Engine& engine) {
-    const auto start = std::chrono::steady_clock::now();
-    const long frames = stats_.frames + 1;
-    stats_ = Stats{};
-    stats_.frames = frames;
+std::vector<SdlRenderer::DrawItem> SdlRenderer::Gather(Engine& engine) {
     Camera& camera = Camera::main();
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    if (outW > 0 && outH > 0 && (camera.viewport().x != outW || camera.viewport().y != outH)) {
-        camera.SetViewport(outW, outH);
-    }
     const float ppu = camera.pixelsPerUnit();
-
     std::vector<DrawItem> items;
     std::size_t seq = 0;
     for (SpriteRenderer* s : engine.FindObjectsOfType<SpriteRenderer>()) {
@@ -532,7 +514,6 @@ void SdlRenderer::Render(Engine& engine) {
         item.z = p.z;
         item.seq = seq;
         item.sprite = s;
-        item.picture = s->sprite == "marble/Wheel" ? &WheelFrame(*s) : &s->sprite;
         const glm::vec3 scale = node->lossyScale();
         item.pixels = glm::vec2(s->size.x * scale.x, s->size.y * scale.y) * ppu;
         if (std::abs(item.pixels.x) < 0.5f || std::abs(item.pixels.y) < 0.5f) continue;
@@ -540,13 +521,13 @@ void SdlRenderer::Render(Engine& engine) {
         item.rotation = node->rotation();
         const glm::vec3 right = item.rotation * glm::vec3(1, 0, 0);
         item.angle = -glm::degrees(std::atan2(right.y, right.x));
-        auto look = looks_.find(s->sprite);
-        if (look == looks_.end()) {
-            if (auto found = art::RollingMarbleLook(s->sprite)) {
-                look = looks_.emplace(s->sprite, *found).first;
+        if (s->rolling) {
+            auto look = looks_.find(s->sprite);
+            if (look == looks_.end()) {
+                look = looks_.emplace(s->sprite, art::RollingMarbleLook(s->sprite)).first;
             }
+            if (look->second) item.look = &*look->second;
         }
-        if (look != looks_.end()) item.look = &look->second;
         items.push_back(item);
     }
     for (TextRenderer* t : engine.FindObjectsOfType<TextRenderer>()) {
@@ -562,89 +543,74 @@ void SdlRenderer::Render(Engine& engine) {
         item.pixels = glm::vec2(0, t->fontSize * std::abs(t->node()->lossyScale().y) * ppu);
         items.push_back(item);
     }
-    for (auto it = wheels_.begin(); it != wheels_.end();)
-        it = it->second.frame == stats_.frames ? std::next(it) : wheels_.erase(it);
     std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.z != b.z) return a.z > b.z;
         return a.seq < b.seq;
     });
+    return items;
+}
+
+void SdlRenderer::Render(Engine& engine) {
+    const auto start = std::chrono::steady_clock::now();
+    const long frames = stats_.frames + 1;
+    stats_ = Stats{};
+    stats_.frames = frames;
+    Camera& camera = Camera::main();
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    if (outW > 0 && outH > 0 && (camera.viewport().x != outW || camera.viewport().y != outH)) {
+        camera.SetViewport(outW, outH);
+    }
+    std::vector<DrawItem> items = Gather(engine);
     const auto shadeStart = std::chrono::steady_clock::now();
     ShadeMarbles(items);
-    const auto shadeEnd = std::chrono::steady_clock::now();
-    stats_.shadeMs = std::chrono::duration<double, std::milli>(shadeEnd - shadeStart).count();
+    stats_.shadeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                               shadeStart)
+                         .count();
+    std::erase_if(items, [this](DrawItem& item) { return !Resolve(item); });
     if (compositing_) {
         Composite(items, outW, outH);
-        stats_.drawMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count() -
-            stats_.shadeMs;
-        return;
+    } else {
+        DrawWithRenderer(items);
     }
+    stats_.drawMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count() -
+        stats_.shadeMs;
+}
 
+void SdlRenderer::DrawWithRenderer(const std::vector<DrawItem>& items) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    const Camera::Rect box = camera.Letterbox();
-    const SDL_Rect clip{static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)),
-                        static_cast<int>(std::lround(box.width)),
-                        static_cast<int>(std::lround(box.height))};
-    SDL_SetRenderDrawColor(renderer_, 24, 26, 34, 255);
-    SDL_RenderFillRect(renderer_, &clip);
-    SDL_RenderSetClipRect(renderer_, &clip);
-
+    const SDL_Rect clip = LetterboxRect();
     const auto channel = [](float v) {
         return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
     };
+    SDL_SetRenderDrawColor(renderer_, channel(BACKDROP.r), channel(BACKDROP.g),
+                           channel(BACKDROP.b), 255);
+    SDL_RenderFillRect(renderer_, &clip);
+    SDL_RenderSetClipRect(renderer_, &clip);
+
     for (const DrawItem& item : items) {
-        const Texture* picture = nullptr;
-        SDL_Texture* texture = nullptr;
-        const SDL_Rect* source = nullptr;
+        const Texture* picture = item.texture;
+        SDL_Texture* texture = item.Rolled() ? atlas_ : picture->texture;
+        const SDL_Rect* source = item.Rolled() ? &item.cell : nullptr;
         glm::vec2 size = glm::abs(item.pixels);
-        glm::vec4 color;
-        if (item.sprite != nullptr) {
-            color = item.sprite->color;
-            if (item.look != nullptr && item.cell.w > 0) {
-                texture = atlas_;
-                source = &item.cell;
-            } else {
-                picture = Picture(*item.picture, static_cast<int>(std::ceil(size.x)),
-                                  static_cast<int>(std::ceil(size.y)));
-                if (picture == nullptr) continue;
-                texture = picture->texture;
-            }
-            ++stats_.sprites;
-        } else {
-            color = item.text->color;
-            const int height = static_cast<int>(std::lround(item.pixels.y));
-            picture = Text(item.text->text, height);
-            if (picture == nullptr) continue;
-            texture = picture->texture;
-            size = glm::vec2(picture->width, picture->height) *
-                   (static_cast<float>(height) / static_cast<float>(std::max(1, picture->height)));
-            ++stats_.texts;
-        }
         glm::vec2 topLeft = item.centre - size * 0.5f;
-        if (item.text != nullptr) {
-            if (item.text->alignment == TextRenderer::Alignment::Left) topLeft.x = item.centre.x;
-            if (item.text->alignment == TextRenderer::Alignment::Right) {
-                topLeft.x = item.centre.x - size.x;
-            }
-        }
         const int flip = (item.pixels.x < 0 ? SDL_FLIP_HORIZONTAL : 0) |
                          (item.pixels.y < 0 ? SDL_FLIP_VERTICAL : 0);
-        // Rolling marbles carry their turn in the shading; turning the picture as well would
-        // swing the light round with it.
-        const float angle = (item.look != nullptr && item.cell.w > 0) ? 0.0f : item.angle;
-        const Uint8 alpha = channel(color.a);
+        const Uint8 alpha = channel(item.tint.a);
         const auto copy = [&](SDL_Texture* tex, const SDL_Rect* from, SDL_FRect dest,
                               SDL_FPoint pivot) {
-            SDL_SetTextureColorMod(tex, channel(color.r), channel(color.g), channel(color.b));
+            SDL_SetTextureColorMod(tex, channel(item.tint.r), channel(item.tint.g),
+                                   channel(item.tint.b));
             SDL_SetTextureAlphaMod(tex, alpha);
-            if (std::abs(angle) < 0.01f && flip == 0) {
+            if (std::abs(item.angle) < 0.01f && flip == 0) {
                 SDL_RenderCopyF(renderer_, tex, from, &dest);
             } else {
-                SDL_RenderCopyExF(renderer_, tex, from, &dest, angle, &pivot,
+                SDL_RenderCopyExF(renderer_, tex, from, &dest, item.angle, &pivot,
                                   static_cast<SDL_RendererFlip>(flip));
             }
         };
@@ -656,14 +622,6 @@ void SdlRenderer::Render(Engine& engine) {
             if (std::abs(native.x - size.x) <= 1.5f && std::abs(native.y - size.y) <= 1.5f) {
                 size = native;
                 topLeft = glm::round(item.centre - native * 0.5f);
-                if (item.text != nullptr) {
-                    if (item.text->alignment == TextRenderer::Alignment::Left) {
-                        topLeft.x = std::round(item.centre.x);
-                    }
-                    if (item.text->alignment == TextRenderer::Alignment::Right) {
-                        topLeft.x = std::round(item.centre.x - size.x);
-                    }
-                }
             }
             copy(texture, source, SDL_FRect{topLeft.x, topLeft.y, size.x, size.y},
                  SDL_FPoint{size.x * 0.5f, size.y * 0.5f});
@@ -689,10 +647,6 @@ void SdlRenderer::Render(Engine& engine) {
         }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
-    stats_.drawMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count() -
-        stats_.shadeMs;
 }
 
 }  // namespace orbrail::sdl

@@ -16,6 +16,8 @@
 #include "backend/sdl/font.h"
 #include "backend/sdl/workers.h"
 
+#include <SDL_rect.h>
+
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -29,9 +31,10 @@ namespace orbrail::sdl {
 // Draws the scene with an SDL renderer (a window's, or a software renderer on a surface):
 // every visible SpriteRenderer and TextRenderer of an active node, in sorting order (then
 // far to near by world z, then scene order), with the node's world position, z rotation
-// and scale, clipped to the camera's letterbox. Pictures come from the procedural art,
-// drawn at the size they are shown and kept as textures; marble pictures are shaded anew
-// every frame from the node's full 3D rotation, so they roll. Picture names that are
+// and scale, clipped to the camera's letterbox. It draws what it is given and knows no
+// picture by name: pictures come from the procedural art, drawn at the size they are shown
+// and kept as textures; a sprite marked `rolling` is shaded anew from the node's full 3D
+// rotation, so it rolls. Picture names that are
 // files (an absolute path or one under the asset folder) are read with SDL2_image. With
 // SDL's software renderer the frame is composited on the CPU straight into the surface the
 // renderer draws on. Render() does not present: the window does after the frame.
@@ -92,9 +95,6 @@ class SdlRenderer final : public Renderer {
         std::vector<std::uint8_t> pixels;
     };
 
-    // The frame of a pusher wheel this render shows: its tread has moved on by what its
-    // animator's speed says since the last frame.
-    const std::string& WheelFrame(const SpriteRenderer& sprite);
     const Texture* Picture(const std::string& name, int width, int height);
     const Texture* Text(const std::string& text, int pixelHeight);
     Texture Upload(const art::Image& image);
@@ -104,7 +104,14 @@ class SdlRenderer final : public Renderer {
     const art::MarbleShader& Shader(int size);
     void ShadeMarbles(std::vector<DrawItem>& items);
     void EnsureAtlas();
-    void Composite(std::vector<DrawItem>& items, int outW, int outH);
+    // The frame's sprites and texts in drawing order.
+    std::vector<DrawItem> Gather(Engine& engine);
+    // Finds what an item draws; false when there is nothing (an unknown picture).
+    bool Resolve(DrawItem& item);
+    // The CPU compositor's frame, or SDL's own drawing calls.
+    void Composite(const std::vector<DrawItem>& items, int outW, int outH);
+    void DrawWithRenderer(const std::vector<DrawItem>& items);
+    static SDL_Rect LetterboxRect();
     // The surface a software renderer draws on, when the compositor can write into it (32-bit
     // RGBA or XRGB); null otherwise.
     SDL_Surface* DirectTarget() const;
@@ -115,7 +122,8 @@ class SdlRenderer final : public Renderer {
     std::map<std::string, Texture> pictures_;
     std::map<std::pair<std::string, int>, Texture> texts_;
     std::map<int, std::unique_ptr<art::MarbleShader>> shaders_;
-    std::map<std::string, art::MarbleLook> looks_;
+    // The art catalogue's look of each rolling sprite's picture (none: drawn flat).
+    std::map<std::string, std::optional<art::MarbleLook>> looks_;
     SDL_Texture* atlas_ = nullptr;
     // With SDL's software renderer the frame is composited on the CPU: its own blits are too
     // slow for a full board. The threads shade the marbles and then composite the frame.
@@ -125,17 +133,12 @@ class SdlRenderer final : public Renderer {
     Compositor compositor_{&workers_};
     std::vector<std::uint8_t> cpuAtlas_;
     std::map<const SpriteRenderer*, Shaded> shaded_;
-    // Tread ribs passed per second by a wheel whose animator runs at speed 1.
-    static constexpr float WHEEL_RIBS_PER_SECOND = 6.0f;
-    struct Wheel {
-        float ribs = 0;  // how far the tread has moved, ribs, in [0, 1)
-        long frame = 0;  // last frame drawn
-    };
-    std::map<const SpriteRenderer*, Wheel> wheels_;
     bool direct_ = false;               // compositing straight into the target surface
     SDL_Texture* frame_ = nullptr;      // else the composited frame, copied to the target
     std::vector<std::string> missing_;  // picture names already reported as unknown
     Stats stats_;
+    // Inside the letterbox behind every picture.
+    static constexpr glm::vec4 BACKDROP{24 / 255.0f, 26 / 255.0f, 34 / 255.0f, 1.0f};
 };
 
 }  // namespace orbrail::sdl

@@ -2,7 +2,6 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/animator.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "backend/sdl/font.h"
@@ -28,6 +27,7 @@ SpriteRenderer* Sprite(const char* picture, glm::vec3 at, float size, int order)
     n->SetPosition(at);
     auto* s = n->AddComponent<SpriteRenderer>(picture, glm::vec2(size));
     s->sortingOrder = order;
+    s->rolling = true;  // pictures without a rolling look are drawn flat all the same
     return s;
 }
 
@@ -124,28 +124,65 @@ TEST_F(Drawn, UnknownPicturesAreSkippedNotFatal) {
 namespace orbrail::sdl {
 namespace {
 
-// A pusher wheel's tread runs with its animator's speed and stands still at speed 0.
-TEST_F(Drawn, APusherWheelTurnsWithItsAnimatorsSpeed) {
-    SpriteRenderer* wheel = Sprite("marble/Wheel", {0, 0, 0}, 6.0f, 0);
-    auto* anim = wheel->node()->AddComponent<Animator>();
-    Offscreen target(180, 320);
-    SdlRenderer renderer(target.renderer(), fonts);
-    const auto frames = [&](float speed) {
-        anim->speed = speed;
-        std::vector<std::vector<std::uint8_t>> shots;
-        for (int i = 0; i < 4; ++i) {
-            engine.Run(1);  // at speed 2.5 a quarter of a rib: the next picture
-            renderer.Render(engine);
-            shots.push_back(target.Read().rgba);
-        }
-        return shots;
+// Only a sprite marked rolling is shaded from its 3D rotation: the same marble picture
+// unmarked is the still picture, which a turn about y does not change.
+TEST_F(Drawn, OnlyRollingSpritesAreShadedFromTheirRotation) {
+    SpriteRenderer* rolling = Sprite("marble/Sphere2", {-2, 0, 0}, 2.0f, 0);
+    SpriteRenderer* still = Sprite("marble/Sphere2", {2, 0, 0}, 2.0f, 0);
+    still->rolling = false;
+    const auto region = [](const art::Image& image, glm::vec3 at) {
+        const glm::vec2 c = Camera::main().WorldToScreen(at);
+        std::vector<std::uint8_t> out;
+        for (int dy = -40; dy <= 40; dy += 4)
+            for (int dx = -40; dx <= 40; dx += 4) {
+                const std::uint8_t* p = image.Pixel(static_cast<int>(c.x) + dx,
+                                                    static_cast<int>(c.y) + dy);
+                out.insert(out.end(), p, p + 3);
+            }
+        return out;
     };
-    const auto still = frames(0.0f);
-    for (const auto& shot : still)
-        EXPECT_EQ(shot, still.front());
-    const auto rolling = frames(2.5f);
-    for (std::size_t i = 1; i < rolling.size(); ++i)
-        EXPECT_NE(rolling[i], rolling[i - 1]) << i;
+    const art::Image before = Draw();
+    EXPECT_EQ(stats.marbles, 1);
+    for (SpriteRenderer* s : {rolling, still})
+        s->node()->SetRotation(glm::angleAxis(1.1f, glm::vec3(0, 1, 0)));
+    const art::Image after = Draw();
+    EXPECT_NE(region(before, {-2, 0, 0}), region(after, {-2, 0, 0}));
+    EXPECT_EQ(region(before, {2, 0, 0}), region(after, {2, 0, 0}));
+}
+
+// A text's alignment puts its left edge, middle or right edge at the node, on both paths.
+TEST_F(Drawn, TextAlignmentPlacesTheEdgeAtTheNode) {
+    if (!fonts->Available()) GTEST_SKIP() << "no DejaVu font on this machine";
+    const glm::vec2 at = Camera::main().WorldToScreen({0, 0, 0});
+    struct Case {
+        TextRenderer::Alignment alignment;
+        int left, right;  // columns (relative to the node) that must hold ink / be blank
+    };
+    for (const Case& c : {Case{TextRenderer::Alignment::Left, 30, -30},
+                          Case{TextRenderer::Alignment::Right, -30, 30}}) {
+        Engine local;
+        Node* n = Node::Create("Label");
+        auto* t = n->AddComponent<TextRenderer>("MMMMMM", 1.0f);
+        t->alignment = c.alignment;
+        Offscreen direct(540, 960), copied(540, 960);
+        SdlRenderer a(direct.renderer(), fonts, direct.surface());
+        SdlRenderer b(copied.renderer(), fonts);
+        a.Render(local);
+        b.Render(local);
+        const art::Image image = direct.Read();
+        EXPECT_EQ(image.rgba, copied.Read().rgba);
+        const auto ink = [&](int dx) {
+            int sum = 0;
+            for (int dy = -20; dy <= 20; ++dy) {
+                const std::uint8_t* p = image.Pixel(static_cast<int>(at.x) + dx,
+                                                    static_cast<int>(at.y) + dy);
+                sum += p[0] > 200;
+            }
+            return sum;
+        };
+        EXPECT_GT(ink(c.left), 0);
+        EXPECT_EQ(ink(c.right), 0);
+    }
 }
 
 // Marbles that roll alike (a chain) are re-shaded about half each frame, not all of them
