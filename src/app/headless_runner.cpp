@@ -152,6 +152,12 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
             bot->BeforeFrame();
         else
             player.BeforeFrame(Time::ticks + Time::HEADLESS_FRAME_TICKS);
+        if (!player.error().empty()) {
+            if (dump != nullptr) dump->flush();
+            err << "orbrail: script " << options.script->string() << ": " << player.error()
+                << "\n";
+            return 2;
+        }
         session.Run(1);
         const bool ended = options.untilEnd && MainController::instance &&
                            MainController::instance->status == MainController::Status::Completed;

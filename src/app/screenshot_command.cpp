@@ -57,6 +57,11 @@ int RunScreenshot(const ScreenshotOptions& options, std::ostream& err) {
             bot->BeforeFrame();
         else
             player.BeforeFrame(Time::ticks + Time::HEADLESS_FRAME_TICKS);
+        if (!player.error().empty()) {
+            err << "orbrail: script: " << player.error() << "\n";
+            UnloadWindowScene();
+            return 2;
+        }
         engine.Run(1);
     }
     int result = 0;

@@ -24,7 +24,8 @@ struct KindEntry {
 constexpr KindEntry kKinds[] = {
     {"press", ScriptEvent::Kind::Press},         {"release", ScriptEvent::Kind::Release},
     {"tapCannon", ScriptEvent::Kind::TapCannon}, {"key", ScriptEvent::Kind::Key},
-    {"setCannon", ScriptEvent::Kind::SetCannon}, {"spawnItem", ScriptEvent::Kind::SpawnItem}};
+    {"setCannon", ScriptEvent::Kind::SetCannon}, {"spawnItem", ScriptEvent::Kind::SpawnItem},
+    {"tap", ScriptEvent::Kind::Tap}};
 
 double Number(const json& e, const char* member, const std::string& file,
               const std::string& where) {
@@ -71,7 +72,7 @@ ScriptEvent ReadEvent(const json& e, const std::string& file, const std::string&
         throw ScriptError(file, where + ".do",
                           "\"" + op +
                               "\" is not one of press, release, tapCannon, key, setCannon, "
-                              "spawnItem");
+                              "spawnItem, tap");
     }
     ev.kind = it->kind;
     switch (ev.kind) {
@@ -98,6 +99,10 @@ ScriptEvent ReadEvent(const json& e, const std::string& file, const std::string&
             }
             ev.x = Number(e, "x", file, where);
             ev.y = Number(e, "y", file, where);
+            break;
+        case ScriptEvent::Kind::Tap:
+            ev.control = Text(e, "control", file, where);
+            if (ev.control.empty()) throw ScriptError(file, where + ".control", "is empty");
             break;
         case ScriptEvent::Kind::Release:
         case ScriptEvent::Kind::TapCannon:
@@ -197,6 +202,9 @@ std::string ScriptLine(const ScriptEvent& event) {
             line["kind"] = event.item;
             line["x"] = event.x;
             line["y"] = event.y;
+            break;
+        case ScriptEvent::Kind::Tap:
+            line["control"] = event.control;
             break;
         case ScriptEvent::Kind::Release:
         case ScriptEvent::Kind::TapCannon:

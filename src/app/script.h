@@ -23,16 +23,20 @@ namespace orbrail {
 //                                            colour shot of that colour, "Color" a random one)
 //   {"t":3.0,"do":"spawnItem","kind":"ItemPause","x":0.0,"y":1.0}
 //                                            test aid: places a power-up item at a world point
+//   {"t":4.0,"do":"tap","control":"dialog.yes"}
+//                                            a press at the centre of the visible control of
+//                                            that name, released a frame later
 // A file may also be one JSON array of such objects. Blank lines and lines starting with
 // '#' are skipped. An event runs at the first frame whose game time reaches t (seconds).
 struct ScriptEvent {
-    enum class Kind { Press, Release, TapCannon, Key, SetCannon, SpawnItem };
+    enum class Kind { Press, Release, TapCannon, Key, SetCannon, SpawnItem, Tap };
     double t = 0.0;
     Kind kind = Kind::Press;
     double x = 0.0, y = 0.0;    // Press, SpawnItem: world point
     std::string key;            // Key: key name ("Escape", "Space" ...)
     std::string current, next;  // SetCannon: marble kinds ("Sphere1".."Sphere5", "Bomb" ...)
     std::string item;           // SpawnItem: item kind ("ItemBomb" ... "ItemCoin")
+    std::string control;        // Tap: the control's name ("shop.buy.3" ...)
 
     // Game-clock ticks of t (the clock's exact unit).
     std::int64_t Tick() const;

@@ -7,6 +7,7 @@
 #include "level/ball_shooter.h"
 #include "level/item.h"
 #include "engine/camera.h"
+#include "engine/controls.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/time.h"
@@ -91,7 +92,7 @@ void ScriptPlayer::BeforeFrame(std::int64_t frameEndTick) {
         Input::ReleasePointer();
         releaseTap_ = false;
     }
-    while (next_ < events_.size() && events_[next_].Tick() <= frameEndTick) {
+    while (error_.empty() && next_ < events_.size() && events_[next_].Tick() <= frameEndTick) {
         ScriptEvent played = events_[next_++];
         Apply(played);
         if (onPlayed) {
@@ -125,6 +126,22 @@ void ScriptPlayer::Apply(const ScriptEvent& event) {
         case ScriptEvent::Kind::SpawnItem:
             SpawnItem(event.item, {static_cast<float>(event.x), static_cast<float>(event.y), 0.0f});
             break;
+        case ScriptEvent::Kind::Tap: {
+            const Button* button = FindVisibleButton(event.control);
+            if (button == nullptr) {
+                std::string names;
+                for (const Button* b : VisibleButtons())
+                    names += (names.empty() ? "" : ", ") + b->controlName;
+                error_ = "tap at t=" + std::to_string(event.t) + ": no visible control \"" +
+                         event.control + "\" (visible: " + (names.empty() ? "none" : names) +
+                         ")";
+                break;
+            }
+            PointAt({RectOf(*button).centre, 0.0f});
+            Input::PressPointer();
+            releaseTap_ = true;
+            break;
+        }
     }
 }
 

@@ -26,13 +26,17 @@ class ScriptPlayer {
     // Call right before running that frame.
     void BeforeFrame(std::int64_t frameEndTick);
     bool Finished() const { return next_ >= events_.size() && !releaseTap_; }
+    // Set when an event could not be played (a tap on a control that is not on screen):
+    // the run stops and reports it. Names the event and the visible controls.
+    const std::string& error() const { return error_; }
 
   private:
     void Apply(const ScriptEvent& event);
 
     std::vector<ScriptEvent> events_;
     std::size_t next_ = 0;
-    bool releaseTap_ = false;  // a tap on the cannon is released in the following frame
+    bool releaseTap_ = false;  // a tap is released in the following frame
+    std::string error_;
 };
 
 class Sphere;

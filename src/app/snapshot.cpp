@@ -16,6 +16,7 @@
 #include "level/revive_offer.h"
 #include "level/score_number.h"
 #include "engine/animator.h"
+#include "engine/controls.h"
 #include "engine/engine.h"
 #include "engine/sprite_renderer.h"
 #include "engine/time.h"
@@ -147,6 +148,21 @@ ojson MusicJson() {
                  {"playing", Music::IsPlaying()}};
 }
 
+// Every visible pressable control, in scene order.
+ojson Controls() {
+    ojson out = ojson::array();
+    for (const Button* b : VisibleButtons()) {
+        const ControlRect r = RectOf(*b);
+        out.push_back(ojson{{"name", b->controlName},
+                            {"x", Round(r.centre.x)},
+                            {"y", Round(r.centre.y)},
+                            {"w", Round(r.size.x)},
+                            {"h", Round(r.size.y)},
+                            {"enabled", b->interactable()}});
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string StateText(nlohmann::ordered_json snapshot) {
@@ -217,6 +233,9 @@ nlohmann::ordered_json Snapshot(long long frame) {
                  {"fader", FaderJson()},
                  {"music", MusicJson()},
                  {"sounds", Sound::TakeStarted()}};
+}
+
+                 {"controls", Controls()}};
 }
 
 }  // namespace orbrail

@@ -24,7 +24,9 @@ namespace orbrail {
 //   numDroppingBomb (rains of bombs under way), scene ({index, name}: the active scene),
 //   fader ({state: clear / fadingOut / covered / fadingIn, alpha} or null without a fader),
 //   music ({track (the track that plays or last played, or null), volume, playing}),
-//   sounds (names of the effects and clicks started since the previous snapshot).
+//   sounds (names of the effects and clicks started since the previous snapshot),
+//   controls: [{name, x, y, w, h, enabled}] (every visible pressable control, centre and
+//   size in world units).
 // Ids are the marbles' creation numbers within the run; leader/follower are ids or null.
 // Takes the effects started so far (the next snapshot lists only later ones).
 nlohmann::ordered_json Snapshot(long long frame);

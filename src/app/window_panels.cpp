@@ -18,10 +18,6 @@ namespace {
 
 constexpr int ORDER = 200;  // above the board, its texts and the dialogs' stand-in titles
 constexpr float Z = -3.0f;
-// The pause button: world place and size, above the score bar's order (50), below panels.
-constexpr glm::vec2 PAUSE_PLACE{-3.85f, 7.45f};
-constexpr glm::vec2 PAUSE_SIZE{0.8f, 0.72f};
-constexpr int PAUSE_ORDER = 60;
 
 // 12345 -> "12 345".
 std::string Grouped(int value) {
@@ -66,23 +62,6 @@ LevelPanels::Shown LevelPanels::Wanted() const {
     if (current->dialogType == DialogType::Complete) return Shown::Complete;
     if (current->dialogType == DialogType::Pause) return Shown::Pause;
     return Shown::None;
-}
-
-void LevelPanels::Start() {
-    Node* button =
-        Sprite(nullptr, "PauseButton", "ui/Button", PAUSE_PLACE, PAUSE_SIZE, PAUSE_ORDER);
-    button->SetPosition({PAUSE_PLACE, -1.0f});
-    Text(button, "II", {0.0f, 0.0f}, 0.4f, PAUSE_ORDER + 1);
-    auto* area = button->AddComponent<TouchArea>(PAUSE_SIZE);
-    Handle<TouchArea> self = area;
-    area->onPressEnd = [self] {
-        const TouchArea* a = self.get();
-        if (a == nullptr || !a->Contains(Input::PointerWorld())) return;
-        MainController* main = MainController::instance.get();
-        const DialogController* dialogs = DialogController::instance.get();
-        if (main == nullptr || (dialogs != nullptr && dialogs->IsDialogShowing())) return;
-        main->Pause();
-    };
 }
 
 void LevelPanels::Update() {

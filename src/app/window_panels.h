@@ -37,9 +37,6 @@ class LevelPanels : public Behaviour {
     static inline Handle<LevelPanels> instance;
     void Awake() override { instance = this; }
 
-    // Puts the pause button in the board's top left corner (a press on it asks for the
-    // pause, as Escape does; it is switched off with the other touch areas under a panel).
-    void Start() override;
     void Update() override;
     void OnApplicationPause(bool paused) override;
     void OnDestroy() override;

@@ -106,7 +106,7 @@ bool Input::IsPointerOverControl() {
     if (!Engine::HasCurrent()) return false;
     const glm::vec3 world = PointerWorld();
     for (Control* c : Engine::Current().FindObjectsOfType<Control>())
-        if (c->enabled && c->Contains(world)) return true;
+        if (c->enabled && c->Hittable() && c->Contains(world)) return true;
     return false;
 }
 
@@ -114,12 +114,21 @@ void DispatchTouchAreas() {
     State& s = S();
     if (s.down) {
         const glm::vec3 world = Input::PointerWorld();
-        for (TouchArea* area : Engine::Current().FindObjectsOfType<TouchArea>()) {
-            if (!area->enabled || !area->Contains(world)) continue;
+        Control* top = nullptr;
+        bool topIsArea = false;
+        for (Control* c : Engine::Current().FindObjectsOfType<Control>()) {
+            if (!c->enabled || !c->Hittable() || !c->Contains(world)) continue;
+            const bool isArea = dynamic_cast<TouchArea*>(c) != nullptr;
+            if (top == nullptr || c->order > top->order ||
+                (c->order == top->order && isArea && !topIsArea)) {
+                top = c;
+                topIsArea = isArea;
+            }
+        }
+        if (auto* area = dynamic_cast<TouchArea*>(top)) {
             area->pressed = true;
             s.pressedArea = Handle<TouchArea>(area);
             if (area->onPressBegin) area->onPressBegin();
-            break;
         }
     }
     if (s.up) {

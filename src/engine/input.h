@@ -44,11 +44,17 @@ class Input {
 
 // Marks a node as an on-screen control: a rectangle of `size` world units centred on the
 // node (scaled with it). Controls under the pointer block play input (IsPointerOverControl).
+// A press goes to the control under the pointer with the highest `order` (a touch area
+// before a plain control of the same order, else the first in scene order); when that one
+// is a plain control, no touch area gets the press.
 class Control : public Behaviour {
   public:
     explicit Control(glm::vec2 s = glm::vec2(1.0f)) : size(s) {}
     glm::vec2 size;
+    int order = 0;
     bool Contains(glm::vec3 world) const;
+    // Whether a press may hit it now (a control scrolled out of view may not).
+    virtual bool Hittable() const { return true; }
 };
 
 // A control that reports presses: onPressBegin when the pointer goes down over it,

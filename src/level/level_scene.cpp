@@ -6,6 +6,7 @@
 #include "level/ball_shooter.h"
 #include "level/bonus_text.h"
 #include "level/bound.h"
+#include "level/button_pause.h"
 #include "level/c_progress.h"
 #include "level/compliment.h"
 #include "level/guide.h"
@@ -154,6 +155,7 @@ void BuildLevelScene() {
     Compliment* banner = BuildCompliment();
     BuildGuides();
 
+    ButtonPause::Create();
     Node::Create("DialogController")->AddComponent<DialogController>();
     Node* revive = Node::Create("ReviveDialog");
     revive->SetPosition({0.0f, 1.0f, -2.0f});

@@ -196,3 +196,33 @@ TEST(HeadlessRunner, CommandLineWritesDumpFile) {
 
 }  // namespace
 }  // namespace orbrail
+
+namespace orbrail {
+namespace {
+
+// A script taps controls by name; a name that is not on screen stops the run.
+TEST(HeadlessRunner, TapsPressControlsByNameAndAnUnknownNameStopsTheRun) {
+    const auto dir = std::filesystem::temp_directory_path() / "orbrail_headless_tap";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "pause.jsonl") << R"({"t":0.5,"do":"tap","control":"level.pause"})";
+    std::ofstream(dir / "unknown.jsonl") << R"({"t":0.5,"do":"tap","control":"shop.nope"})";
+    HeadlessRunOptions o = SCurve(1, 60, 60);
+    o.script = dir / "pause.jsonl";
+    Result r = RunLevel(o);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json& last = r.lines.at(0);
+    EXPECT_EQ(last["dialog"]["type"], "Pause");
+    bool listed = false;
+    for (const json& c : last["controls"])
+        if (c["name"] == "level.pause") listed = c["w"] == 0.8 && c["enabled"] == true;
+    EXPECT_TRUE(listed) << last["controls"];
+
+    o.script = dir / "unknown.jsonl";
+    r = RunLevel(o);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("\"shop.nope\" (visible: level.pause"), std::string::npos) << r.err;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace orbrail

@@ -25,17 +25,19 @@ TEST(Script, ReadsLinesOrAnArrayInTimeOrderAndWritesBackTheSameEvents) {
 {"t":1.5,"do":"press","x":0.25,"y":-2}
 {"t":1.5,"do":"release"}
 {"t":0,"do":"setCannon","current":"Sphere2","next":"Bomb"}
-{"t":2.0,"do":"tapCannon"})";
+{"t":2.0,"do":"tapCannon"}
+{"t":3.0,"do":"tap","control":"shop.buy.3"})";
     const auto events = Parse(lines);
-    ASSERT_EQ(events.size(), 5u);
+    ASSERT_EQ(events.size(), 6u);
     const std::vector<Kind> order = {Kind::SetCannon, Kind::Press, Kind::Release, Kind::TapCannon,
-                                     Kind::Key};
+                                     Kind::Key,       Kind::Tap};
     for (std::size_t i = 0; i < order.size(); ++i)
         EXPECT_EQ(events[i].kind, order[i]) << i;
     EXPECT_DOUBLE_EQ(events[1].x, 0.25);
     EXPECT_DOUBLE_EQ(events[1].y, -2.0);
     EXPECT_EQ(events[4].key, "Escape");
     EXPECT_EQ(events[0].next, "Bomb");
+    EXPECT_EQ(events[5].control, "shop.buy.3");
 
     std::string array = "[";
     for (const ScriptEvent& e : events)
@@ -68,6 +70,8 @@ TEST(Script, BrokenEventsNameTheFileTheLineAndTheMember) {
         {R"({"t":1,"do":"press","y":2})", "line 1.x"},
         {R"({"t":1,"do":"key"})", "line 1.key"},
         {R"({"t":1,"do":"key","key":""})", "line 1.key"},
+        {R"({"t":1,"do":"tap"})", "line 1.control"},
+        {R"({"t":1,"do":"tap","control":7})", "line 1.control"},
         {R"({"t":1,"do":"setCannon","current":"Sphere9","next":"Bomb"})", "line 1.current"},
         {"# first\n\n{\"t\":1,\"do\":", "line 3"},
         {"[1]", "event[0]"},

@@ -1,0 +1,191 @@
+#include "engine/controls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+
+namespace orbrail {
+
+namespace {
+
+// The scroll area a node lies in, if any.
+ScrollArea* EnclosingScrollArea(const Node* n) {
+    for (const Node* p = n->parent(); p != nullptr; p = p->parent())
+        if (auto* area = p->GetComponent<ScrollArea>()) return area;
+    return nullptr;
+}
+
+}  // namespace
+
+Button::Button(std::string name, glm::vec2 s) : TouchArea(s), controlName(std::move(name)) {
+    onPressEnd = [self = Handle<Button>(this)] {
+        Button* b = self.get();
+        if (b == nullptr || !b->Contains(Input::PointerWorld())) return;
+        if (const ScrollArea* area = EnclosingScrollArea(b->node()); area && area->dragging())
+            return;
+        b->Click();
+    };
+}
+
+void Button::SetInteractable(bool on) {
+    interactable_ = on;
+    UpdateLook();
+}
+
+bool Button::IsVisible() const {
+    return !clipped_ && isActiveAndEnabled();
+}
+
+void Button::Click() {
+    if (!interactable_ || !IsVisible()) return;
+    OnClick();
+}
+
+void Button::OnClick() {
+    if (onClick) onClick();
+}
+
+void Button::UpdateLook() {
+    if (SpriteRenderer* i = image.get()) i->sprite = interactable_ ? picture : disabledPicture;
+    if (TextRenderer* l = label.get()) l->color = interactable_ ? labelColor : disabledLabelColor;
+}
+
+void TwoStateButton::SetState(bool on) {
+    state_ = on;
+    UpdateLook();
+}
+
+void TwoStateButton::UpdateLook() {
+    picture = state_ ? onPicture : offPicture;
+    Button::UpdateLook();
+    if (TextRenderer* l = label.get()) {
+        const std::string& words = state_ ? onWords : offWords;
+        if (!words.empty()) l->text = words;
+    }
+}
+
+void Toggle::OnClick() {
+    SetState(!state());
+    if (onValueChanged) onValueChanged(state());
+    Button::OnClick();
+}
+
+void TabGroup::Add(Node* page, TwoStateButton* tab) {
+    const int index = static_cast<int>(pages.size());
+    pages.emplace_back(page);
+    tabs.emplace_back(tab);
+    if (tab != nullptr) {
+        tab->onClick = [self = Handle<TabGroup>(this), index] {
+            if (TabGroup* g = self.get()) g->SetTab(index);
+        };
+    }
+    if (selected_ < 0) {
+        selected_ = index;
+    } else if (page != nullptr) {
+        page->SetActive(false);
+    }
+    if (tab != nullptr) tab->SetState(index == selected_);
+}
+
+void TabGroup::SetTab(int index) {
+    if (index < 0 || index >= static_cast<int>(pages.size())) return;
+    selected_ = index;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const bool on = static_cast<int>(i) == index;
+        if (Node* p = pages[i].get()) p->SetActive(on);
+        if (TwoStateButton* t = tabs[i].get()) t->SetState(on);
+    }
+    if (onTabChanged) onTabChanged(index);
+}
+
+float ScrollArea::maxOffset() const {
+    return std::max(0.0f, contentHeight - size.y);
+}
+
+void ScrollArea::ScrollTo(float value) {
+    offset_ = std::clamp(value, 0.0f, maxOffset());
+    if (Node* c = content.get()) {
+        glm::vec3 p = c->localPosition();
+        p.y = size.y * 0.5f + offset_;
+        c->SetLocalPosition(p);
+    }
+    Clip();
+}
+
+void ScrollArea::Start() {
+    ScrollTo(offset_);
+}
+
+void ScrollArea::Update() {
+    const glm::vec3 pointer = Input::PointerWorld();
+    if (Input::PointerDown()) {
+        dragged_ = false;
+        dragging_ = Contains(pointer);
+        dragFrom_ = pointer.y;
+        offsetFrom_ = offset_;
+    }
+    if (dragging_ && Input::PointerHeld()) {
+        const float moved = pointer.y - dragFrom_;
+        if (std::abs(moved) > DRAG_SLOP) dragged_ = true;
+        if (dragged_) ScrollTo(offsetFrom_ + moved);
+    } else if (!Input::PointerUp()) {
+        // The flag lasts through the frame of the release, whose click it cancels.
+        dragging_ = false;
+        dragged_ = false;
+    }
+    Clip();
+}
+
+void ScrollArea::Clip() {
+    Node* c = content.get();
+    if (c == nullptr) return;
+    const glm::vec3 centre = node()->position();
+    const float top = centre.y + size.y * 0.5f, bottom = centre.y - size.y * 0.5f;
+    const auto inside = [&](const Node* n, float halfHeight) {
+        const float y = n->position().y;
+        return y + halfHeight <= top + 1e-4f && y - halfHeight >= bottom - 1e-4f;
+    };
+    for (SpriteRenderer* s : c->GetComponentsInChildren<SpriteRenderer>())
+        s->visible = inside(s->node(), s->size.y * 0.5f * std::abs(s->node()->lossyScale().y));
+    for (TextRenderer* t : c->GetComponentsInChildren<TextRenderer>())
+        t->visible = inside(t->node(), t->fontSize * 0.5f);
+    for (Button* b : c->GetComponentsInChildren<Button>())
+        b->clipped_ = !inside(b->node(), b->size.y * 0.5f * std::abs(b->node()->lossyScale().y));
+}
+
+Node* MakeDimOverlay(Node* parent, int order, float alpha, bool active) {
+    Node* n = Node::Create("DimOverlay", parent);
+    // Larger than any letterboxed view, so the bars are dimmed too.
+    constexpr glm::vec2 COVER{40.0f, 40.0f};
+    auto* image = n->AddComponent<SpriteRenderer>("ui/Plain", COVER);
+    image->color = {0.02f, 0.03f, 0.07f, alpha};
+    image->sortingOrder = order;
+    n->AddComponent<Control>(COVER)->order = order;
+    n->SetActive(active);
+    return n;
+}
+
+std::vector<Button*> VisibleButtons() {
+    std::vector<Button*> out;
+    if (!Engine::HasCurrent()) return out;
+    for (Button* b : Engine::Current().FindObjectsOfType<Button>())
+        if (b->IsVisible()) out.push_back(b);
+    return out;
+}
+
+Button* FindVisibleButton(std::string_view name) {
+    for (Button* b : VisibleButtons())
+        if (b->controlName == name) return b;
+    return nullptr;
+}
+
+ControlRect RectOf(const Button& button) {
+    const Node* n = button.node();
+    const glm::vec3 p = n->position();
+    const glm::vec3 scale = n->lossyScale();
+    return {glm::vec2(p.x, p.y),
+            glm::vec2(button.size.x * std::abs(scale.x), button.size.y * std::abs(scale.y))};
+}
+
+}  // namespace orbrail

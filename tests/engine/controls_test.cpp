@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "engine/animator.h"
+#include "engine/camera.h"
+#include "engine/controls.h"
+#include "support/engine_test.h"
+
+namespace orbrail {
+namespace {
+
+class ControlsTest : public EngineTest {
+  protected:
+    // A press at a world point, released `held` frames later at `releaseAt`.
+    void Tap(glm::vec2 at, glm::vec2 releaseAt, int held = 1) {
+        Input::SetPointerPosition(Camera::main().WorldToScreen({at, 0.0f}));
+        Input::PressPointer();
+        Frames(held);
+        Input::SetPointerPosition(Camera::main().WorldToScreen({releaseAt, 0.0f}));
+        Input::ReleasePointer();
+        Frames(1);
+    }
+    void Tap(glm::vec2 at) { Tap(at, at); }
+};
+
+TEST_F(ControlsTest, APressGoesToTheTopControlAndClicksOnlyWhenReleasedOnIt) {
+    int board = 0, button = 0;
+    Node* boardNode = Node::Create("Board");
+    boardNode->AddComponent<TouchArea>(glm::vec2(9.0f, 16.0f))->onPressBegin = [&] { ++board; };
+    Button* b = MakeButton(nullptr, "dialog.yes", "Yes", {0.0f, 0.0f}, {2.0f, 1.0f}, 20);
+    b->onClick = [&] { ++button; };
+    Frames(1);
+
+    Tap({0.0f, 0.0f});
+    EXPECT_EQ(button, 1);
+    EXPECT_EQ(board, 0) << "the button above the board takes the press";
+    Tap({0.0f, 0.0f}, {3.0f, 3.0f});
+    EXPECT_EQ(button, 1) << "a press released off the button is no click";
+    Tap({3.0f, 3.0f});
+    EXPECT_EQ(board, 1);
+
+    // A backdrop above the board swallows presses that hit nothing else.
+    MakeDimOverlay(nullptr, 10);
+    Frames(1);
+    Tap({3.0f, 3.0f});
+    EXPECT_EQ(board, 1);
+    Tap({0.0f, 0.0f});
+    EXPECT_EQ(button, 2) << "the button above the backdrop still works";
+
+    b->SetInteractable(false);
+    EXPECT_EQ(b->image->sprite, "ui/ButtonOff");
+    Tap({0.0f, 0.0f});
+    EXPECT_EQ(button, 2) << "a disabled button does nothing";
+    EXPECT_EQ(board, 1) << "and still blocks what lies under it";
+    ASSERT_EQ(VisibleButtons().size(), 1u);
+    EXPECT_EQ(FindVisibleButton("dialog.yes"), b) << "disabled controls are still listed";
+
+    b->node()->SetActive(false);
+    EXPECT_EQ(FindVisibleButton("dialog.yes"), nullptr);
+}
+
+TEST_F(ControlsTest, TogglesFlipAndTabsShowTheirPage) {
+    auto* t = MakeButton<Toggle>(nullptr, "pause.music", "", {0.0f, 3.0f}, {2.0f, 1.0f}, 0);
+    t->onWords = "Music on";
+    t->offWords = "Music off";
+    std::vector<bool> changes;
+    t->onValueChanged = [&](bool on) { changes.push_back(on); };
+    t->SetIsOnWithoutNotify(true);
+    Frames(1);
+    Tap({0.0f, 3.0f});
+    EXPECT_FALSE(t->isOn());
+    EXPECT_EQ(t->label->text, "Music off");
+    EXPECT_EQ(t->image->sprite, t->offPicture);
+    Tap({0.0f, 3.0f});
+    EXPECT_EQ(changes, (std::vector<bool>{false, true}));
+
+    auto* group = Node::Create("Tabs")->AddComponent<TabGroup>();
+    std::vector<int> tabs;
+    group->onTabChanged = [&](int i) { tabs.push_back(i); };
+    Node* page0 = Node::Create("Page0");
+    Node* page1 = Node::Create("Page1");
+    group->Add(page0, MakeButton<TwoStateButton>(nullptr, "shop.tab.0", "Boosters",
+                                                 {-2.0f, -3.0f}, {2.0f, 1.0f}, 0));
+    group->Add(page1, MakeButton<TwoStateButton>(nullptr, "shop.tab.1", "Free rubies",
+                                                 {2.0f, -3.0f}, {2.0f, 1.0f}, 0));
+    EXPECT_TRUE(page0->activeSelf());
+    EXPECT_FALSE(page1->activeSelf());
+    Frames(1);
+    Tap({2.0f, -3.0f});
+    EXPECT_EQ(group->selected(), 1);
+    EXPECT_FALSE(page0->activeSelf());
+    EXPECT_TRUE(page1->activeSelf());
+    EXPECT_TRUE(group->tabs[1]->state());
+    EXPECT_FALSE(group->tabs[0]->state());
+    group->SetTab(5);
+    EXPECT_EQ(group->selected(), 1) << "an unknown tab changes nothing";
+    EXPECT_EQ(tabs, std::vector<int>{1});
+}
+
+TEST_F(ControlsTest, AScrollAreaHidesWhatLiesOutsideItsViewAndADragIsNoClick) {
+    Node* view = Node::Create("View");
+    auto* area = view->AddComponent<ScrollArea>(glm::vec2(4.0f, 4.0f));
+    Node* content = Node::Create("Content", view);
+    area->content = content;
+    area->contentHeight = 10.0f;
+    int clicks = 0;
+    // Rows 1 unit tall, 2 units apart, from the content's top edge down.
+    for (int i = 0; i < 5; ++i) {
+        Button* b = MakeButton(content, "row." + std::to_string(i), "", {0.0f, -1.0f - 2.0f * i},
+                               {3.0f, 1.0f}, 0);
+        b->onClick = [&clicks] { ++clicks; };
+    }
+    Frames(1);
+    const auto names = [] {
+        std::vector<std::string> out;
+        for (const Button* b : VisibleButtons())
+            out.push_back(b->controlName);
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"row.0", "row.1"}));
+    EXPECT_FALSE(content->child(2)->GetComponent<SpriteRenderer>()->visible);
+
+    area->ScrollTo(100.0f);
+    EXPECT_FLOAT_EQ(area->offset(), 6.0f) << "clamped to the content's end";
+    EXPECT_EQ(names(), (std::vector<std::string>{"row.3", "row.4"}));
+
+    area->ScrollTo(0.0f);
+    Input::SetPointerPosition(Camera::main().WorldToScreen({0.0f, -1.0f, 0.0f}));
+    Input::PressPointer();
+    Frames(1);
+    Input::SetPointerPosition(Camera::main().WorldToScreen({0.0f, 0.5f, 0.0f}));
+    Frames(1);
+    Input::ReleasePointer();
+    Frames(1);
+    EXPECT_FLOAT_EQ(area->offset(), 1.5f) << "dragging up scrolls the content up";
+    EXPECT_EQ(clicks, 0) << "a drag is no click";
+    Tap({0.0f, 0.5f});
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ControlsTest, ShowAndHideClipsEndOnTime) {
+    Node* n = Node::Create("Dialog");
+    auto* pop = n->AddComponent<ShowHideAnimation>();
+    auto* anim = n->GetComponent<Animator>();
+    ASSERT_NE(anim, nullptr);
+    EXPECT_TRUE(anim->IsInState("Idle"));
+    EXPECT_FLOAT_EQ(anim->ClipLength("Hide"), pop->hideLength);
+    Frames(1);
+    anim->SetTrigger("show");
+    Frames(6);  // 0.1 s
+    EXPECT_TRUE(anim->IsInState("Show"));
+    EXPECT_LT(n->localScale().x, 1.0f);
+    Frames(12);
+    EXPECT_TRUE(anim->IsInState("Idle")) << "back to Idle after the 0.25-s clip";
+    Frames(1);
+    EXPECT_FLOAT_EQ(n->localScale().x, 1.0f);
+    anim->SetTrigger("hide");
+    Frames(60);
+    EXPECT_TRUE(anim->IsInState("Hide")) << "the hide clip has no state after it";
+}
+
+}  // namespace
+}  // namespace orbrail
