@@ -232,9 +232,7 @@ nlohmann::ordered_json Snapshot(long long frame) {
                  {"scene", SceneJson()},
                  {"fader", FaderJson()},
                  {"music", MusicJson()},
-                 {"sounds", Sound::TakeStarted()}};
-}
-
+                 {"sounds", Sound::TakeStarted()},
                  {"controls", Controls()}};
 }
 
