@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +9,7 @@
 #include "chain/sphere_kind.h"
 #include "level/item.h"
 #include "engine/time.h"
+#include "platform/file_read.h"
 
 namespace orbrail {
 
@@ -31,8 +31,11 @@ double Number(const json& e, const char* member, const std::string& file,
               const std::string& where) {
     if (!e.contains(member)) throw ScriptError(file, where + "." + member, "is missing");
     const json& v = e[member];
-    if (!v.is_number() || !std::isfinite(v.get<double>()))
-        throw ScriptError(file, where + "." + member, "must be a finite number");
+    // World points: far outside the screen is as good as the edge, and stays finite in any
+    // computation of the input service.
+    constexpr double LIMIT = 1000.0;
+    if (!v.is_number() || !(std::abs(v.get<double>()) <= LIMIT))
+        throw ScriptError(file, where + "." + member, "must be a number from -1000 to 1000");
     return v.get<double>();
 }
 
@@ -147,7 +150,7 @@ std::vector<ScriptEvent> ParseScript(std::istream& in, const std::string& file) 
         json doc;
         try {
             doc = json::parse(text);
-        } catch (const json::parse_error& e) {
+        } catch (const json::exception& e) {
             throw ScriptError(file, "the event list",
                               std::string("is not valid JSON: ") + e.what());
         }
@@ -164,7 +167,7 @@ std::vector<ScriptEvent> ParseScript(std::istream& in, const std::string& file) 
             json e;
             try {
                 e = json::parse(line);
-            } catch (const json::parse_error& err) {
+            } catch (const json::exception& err) {
                 throw ScriptError(file, where, std::string("is not valid JSON: ") + err.what());
             }
             events.push_back(ReadEvent(e, file, where));
@@ -177,8 +180,10 @@ std::vector<ScriptEvent> ParseScript(std::istream& in, const std::string& file) 
 }
 
 std::vector<ScriptEvent> LoadScript(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ScriptError(file.string(), "the file", "cannot be read");
+    std::string error;
+    const auto text = ReadRegularFile(file, ReadCaps::SCRIPT_FILE, error);
+    if (!text) throw ScriptError(file.string(), "the file", error);
+    std::istringstream in(*text);
     return ParseScript(in, file.string());
 }
 

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <set>
-#include <sstream>
 
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
@@ -128,7 +126,6 @@ std::vector<std::string> Tokens(const std::string& list) {
 }
 
 void CheckWave(const Attack& a, const std::string& at, Problems& out) {
-    if (a.delay < 0) out.Add(at + ".delay", "must not be negative, found " + Num(a.delay));
     if (!a.listBalls.empty()) {
         for (const std::string& token : Tokens(a.listBalls))
             CheckToken(token, at + ".listBalls", out);
@@ -245,15 +242,6 @@ std::vector<LevelProblem> CheckPathSet(const PathSet& set, const std::string& fi
 std::vector<LevelProblem> CheckLevel(const Attacks& level, const json& doc) {
     Problems out{level.source, {}};
     UnknownLevelMembers(doc, out);
-    if (!(level.speed > 0.0f)) out.Add("speed", "must be above 0, found " + Num(level.speed));
-    if (level.maxSameBalls < 1) {
-        out.Add("maxSameBalls", "must be at least 1, found " + std::to_string(level.maxSameBalls));
-    }
-    if (level.score < 1) out.Add("score", "must be above 0, found " + std::to_string(level.score));
-    if (level.itemConfig.gapTime < 0) {
-        out.Add("itemConfig.gapTime",
-                "must not be negative, found " + Num(level.itemConfig.gapTime));
-    }
     if (level.quad.empty()) out.Add("quad", "missing: a level needs a background name");
     if (level.attacks.empty()) out.Add("attacks", "a level needs at least one wave");
     for (std::size_t i = 0; i < level.attacks.size(); ++i)
@@ -315,17 +303,9 @@ std::vector<LevelProblem> CheckLevel(const Attacks& level, const json& doc) {
 std::vector<LevelProblem> ValidateFile(const std::filesystem::path& file,
                                        const std::filesystem::path& pathDir) {
     const std::string name = file.string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {{name, "(file)", "cannot be read"}};
-    std::stringstream text;
-    text << in.rdbuf();
     json doc;
     try {
-        doc = json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        return {{name, "(file)", std::string("not valid JSON: ") + e.what()}};
-    }
-    try {
+        doc = ReadLevelJson(file);
         if (doc.is_object() && doc.contains("paths") && doc["paths"].is_array()) {
             PathSet set = ParsePathSet(doc, name, "");
             Problems out{name, {}};
@@ -337,7 +317,8 @@ std::vector<LevelProblem> ValidateFile(const std::filesystem::path& file,
         Attacks level = ParseAttacks(doc, name);
         if (level.pathSet.paths.empty()) {
             const std::filesystem::path setFile = pathDir / (level.paths + ".json");
-            if (!std::filesystem::exists(setFile)) {
+            std::error_code ec;
+            if (!std::filesystem::exists(setFile, ec)) {
                 return {
                     {name, "paths", "no path set \"" + level.paths + "\" in " + pathDir.string()}};
             }

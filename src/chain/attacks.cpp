@@ -1,13 +1,14 @@
 #include "chain/attacks.h"
 
-#include <fstream>
-#include <sstream>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
 #include "chain/const.h"
+#include "chain/level_bounds.h"
 #include "chain/list_balls.h"
 #include "engine/resources.h"
+#include "platform/file_read.h"
 
 namespace orbrail {
 
@@ -22,6 +23,10 @@ using nlohmann::json;
 
 std::string TypeOf(const json& v) {
     return v.type_name();
+}
+
+std::string NumberText(double v) {
+    return json(v).dump();
 }
 
 // Reads the optional member `key` of `obj` into `out`, leaving the default when it is absent.
@@ -41,25 +46,37 @@ struct Reader {
         return it == obj.end() || it->is_null() ? nullptr : &*it;
     }
 
-    void Int(const std::string& key, int& out) const {
+    // A whole number from `lo` to `hi`.
+    void Int(const std::string& key, int& out, std::int64_t lo, std::int64_t hi) const {
         const json* v = Find(key);
         if (!v) return;
         if (!v->is_number_integer()) Fail(key, "expected a whole number, found " + TypeOf(*v));
-        const auto value = v->get<std::int64_t>();
-        if (value < INT32_MIN || value > INT32_MAX) Fail(key, "number out of range");
-        out = static_cast<int>(value);
+        // An unsigned number past the signed range must not wrap into it.
+        const bool inRange =
+            v->is_number_unsigned()
+                ? v->get<std::uint64_t>() <= static_cast<std::uint64_t>(hi) &&
+                      static_cast<std::int64_t>(v->get<std::uint64_t>()) >= lo
+                : v->get<std::int64_t>() >= lo && v->get<std::int64_t>() <= hi;
+        if (!inRange) Fail(key, "must be from " + std::to_string(lo) + " to " +
+                                    std::to_string(hi) + ", found " + v->dump());
+        out = static_cast<int>(v->get<std::int64_t>());
     }
 
     void Count(const std::string& key, int& out) const {
-        Int(key, out);
-        if (out < 0) Fail(key, "must not be negative, found " + std::to_string(out));
+        Int(key, out, 0, LevelBounds::MAX_WAVE_MARBLES);
     }
 
-    void Float(const std::string& key, float& out) const {
+    // A finite number from `lo` to `hi`, checked before it is narrowed to a float.
+    void Float(const std::string& key, float& out, double lo, double hi) const {
         const json* v = Find(key);
         if (!v) return;
         if (!v->is_number()) Fail(key, "expected a number, found " + TypeOf(*v));
-        out = v->get<float>();
+        const double value = v->get<double>();
+        if (!(value >= lo && value <= hi)) {
+            Fail(key, "must be from " + NumberText(lo) + " to " + NumberText(hi) + ", found " +
+                          v->dump());
+        }
+        out = static_cast<float>(value);
     }
 
     void String(const std::string& key, std::string& out) const {
@@ -77,13 +94,28 @@ glm::vec3 ReadPoint(const json& v, const std::string& file, const std::string& a
     glm::vec3 p(0.0f);
     for (std::size_t i = 0; i < v.size(); ++i) {
         if (!v[i].is_number()) throw LevelFileError(file, at, "point coordinates must be numbers");
-        p[static_cast<glm::length_t>(i)] = v[i].get<float>();
+        const double c = v[i].get<double>();
+        if (!(std::abs(c) <= LevelBounds::MAX_COORDINATE)) {
+            throw LevelFileError(file, at,
+                                 "coordinates must be from -" +
+                                     NumberText(LevelBounds::MAX_COORDINATE) + " to " +
+                                     NumberText(LevelBounds::MAX_COORDINATE) + ", found " +
+                                     v[i].dump());
+        }
+        p[static_cast<glm::length_t>(i)] = static_cast<float>(c);
     }
     return p;
 }
 
 void CheckListBalls(const std::string& list, const std::string& file, const std::string& at) {
-    for (const BallToken& token : ReadListBalls(list)) {
+    const std::vector<BallToken> tokens = ReadListBalls(list);
+    if (tokens.size() > static_cast<std::size_t>(LevelBounds::MAX_WAVE_MARBLES)) {
+        throw LevelFileError(file, at,
+                             "a wave holds at most " +
+                                 std::to_string(LevelBounds::MAX_WAVE_MARBLES) +
+                                 " marbles, found " + std::to_string(tokens.size()));
+    }
+    for (const BallToken& token : tokens) {
         if (token.iceLayer > Const::MAX_ICE_LAYERS) {
             throw LevelFileError(file, at,
                                  "a token asks for " + std::to_string(token.iceLayer) +
@@ -100,7 +132,7 @@ Attack ReadAttack(const json& v, const std::string& file, const std::string& at)
     r.String("listBalls", a.listBalls);
     r.Count("ballFrom", a.ballFrom);
     r.Count("ballTo", a.ballTo);
-    r.Float("delay", a.delay);
+    r.Float("delay", a.delay, 0.0, LevelBounds::MAX_SECONDS);
     r.Count("numHidden", a.numHidden);
     r.Count("numBlack", a.numBlack);
     if (a.listBalls.empty() && a.ballFrom > a.ballTo) {
@@ -111,19 +143,30 @@ Attack ReadAttack(const json& v, const std::string& file, const std::string& at)
     return a;
 }
 
-json ParseFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw LevelFileError(path.string(), "(file)", "cannot be read");
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        return json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        throw LevelFileError(path.string(), "(file)", std::string("not valid JSON: ") + e.what());
+std::string PlainName(const Reader& r, const std::string& key) {
+    std::string name;
+    r.String(key, name);
+    if (r.Find(key) != nullptr) {
+        if (const std::string problem = PlainNameProblem(name); !problem.empty()) {
+            r.Fail(key, problem);
+        }
     }
+    return name;
 }
 
 }  // namespace
+
+json ReadLevelJson(const std::filesystem::path& path) {
+    std::string error;
+    const auto text = ReadRegularFile(path, ReadCaps::LEVEL_FILE, error);
+    if (!text) throw LevelFileError(path.string(), "(file)", error);
+    try {
+        return json::parse(*text);
+    } catch (const json::exception& e) {
+        // Parse errors, and numbers outside the double range ("1e400").
+        throw LevelFileError(path.string(), "(file)", std::string("not valid JSON: ") + e.what());
+    }
+}
 
 PathSet ParsePathSet(const json& doc, const std::string& file, const std::string& at) {
     const std::string where = at.empty() ? "paths" : at + ".paths";
@@ -145,9 +188,28 @@ PathSet ParsePathSet(const json& doc, const std::string& file, const std::string
         if (!nodes.is_array() || nodes.size() < 2) {
             throw LevelFileError(file, pathAt, "a path needs a list of at least two nodes");
         }
+        if (nodes.size() > LevelBounds::MAX_PATH_NODES) {
+            throw LevelFileError(file, pathAt,
+                                 "a path has at most " +
+                                     std::to_string(LevelBounds::MAX_PATH_NODES) +
+                                     " nodes, found " + std::to_string(nodes.size()));
+        }
         std::vector<glm::vec3> points;
+        double length = 0.0;
         for (std::size_t n = 0; n < nodes.size(); ++n) {
             points.push_back(ReadPoint(nodes[n], file, pathAt + "[" + std::to_string(n) + "]"));
+            if (n > 0) {
+                const glm::vec3 d = points[n] - points[n - 1];
+                length += std::sqrt(static_cast<double>(d.x) * d.x +
+                                    static_cast<double>(d.y) * d.y +
+                                    static_cast<double>(d.z) * d.z);
+            }
+        }
+        if (!(length >= LevelBounds::MIN_PATH_LENGTH)) {
+            throw LevelFileError(file, pathAt,
+                                 "the nodes span " + NumberText(length) +
+                                     " units, a path needs at least " +
+                                     NumberText(LevelBounds::MIN_PATH_LENGTH));
         }
         set.paths.push_back(std::move(points));
     }
@@ -159,25 +221,28 @@ Attacks ParseAttacks(const json& doc, const std::string& file) {
     const Reader r{file, doc, ""};
     Attacks a;
     a.source = file;
-    r.Float("speed", a.speed);
-    r.Int("numPaths", a.numPaths);
-    if (a.numPaths < 1 || a.numPaths > 2) {
-        r.Fail("numPaths", "must be 1 or 2, found " + std::to_string(a.numPaths));
-    }
-    r.Int("maxSameBalls", a.maxSameBalls);
-    r.Count("sameBallCoef", a.sameBallCoef);
-    r.Int("score", a.score);
+    r.Float("speed", a.speed, LevelBounds::MIN_SPEED, LevelBounds::MAX_SPEED);
+    r.Int("numPaths", a.numPaths, 1, 2);
+    r.Int("maxSameBalls", a.maxSameBalls, 1, LevelBounds::MAX_WAVE_MARBLES);
+    r.Int("sameBallCoef", a.sameBallCoef, 0,
+          static_cast<std::int64_t>(LevelBounds::MAX_PLAIN_NUMBER));
+    r.Int("score", a.score, 1, LevelBounds::MAX_SCORE);
 
     if (const json* ic = r.Find("itemConfig")) {
         if (!ic->is_object()) r.Fail("itemConfig", "expected an object, found " + TypeOf(*ic));
         const Reader ir{file, *ic, "itemConfig."};
         ir.Count("maxItems", a.itemConfig.maxItems);
-        ir.Float("randomCoef", a.itemConfig.randomCoef);
+        ir.Float("randomCoef", a.itemConfig.randomCoef, -LevelBounds::MAX_PLAIN_NUMBER,
+                 LevelBounds::MAX_PLAIN_NUMBER);
         ir.Count("minExplodeBalls", a.itemConfig.minExplodeBalls);
-        ir.Float("gapTime", a.itemConfig.gapTime);
+        ir.Float("gapTime", a.itemConfig.gapTime, 0.0, LevelBounds::MAX_SECONDS);
     }
     if (const json* list = r.Find("attacks")) {
         if (!list->is_array()) r.Fail("attacks", "expected a list, found " + TypeOf(*list));
+        if (list->size() > LevelBounds::MAX_WAVES) {
+            r.Fail("attacks", "a level has at most " + std::to_string(LevelBounds::MAX_WAVES) +
+                                  " waves, found " + std::to_string(list->size()));
+        }
         for (std::size_t i = 0; i < list->size(); ++i) {
             a.attacks.push_back(ReadAttack((*list)[i], file, "attacks[" + std::to_string(i) + "]"));
         }
@@ -202,14 +267,10 @@ Attacks ParseAttacks(const json& doc, const std::string& file) {
     if (const json* cp = r.Find("cannonPosition")) {
         a.cannonPosition = ReadPoint(*cp, file, "cannonPosition");
     }
-    r.String("quad", a.quad);
+    a.quad = PlainName(r, "quad");
     if (const json* p = r.Find("paths")) {
         if (p->is_string()) {
-            a.paths = p->get<std::string>();
-            if (a.paths.empty() || a.paths.find_first_of("/\\") != std::string::npos ||
-                a.paths.front() == '.') {
-                r.Fail("paths", "must be a plain path set name, found \"" + a.paths + "\"");
-            }
+            a.paths = PlainName(r, "paths");
         } else if (p->is_object()) {
             a.pathSet = ParsePathSet(*p, file, "paths");
             a.pathSet.name = file;
@@ -227,13 +288,13 @@ Attacks ParseAttacks(const json& doc, const std::string& file) {
 }
 
 PathSet LoadPathSetFile(const std::filesystem::path& file) {
-    PathSet set = ParsePathSet(ParseFile(file), file.string(), "");
+    PathSet set = ParsePathSet(ReadLevelJson(file), file.string(), "");
     set.name = file.stem().string();
     return set;
 }
 
 Attacks LoadAttacksFile(const std::filesystem::path& file, const std::filesystem::path& pathDir) {
-    Attacks a = ParseAttacks(ParseFile(file), file.string());
+    Attacks a = ParseAttacks(ReadLevelJson(file), file.string());
     if (a.pathSet.paths.empty()) {
         a.pathSet = LoadPathSetFile(pathDir / (a.paths + ".json"));
         if (static_cast<int>(a.pathSet.paths.size()) < a.numPaths) {

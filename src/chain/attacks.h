@@ -39,7 +39,8 @@ struct PathSet {
     std::vector<std::vector<glm::vec3>> paths;
 };
 
-// A level definition. Every member missing from a level file keeps the default below.
+// A level definition. Every member missing from a level file keeps the default below; every
+// member given is within LevelBounds (chain/level_bounds.h).
 struct Attacks {
     float speed = 0.5f;      // level chain speed, world units per second along the path
     int numPaths = 1;        // 1 or 2
@@ -69,6 +70,10 @@ class LevelFileError : public std::runtime_error {
     std::string file_;
     std::string member_;
 };
+
+// Reads a level file or a path set file as JSON: a regular file within the level files' size
+// cap that parses, else a LevelFileError for its member "(file)".
+nlohmann::json ReadLevelJson(const std::filesystem::path& file);
 
 // Reads a level definition from parsed JSON. `paths` given by name is left unresolved
 // (pathSet empty); given inline as an object {"paths": [...]} it is read into pathSet.

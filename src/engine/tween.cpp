@@ -54,10 +54,15 @@ std::vector<glm::vec3> CurveThrough(const std::vector<glm::vec3>& points) {
 glm::vec3 PointAtArc(const TweenService::Item& item, float arc) {
     const auto& p = item.path;
     const auto& len = item.pathLength;
-    if (p.size() == 1 || arc <= 0.0f) return p.front();
-    if (arc >= len.back()) return p.back();
+    // Written so that a NaN arc or length (a path too long for a float) ends at an end point
+    // instead of searching outside the lengths: then 0 < arc < len.back() holds below.
+    if (p.size() == 1 || !(arc > 0.0f)) return p.front();
+    if (!(arc < len.back())) return p.back();
     const auto it = std::upper_bound(len.begin(), len.end(), arc);
-    const std::size_t i = static_cast<std::size_t>(it - len.begin());  // len[i-1] <= arc < len[i]
+    // len[i-1] <= arc < len[i]; the clamp keeps a list of lengths that is not sorted (NaN
+    // among them) inside it.
+    const std::size_t i = std::clamp<std::size_t>(static_cast<std::size_t>(it - len.begin()), 1,
+                                                  len.size() - 1);
     const float segment = len[i] - len[i - 1];
     const float f = segment > 0.0f ? (arc - len[i - 1]) / segment : 0.0f;
     return p[i - 1] + (p[i] - p[i - 1]) * f;

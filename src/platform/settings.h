@@ -20,6 +20,8 @@ class Settings {
     struct Loaded;
     // An absent file gives empty settings and no error.
     static Loaded Load(const std::filesystem::path& file);
+    // Reads settings from the text of a settings file; `origin` names it in errors.
+    static Loaded Parse(std::string_view text, std::string origin);
     static Settings FromJson(nlohmann::json object, std::string origin);
 
     Settings() = default;

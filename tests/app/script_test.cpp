@@ -75,6 +75,9 @@ TEST(Script, BrokenEventsNameTheFileTheLineAndTheMember) {
         {R"({"t":1,"do":"setCannon","current":"Sphere9","next":"Bomb"})", "line 1.current"},
         {"# first\n\n{\"t\":1,\"do\":", "line 3"},
         {"[1]", "event[0]"},
+        {R"({"t":1,"do":"press","x":1e400,"y":2})", "line 1"},
+        {R"([{"t":1e400,"do":"release"}])", "the event list"},
+        {R"({"t":1,"do":"press","x":1e300,"y":2})", "line 1.x"},
         {"[{\"t\":1,\"do\":\"release\"},{\"t\":1}]", "event[1].do"},
     };
     for (const auto& c : cases) {
@@ -87,7 +90,11 @@ TEST(Script, BrokenEventsNameTheFileTheLineAndTheMember) {
                 << e.what();
         }
     }
-    EXPECT_THROW(LoadScript("/nonexistent/play.jsonl"), ScriptError);
+    // Only a regular file is read: a folder is not an empty script, a device is not read on.
+    for (const char* file : {"/nonexistent/play.jsonl", "/tmp", "/dev/zero"}) {
+        SCOPED_TRACE(file);
+        EXPECT_THROW(LoadScript(file), ScriptError);
+    }
 }
 
 // The player feeds the input service the way a pointer would.

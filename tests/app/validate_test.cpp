@@ -63,8 +63,20 @@ TEST_F(ValidateTest, BrokenLevelsReportTheirProblem) {
         {R"({"itemConfig": {"gap": 3}})", "itemConfig.gap", "unknown member"},
         {R"({"attacks": [{"ballFrom": 3, "ballsTo": 4}]})", "attacks[0].ballsTo", "unknown"},
         {R"({"speed": "fast"})", "speed", "expected a number"},
-        {R"({"speed": 0})", "speed", "above 0"},
-        {R"({"numPaths": 3})", "numPaths", "1 or 2"},
+        {R"({"speed": 0})", "speed", "must be from 0.01 to 20.0, found 0"},
+        // The loader's bounds, reported in the loader's words.
+        {R"({"speed": 1e-45})", "speed", "must be from 0.01"},
+        {R"({"attacks": [{"ballFrom": 1, "ballTo": 2000000000}]})", "attacks[0].ballTo",
+         "must be from 0 to 1000"},
+        {R"({"quad": "../../etc/passwd"})", "quad", "plain name"},
+        {R"({"paths": {"paths": [[[1, 1], [1, 1]]]}})", "paths.paths[0]", "at least 0.5"},
+        {R"({"paths": {"paths": [[[3e38, 0], [0, 0]]]}})", "paths.paths[0][0]",
+         "coordinates must be from -32.0 to 32.0"},
+        {R"({"paths": ")" "pppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp"
+         "pppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp"
+         "pppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp"
+         "pppppppppppppppppppppppppppppppp" R"("})", "paths", "at most 64 characters"},
+        {R"({"numPaths": 3})", "numPaths", "from 1 to 2"},
         {R"({"numPaths": 2})", "numPaths", "path set \"good\" has 1"},
         {R"({"attacks": [{"listBalls": "1 x 2"}]})", "attacks[0].listBalls", "token \"x\""},
         {R"({"attacks": [{"listBalls": "1  2"}]})", "attacks[0].listBalls", "empty token"},
@@ -77,11 +89,11 @@ TEST_F(ValidateTest, BrokenLevelsReportTheirProblem) {
         {R"({"attacks": [{"ballFrom": 5, "ballTo": 9, "numHidden": 3, "numBlack": 2}]})",
          "attacks[0].numHidden", "exceed the 4 marbles"},
         {R"({"attacks": [{"ballFrom": 5, "ballTo": 9, "delay": -1}]})", "attacks[0].delay",
-         "negative"},
+         "must be from 0.0"},
         {R"({"attacks": []})", "attacks", "at least one wave"},
         {R"({"quad": null})", "quad", "background"},
         {R"({"paths": "nowhere"})", "paths", "no path set \"nowhere\""},
-        {R"({"paths": {"paths": [[[-40, 0], [40, 0]]]}})", "paths.paths[0]", "2.0 units or more"},
+        {R"({"paths": {"paths": [[[-30, 0], [30, 0]]]}})", "paths.paths[0]", "2.0 units or more"},
         {R"({"paths": {"paths": [[[-3, 5], [5, 5]]]}})", "paths.paths[0]", "outside the visible"},
         {R"({"paths": {"paths": [[[-3, 4], [3, 0], [3, 4], [-3, 0]]]}})", "paths.paths[0]",
          "runs over itself"},
@@ -137,13 +149,14 @@ TEST_F(ValidateTest, BrokenFilesAndPathSets) {
     }
     const auto missing = ValidateFile(dir / "absent.json", dir / "paths");
     ASSERT_EQ(missing.size(), 1u);
-    EXPECT_EQ(missing[0].Line(), (dir / "absent.json").string() + ": (file): cannot be read");
+    EXPECT_EQ(missing[0].Line(), (dir / "absent.json").string() +
+                                     ": (file): cannot be read: No such file or directory");
 }
 
 TEST_F(ValidateTest, CommandPrintsOneLinePerProblemAndFails) {
     json bad = Base();
     bad["attacks"] = json::parse(R"([{"listBalls": "x y"}])");
-    bad["score"] = 0;
+    bad["quad"] = nullptr;
     const fs::path good = Write("good_level.json", Base().dump());
     const fs::path broken = Write("bad_level.json", bad.dump());
     const std::string command = std::string(ORBRAIL_BINARY) + " validate --asset-dir " +

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -67,6 +69,28 @@ TEST(Attacks, BrokenFilesNameTheMember) {
         {R"({"paths": {"paths": [[[0,0],[1,0]], [[0,0],[1,0]], [[0,0],[1,0]]]}})", "paths.paths"},
         {R"({"paths": {"paths": [[[0, 0], ["a", 1]]]}})", "paths.paths[0][1]"},
         {R"({"numPaths": 2, "paths": {"paths": [[[0, 0], [1, 0]]]}})", "numPaths"},
+        // Level data outside the bounds the game plays: numbers that are not finite as a
+        // float, counts that overflow, names that leave their folder, a path of no length.
+        {R"({"paths": {"paths": [[[4e20, 0], [0, 0]]]}})", "paths.paths[0][0]"},
+        {R"({"paths": {"paths": [[[0, 0, 1e30], [1, 0]]]}})", "paths.paths[0][0]"},
+        {R"({"paths": {"paths": [[[0, 0], [3e38, 0]]]}})", "paths.paths[0][1]"},
+        {R"({"paths": {"paths": [[[1, 1], [1, 1], [1, 1]]]}})", "paths.paths[0]"},
+        {R"({"paths": "straight", "cannonPosition": [0, -1e9]})", "cannonPosition"},
+        {R"({"paths": "straight", "attacks": [{"ballTo": 2147483647}]})", "attacks[0].ballTo"},
+        {R"({"paths": "straight", "attacks": [{"ballTo": 2000000000}]})", "attacks[0].ballTo"},
+        {R"({"paths": "straight", "sameBallCoef": 18446744073709551615})", "sameBallCoef"},
+        {R"({"paths": "straight", "score": 18446744073709551615})", "score"},
+        {R"({"paths": "straight", "speed": 1e38})", "speed"},
+        {R"({"paths": "straight", "speed": 3.5e38})", "speed"},
+        {R"({"paths": "straight", "speed": 1e-45})", "speed"},
+        {R"({"paths": "straight", "speed": 0})", "speed"},
+        {R"({"paths": "straight", "maxSameBalls": 0})", "maxSameBalls"},
+        {R"({"paths": "straight", "attacks": [{"delay": -1}]})", "attacks[0].delay"},
+        {R"({"paths": "straight", "itemConfig": {"gapTime": 1e300}})", "itemConfig.gapTime"},
+        {R"({"paths": "straight", "quad": "../../etc/passwd"})", "quad"},
+        {R"({"paths": "straight", "quad": ""})", "quad"},
+        {R"({"paths": "a/b"})", "paths"},
+        {R"({"paths": ".hidden"})", "paths"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.doc);
@@ -113,6 +137,65 @@ TEST(Attacks, FilesOnDisk) {
     write("short.json", R"({"paths": [[[0, 0], [1, 0]], [[0, 0]]]})");
     expectError(write("useshort.json", R"({"paths": "short"})"), (dir / "short.json").string(),
                 "paths[1]");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Attacks, LargeListsAndLongNamesAreRefused) {
+    std::string tokens;
+    for (int i = 0; i < 1001; ++i)
+        tokens += "1 ";
+    std::string nodes;
+    for (int i = 0; i < 1001; ++i)
+        nodes += (i ? ",[" : "[") + std::to_string(i % 20) + ", 0]";
+    std::string waves;
+    for (int i = 0; i < 101; ++i)
+        waves += i ? ",{}" : "{}";
+    const std::pair<std::string, const char*> cases[] = {
+        {R"({"paths": "straight", "attacks": [{"listBalls": ")" + tokens + R"("}]})",
+         "attacks[0].listBalls"},
+        {R"({"paths": {"paths": [[)" + nodes + "]]}}", "paths.paths[0]"},
+        {R"({"paths": "straight", "attacks": [)" + waves + "]}", "attacks"},
+        {R"({"paths": ")" + std::string(300, 'p') + R"("})", "paths"},
+    };
+    for (const auto& [doc, member] : cases) {
+        SCOPED_TRACE(member);
+        try {
+            ParseAttacks(json::parse(doc), "f");
+            ADD_FAILURE() << "accepted";
+        } catch (const LevelFileError& e) {
+            EXPECT_EQ(e.member(), member) << e.what();
+        }
+    }
+}
+
+// What is not a small regular file of JSON is refused with a message, without reading it
+// all or waiting for it.
+TEST(Attacks, OnlySmallRegularFilesAreRead) {
+    const auto dir = std::filesystem::temp_directory_path() / "orbrail_attacks_files_test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "folder.json");
+    const auto fifo = dir / "fifo.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(dir / "huge.json") << std::string((1 << 20) + 1, ' ');
+    std::ofstream(dir / "overflow.json") << R"({"paths": "straight", "speed": 1e400})";
+    const std::pair<std::filesystem::path, const char*> cases[] = {
+        {dir / "folder.json", "directory"},
+        {fifo, "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {dir / "huge.json", "larger than"},
+        {dir / "overflow.json", "not valid JSON"},
+    };
+    for (const auto& [file, reason] : cases) {
+        SCOPED_TRACE(file);
+        try {
+            LoadAttacksFile(file, dir);
+            ADD_FAILURE() << "accepted";
+        } catch (const LevelFileError& e) {
+            EXPECT_EQ(e.file(), file.string());
+            EXPECT_EQ(e.member(), "(file)");
+            EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+        }
+    }
     std::filesystem::remove_all(dir);
 }
 

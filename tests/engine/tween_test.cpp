@@ -92,6 +92,16 @@ TEST_F(TweenTest, MoveAlongPassesThroughThePointsAtTheSpeed) {
     EXPECT_LT(frames, 140);
 }
 
+TEST_F(TweenTest, MoveAlongAPathTooLongForAFloatEndsAtAnEndPoint) {
+    // Its length overflows to infinity, so every arc along it is infinite or NaN.
+    const std::vector<glm::vec3> points = {{4e20f, 0, 0}, {0, 0, 0}};
+    bool arrived = false;
+    Tween::MoveAlong(*node, points, 3.0f, TweenOptions().OnComplete([&] { arrived = true; }));
+    Frames(3);
+    EXPECT_TRUE(arrived);
+    EXPECT_TRUE(node->position() == points[0] || node->position() == points[1]);
+}
+
 TEST(EasingTest, CurvesAtAFewPoints) {
     const float pi = 3.14159265f;
     struct Case {

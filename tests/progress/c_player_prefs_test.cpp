@@ -238,10 +238,13 @@ TEST(PrefsSecretsTest, SettingsOverrideTheSaltsAndBadValuesAreNamed) {
     } bad[] = {
         {{{"prefs_salt", "12"}}, "prefs_salt"},
         {{{"prefs_salt", 1LL << 40}}, "prefs_salt"},
+        // Must not wrap round to -1.
+        {{{"prefs_salt", 18446744073709551615ULL}}, "prefs_salt"},
         {{{"prefs_derivation_salt", "00"}}, "prefs_derivation_salt"},
         {{{"prefs_derivation_salt", "zz0102030405060708090a0b0c"}}, "prefs_derivation_salt"},
     };
     for (const auto& b : bad) {
+        SCOPED_TRACE(b.json.dump());
         error.clear();
         EXPECT_EQ(PrefsSecrets::FromSettings(Settings::FromJson(b.json, "s.json"), error),
                   defaults);
