@@ -40,6 +40,12 @@ Node* Effect(const char* name, const char* picture, float size, float lifetime) 
 
 }  // namespace
 
+void ShowColour(Sphere& s, int colour) {
+    if (auto* sprite = s.GetComponent<SpriteRenderer>()) {
+        sprite->sprite = "marble/" + std::string(KindName(NormalKind(colour)));
+    }
+}
+
 void ShowRevealEffect(Sphere& s) {
     RidingEffect(MonoUtils::Get().hiddenExplosion, s);
 }

@@ -7,6 +7,8 @@ class Sphere;
 // The effects of the special marbles, each a copy of a template of the scene registry
 // (MonoUtils). They sit one unit towards the viewer of the marble they belong to.
 
+// Shows the marble in a colour (0..4): its picture becomes that colour's marble.
+void ShowColour(Sphere& s, int colour);
 // A hidden marble shows its colour: hiddenExplosion at the marble, riding along with it.
 void ShowRevealEffect(Sphere& s);
 // A colour shot repainted the marble: colorExplosion at the marble, riding along with it,

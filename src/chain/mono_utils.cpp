@@ -4,7 +4,8 @@
 
 #include "chain/game_state.h"
 #include "chain/marble_effects.h"
-#include "chain/pusher_trace.h"
+#include "chain/pusher.h"
+#include "chain/trace.h"
 #include "chain/sphere_controller.h"
 #include "level/falling_bomb.h"
 #include "level/item.h"

@@ -1,22 +1,28 @@
 #include "chain/sphere.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <glm/geometric.hpp>
 
 #include "chain/game_state.h"
+#include "chain/marble_effects.h"
 #include "chain/mono_utils.h"
 #include "chain/path_geometry.h"
+#include "chain/shot_join.h"
 #include "chain/sphere_controller.h"
-#include "level/ball_shooter.h"
-#include "level/main_controller.h"
 #include "engine/collider.h"
 #include "engine/engine.h"
-#include "platform/log.h"
 #include "engine/sprite_renderer.h"
 #include "engine/time.h"
 #include "engine/tween.h"
+#include "level/ball_shooter.h"
+#include "level/item.h"
+#include "level/main_controller.h"
+#include "platform/log.h"
+#include "ui/sound.h"
 
 namespace orbrail {
 
@@ -25,6 +31,18 @@ constexpr glm::vec3 kShadowOffset(0.07f, -0.07f, 0.0f);
 constexpr float kIceCoverDepth = 0.27f;  // towards the viewer
 constexpr float kPathRollRate = 160.0f;  // degrees per world unit of path travel
 constexpr float kExplodeSeconds = 0.4f;
+
+// Keeps the first place of every marble: a run read from both sides of a joker may reach
+// the same marbles twice (two jokers side by side), and a group explodes each marble once.
+void DropRepeats(std::vector<Sphere*>& group) {
+    std::vector<Sphere*> seen;
+    seen.reserve(group.size());
+    for (Sphere* s : group) {
+        if (std::find(seen.begin(), seen.end(), s) == seen.end()) seen.push_back(s);
+    }
+    group = std::move(seen);
+}
+
 }  // namespace
 
 Sphere::Sphere() : serial_(++nextSerial_) {}
@@ -243,7 +261,7 @@ bool Sphere::UpdateLeaderPosition(float stepSpeed) {
 
 void Sphere::MyUpdate() {
     if (status == Status::Joining) {
-        JoiningSlide();
+        ShotJoin::Slide(*this);
         return;
     }
     if (status != Status::Moving) return;
@@ -408,6 +426,237 @@ void Sphere::Explode() {
     const glm::vec3 at = position();
     MyDestroy();
     Instantiate(MonoUtils::Get().sphereExplosion, at);
+}
+
+void Sphere::OnTriggerEnter(const Collider& other) {
+    Node* on = other.node();
+    if (on == nullptr || status == Status::Destroyed) return;
+    Debug::Log("Sphere: OnTriggerEnter: " + on->tag + " " + on->name);
+    if (on->tag == "Item") {
+        // The item reacts first, so a touched item's effect always happens: it uses this
+        // marble up and ends its flight itself, and this rule then finds it no longer flying.
+        if (status == Status::Flying) {
+            if (Item* item = on->GetComponent<Item>()) item->Collect(*this);
+        }
+        if (status == Status::Flying) {
+            GameState::EndFlying();
+            if (Node* s = shadow.get()) Destroy(s);
+            shadow.Reset();
+            Explode();
+        }
+        return;
+    }
+    if (on->tag != "Sphere") return;
+    Sphere* o = on->GetComponent<Sphere>();
+    if (o == nullptr || o == this) return;
+    if (status == Status::Flying && o->status == Status::Moving) {
+        Hit(*o);
+    } else if (status == Status::Moving && isHeader() && o->status == Status::Moving &&
+               o == GetNext()) {
+        CatchUp(*o);
+    } else if (status == Status::Joining) {
+        ShotJoin::Touch(*this, *o);
+    }
+}
+
+void Sphere::OnTriggerExit(const Collider& other) {
+    if (status != Status::Flying || other.node() == nullptr) return;
+    const Sphere* o = other.node()->GetComponent<Sphere>();
+    if (o != nullptr && o->type == Type::Pusher && touchedPusher.get() == o) touchedPusher.Reset();
+}
+
+void Sphere::Hit(Sphere& o) {
+    SphereController* c = o.controller.get();
+    // Only marbles of a controller's list have a place to join at. The tracer runs the path
+    // in no list (and its template carries no trigger volume): a shot passes through it.
+    if (c == nullptr || c->IndexOf(&o) < 0) return;
+    controller = c;
+    if (o.iceLayer > 0) o.BreakIce();
+    if (o.type == Type::Pusher) {
+        touchedPusher = &o;  // shots pass through pushers
+        return;
+    }
+    if (type == Type::Color) {
+        LandColor(o);
+        return;
+    }
+    if (type == Type::Bomb) {
+        LandBomb(o);
+        return;
+    }
+    ShotJoin::Begin(*this, o, *c);
+}
+
+void Sphere::MyLateUpdate() {
+    ShotJoin::Settle(*this);
+}
+
+void Sphere::CatchUp(Sphere& o) {
+    const bool reversing = o.direction() != direction();  // the front was rolling back
+    if (o.type == Type::Pusher) {
+        BeginReplacingPusher(o);
+        return;
+    }
+    if (replacingPusher && !pushing) {
+        // The boosted wave has reached the wave ahead.
+        replacingPusher = false;
+        GameState::EndReplacingPusher();
+        pendingEndReplacingPusher = false;
+        SetSpeed(speed - REPLACE_SPEED);
+    }
+    for (Sphere* x = &o; x != nullptr; x = x->leader()) {
+        x->tweeningTo = tweeningTo;
+        x->SetDirection(direction());
+        if (x->isHeader()) {
+            if (replacingPusher && pushing) {
+                replacingPusher = false;
+                x->pendingEndReplacingPusher = true;
+            }
+            if (pendingEndReplacingPusher) {  // moved like the push: one head ends it
+                x->pendingEndReplacingPusher = true;
+                pendingEndReplacingPusher = false;
+            }
+            if (pushing) {
+                pushing = false;
+                x->pushing = true;
+            }
+            x->SetSpeed(speed);
+        } else {
+            x->SetSpeedAtOnce(speed);
+        }
+    }
+    SetLeader(&o);
+    // Joining a stopped segment is not examined; a rolled-back one ends the roll-back.
+    if (!reversing) return;
+    if (SphereController* c = controller.get()) {
+        c->OnRolledBackSegmentCaught(*this);
+    } else {
+        GameState::EndReversing();
+    }
+}
+
+std::vector<Sphere*> Sphere::GetTheSames() {
+    const Type t = type;
+    const auto joins = [t](const Sphere& next, const Sphere& current) {
+        return next.type == t || (next.willExplode && current.willExplode);
+    };
+    // Both walks start from this marble. (Walking forward again from the first marble
+    // reached would judge each link from its other side: an unmarked marble of this colour
+    // in front of a marked one of another colour would then cut the group off before this
+    // marble, and a bomb's blast would explode that one marble alone.)
+    std::vector<Sphere*> ahead;
+    for (Sphere *cur = this, *l = leader(); l != nullptr && joins(*l, *cur);
+         cur = l, l = cur->leader()) {
+        ahead.push_back(l);
+    }
+    std::vector<Sphere*> group(ahead.rbegin(), ahead.rend());
+    group.push_back(this);
+    for (Sphere *cur = this, *f = follower(); f != nullptr && joins(*f, *cur);
+         cur = f, f = cur->follower()) {
+        group.push_back(f);
+    }
+    return group;
+}
+
+std::vector<Sphere*> Sphere::GetTheSamesOfMultiColor() {
+    Sphere* l = newLeader();
+    Sphere* f = newFollower();
+    std::vector<std::vector<Sphere*>> candidates;
+    const auto append = [](std::vector<Sphere*>& to, const std::vector<Sphere*>& from) {
+        to.insert(to.end(), from.begin(), from.end());
+    };
+    if (l != nullptr && f != nullptr) {
+        std::vector<Sphere*> c = l->GetTheSames();
+        c.push_back(this);
+        append(c, f->GetTheSames());
+        candidates.push_back(std::move(c));
+    } else if (f != nullptr) {
+        std::vector<Sphere*> c{this};
+        append(c, f->GetTheSames());
+        candidates.push_back(std::move(c));
+        if (f->newFollower() != nullptr) candidates.push_back({this, f, f->follower()});
+    } else if (l != nullptr) {
+        std::vector<Sphere*> c = l->GetTheSames();
+        c.push_back(this);
+        candidates.push_back(std::move(c));
+        if (l->newLeader() != nullptr) candidates.push_back({this, l, l->leader()});
+    }
+    for (auto& c : candidates)
+        DropRepeats(c);
+    std::vector<Sphere*> longest;
+    for (auto& c : candidates) {
+        if (c.size() > longest.size()) longest = std::move(c);
+    }
+    return longest;
+}
+
+void Sphere::BeginReplacingPusher(Sphere& pusher) {
+    pusher.Explode();  // not fallen, no bonus
+    const SphereController* c = controller.get();
+    if (c != nullptr && c->IndexOf(this) != 0 && !GameState::IsReplacingPusher() && isHeader()) {
+        SetSpeedAtOnce(speed + REPLACE_SPEED);
+        replacingPusher = true;
+        GameState::BeginReplacingPusher();
+    }
+}
+
+void Sphere::EndReplacingPusher() {
+    // A pending end holds the replacement's play state as much as the boost itself does.
+    if (replacingPusher || pendingEndReplacingPusher) GameState::EndReplacingPusher();
+    replacingPusher = false;
+    pendingEndReplacingPusher = false;
+}
+
+void Sphere::BreakIce() {
+    if (iceLayer <= 0) return;
+    --iceLayer;
+    if (iceLayer == 0) {
+        if (Node* cover = iceCover.get()) Destroy(cover);
+        iceCover.Reset();
+    } else if (Node* cover = iceCover.get()) {
+        const auto& pictures = MonoUtils::Get().iceCoverSprites;
+        auto* sprite = cover->GetComponent<SpriteRenderer>();
+        if (sprite != nullptr && !pictures.empty()) {
+            // Layers beyond the last picture show the thickest one.
+            const int i = std::min(iceLayer, static_cast<int>(pictures.size())) - 1;
+            sprite->sprite = pictures[static_cast<std::size_t>(i)];
+        }
+    }
+    ShowBreakIceEffect(*this);
+}
+
+void Sphere::LandBomb(Sphere& o) {
+    SphereController* c = controller.get();
+    Instantiate(MonoUtils::Get().bombExplosion, o.position() - kForward);
+    MyDestroy();
+    if (c != nullptr) c->OnBombTouchSphere(o);
+    Sound::Play(Sound::Others::Explosion, kEffectVolume);
+}
+
+void Sphere::LandColor(Sphere& o) {
+    SphereController* c = controller.get();
+    const auto kind = NormalKind(colorIndex);
+    MyDestroy();
+    for (Sphere* s : o.GetAroundSpheres(SHOT_REACH)) {
+        // A repainted joker is a joker no more: it leaves the joker list, whose re-checks
+        // would otherwise check it as an ordinary marble, find nothing and start again.
+        if (s->type == Type::MultiColor && c != nullptr) {
+            std::erase_if(c->listMultiColors,
+                          [s](const Handle<Sphere>& h) { return h.id() == s->id(); });
+        }
+        ShowColour(*s, colorIndex);
+        SphereController::ChangeSphereType(*s, kind);
+        ShowRepaintEffect(*s);
+    }
+    GameState::EndFlying();
+    if (c != nullptr) c->ArrangeSpheres(false);  // a repainted marble may match across a gap
+    Sound::Play(Sound::Others::ChangeColor, kEffectVolume);
+}
+
+void Sphere::EndBackwarding() {
+    isBackwarding = false;
+    SetSpeed(speedBeforeBackwarding);
+    SetDirection(1);
 }
 
 }  // namespace orbrail

@@ -42,38 +42,81 @@ class Sphere : public Behaviour {
     static constexpr float SLOWDOWN_TIME_LONG = 5.0f;   // seconds
     static constexpr float SLOWDOWN_TIME_SHORT = 3.0f;  // seconds
     static constexpr float ENTRY_SPEED = 4.0f;          // a new wave's head enters at this
+    // Marbles on each side of the hit marble that a bomb marks and a colour shot repaints.
+    static constexpr int SHOT_REACH = 2;
 
     Sphere();
 
+    // Unit axis (world) the marble rolls about; written by UpdateRotation.
     glm::vec3 rotateAxis{0.0f};
+    // Velocity of the joining slide's smoothing, world units per second; ShotJoin writes it.
     glm::vec3 velocity{0.0f};
+    // Game-clock seconds at which this shot began joining; written by ShotJoin::Begin.
     float beginJointTime = 0.0f;
+    // A head running PUSH_SPEED faster to open the gap for a joining marble; set by the
+    // push, cleared when the join ends (ShotJoin) and handed on by CatchUp and OnRemove.
     bool pushing = false;
+    // The replacement boost of this head comes off when the join under way ends; set by
+    // CatchUp and OnRemove, spent by ShotJoin's slide end or EndReplacingPusher.
     bool pendingEndReplacingPusher = false;
+    // Stands still this frame (pause effect at the level speed, or a covering dialog);
+    // written by a head's MyUpdate and copied to its followers by CopyArgs.
     bool isPausing = false;
+    // The backward effect takes this head this frame; written by MyUpdate.
     bool needBackwarding = false;
+    // The marble went into the hole: its removal counts as fallen; UpdateLeaderPosition.
     bool isFallingHole = false;
+    // The pusher a flying shot is passing through (shots do not join pushers); set by Hit,
+    // cleared by OnTriggerExit.
     Handle<Sphere> touchedPusher;
+    // A head's speed before the backward effect, restored at its end (world units per
+    // second); BeginBackwarding writes it, OnRemove hands it on.
     float speedBeforeBackwarding = 0.0f;
+    // The pushed head's speed before the push, world units per second; written by
+    // ShotJoin::PushHeadToJoin, read when the slide ends.
     float speedBeforePushing = 0.0f;
+    // The marble's shadow and ice cover nodes (children of the controller's node), or null;
+    // made by Start, the cover removed by BreakIce, both destroyed with the marble.
     Handle<Node> shadow;
     Handle<Node> iceCover;
+    // Where the marble is in its life; written by the marble, ShotJoin, the controller's
+    // group check (Exploding) and the cannon (Preparing, then Flying through Fly()).
     Status status = Status::Moving;
+    // What the marble is; set by its template, changed by a repaint (ChangeSphereType) or
+    // a reveal (RevealHiddenSphere).
     Type type = Type::Sphere1;
     float speed = 0.0f;  // world units per second along the path; only a head's counts
     int pathIndex = 0;   // the marble lies on segment waypoints[pathIndex] → [pathIndex + 1]
+    // Unit direction of a fired marble's flight; set by the cannon when it fires.
     glm::vec3 flyingDirection{0.0f, 1.0f, 0.0f};
+    // The neighbours a joining shot slides in between: ahead of it (towards the hole) and
+    // behind it; either may be null at a segment's end. Written by ShotJoin.
     Handle<Sphere> jointLeader;
     Handle<Sphere> jointFollower;
+    // The chain controller of the path the marble runs on; set by Init, or by Hit for a
+    // shot, null for the cannon's marbles.
     Handle<SphereController> controller;
+    // A head rolling towards the entrance under the backward effect; set by
+    // BeginBackwarding, cleared by EndBackwarding, handed on by OnRemove.
     bool isBackwarding = false;
+    // A head running REPLACE_SPEED faster to close up on the wave ahead after its pusher
+    // was removed; set by BeginReplacingPusher, cleared when it catches up or stops.
     bool replacingPusher = false;
+    // A joining shot without a leader touched a pusher: the replacement starts when its
+    // slide ends; set by ShotJoin, copied to exploding marbles by the group check.
     bool pendingReplacingPusher = false;
+    // Marked by a bomb's blast: matches any marked neighbour in the next group check; set
+    // by SphereController::OnBombTouchSphere.
     bool willExplode = false;
+    // The colour 0..4 a colour shot paints with; set by its template.
     int colorIndex = 0;
+    // The colour behind a hidden marble; drawn by the controller when it spawns one.
     Type hiddenType = Type::Sphere1;
+    // Ice layers left, 0..Const::MAX_ICE_LAYERS; set at spawn from the wave's list, taken
+    // one by one by BreakIce.
     int iceLayer = 0;
     std::optional<float> tweeningTo;  // target of the speed ramp under way, if any
+    // Raised once by MyDestroy, before the marble's node goes; its controller listens.
     Event<Sphere&> onDestroyed;
 
     // Creation-order number of the marble within a run, from 1 (dumps and replays use it).
@@ -139,21 +182,17 @@ class Sphere : public Behaviour {
     void Explode();
     // Starts the backward motion of a head: rolls its segment towards the entrance.
     void BeginBackwarding();
-    // Ends it: the head returns to its former speed (or ramp) and rolls forward again
-    // (chain_effects.cpp).
+    // Ends it: the head returns to its former speed (or ramp) and rolls forward again.
     void EndBackwarding();
 
-    // Shot insertion and matching (sphere_matching.cpp).
-    // Makes room for a joining marble: the part from the head to jointLeader becomes a
-    // segment of its own running PUSH_SPEED faster.
-    void PushHeadToJoin();
+    // Matching.
     // The run of equal marbles around this one (or of bomb-marked neighbours), in path order
     // from the hole; never empty, contains this marble.
     std::vector<Sphere*> GetTheSames();
     // The group a joker makes with its counted neighbours; empty when it has none.
     std::vector<Sphere*> GetTheSamesOfMultiColor();
 
-    // Special marbles (marble_rules.cpp).
+    // Special marbles.
     // Removes one ice layer: the cover shows the layers left (or goes) and the ice breaks.
     void BreakIce();
     // Removes the pusher this head has reached and, unless the head is first on its path
@@ -177,23 +216,20 @@ class Sphere : public Behaviour {
   private:
     void Hit(Sphere& o);
     void CatchUp(Sphere& o);
-    void TouchWhileJoining(Sphere& o);
-    void JoiningSlide();
-    void EndJoiningSlide(glm::vec3 target);
     // A bomb shot landing on o: its blast marks o and two marbles on each side.
     void LandBomb(Sphere& o);
     // A colour shot landing on o: o and two marbles on each side take its colour.
     void LandColor(Sphere& o);
 
+    // The marble ahead (towards the hole) and behind in its segment; see the invariants.
     Handle<Sphere> leader_;
     Handle<Sphere> follower_;
+    // +1: moving towards the hole; -1: towards the entrance. Written by SetDirection.
     int direction_ = 1;
+    // Creation-order number, from the counter below; fixed at construction.
     std::uint64_t serial_ = 0;
     static inline std::uint64_t nextSerial_ = 0;
 };
-
-// Shows the marble in a colour (0..4): its picture becomes that colour's marble.
-void ShowColour(Sphere& s, int colour);
 
 namespace Corvane::Utils {
 // True for the special shots and hidden marbles, which the cannon keeps when their colour

@@ -25,23 +25,44 @@ class SphereController : public Behaviour {
     static constexpr float REVERSE_DELAY = 0.3f;
     // Points of a pusher removed because it has nothing left to push.
     static constexpr int PUSHER_BONUS = 10000;
+    // Points of an exploding group of n marbles: 156 for 3, 260 for 4, 390 for 5.
+    static constexpr int GroupScore(int n) { return n * (n + 1) * 13; }
 
+    // The chain marbles of this path in path order, index 0 nearest the hole (pushers
+    // included, the tracer not); written by Spawn, Insert and OnSphereDestroyed.
     std::vector<Handle<Sphere>> spheres;
+    // Which path of the path set this controller drives (0 or 1); set by the level driver.
     int index = 0;
-    float endSlowDownTime = 0.0f;  // game-clock seconds
+    // Game-clock seconds at which the entry ramp of the wave being spawned ends; set when a
+    // wave's first marble spawns.
+    float endSlowDownTime = 0.0f;
+    // The warning smoke at the hole while it shows, else null; IUpdateSmokeHole.
     Handle<Node> smokeHole;
+    // The pushers and the jokers on the path, in the order they came; kept by Spawn, Insert,
+    // LandColor (a repainted joker) and OnSphereDestroyed.
     std::vector<Handle<Sphere>> listPushers;
     std::vector<Handle<Sphere>> listMultiColors;
+    // The level speed, world units per second (the level definition's speed); set by Start.
     float defaultSpeed = 0.0f;
+    // Every wave of the level has been spawned; set by the spawn routine.
     bool completeSpawning = false;
+    // Marbles that finished their joining slide this frame, waiting for their settle step
+    // after every marble has moved; appended by ShotJoin, drained by Update.
     std::vector<Handle<Sphere>> lateUpdateSpheres;
 
     // Shared by all paths of the level.
+    // The level definition; stored by whoever builds the level scene.
     static inline std::shared_ptr<const Attacks> attacks;
+    // The colour census: how many marbles of each normal colour are on the board (hidden
+    // ones by the colour behind them); kept by Add2ListTypes and RemoveFromListTypes.
     static inline std::vector<SphereType> currentTypes;
+    // The colour generator's state: the last colour drawn and how many times in a row it
+    // came; written by GetNormalRandom and each random wave.
     static inline int lastSphere = 0;
     static inline int sameSpheres = 0;
+    // Game-clock seconds at which the wave now waiting began its delay; spawn routine.
     static inline float beginDelayTime = 0.0f;
+    // The pause effect is on, and the game-clock second it ends; written by Pause.
     static inline bool isPausing = false;
     static inline float endPausedTime = 0.0f;
 
@@ -64,7 +85,7 @@ class SphereController : public Behaviour {
     // joker listed, and its destruction watched.
     void Insert(Sphere& s, int at);
 
-    // Matching (sphere_controller_matching.cpp).
+    // Matching.
     // The group check around s: a run of at least minForExploding explodes; then the pusher
     // rule and the gap rule.
     void OnListSpheresChanged(Sphere& s, int minForExploding);
@@ -76,7 +97,7 @@ class SphereController : public Behaviour {
     void DoReverse(Sphere& s);
     void Stop(Sphere& s);
 
-    // Special marbles (marble_rules.cpp).
+    // Special marbles.
     // s loses an ice layer when it exists and has one.
     void BreakIceSphere(Sphere* s);
     // A hidden s shows its colour and matches as that colour from now on.
@@ -97,7 +118,7 @@ class SphereController : public Behaviour {
     // The tracer while it runs, for dumps.
     Sphere* tracer() const { return tracer_.get(); }
 
-    // Chain-wide effects (chain_effects.cpp).
+    // Chain-wide effects.
     // The pause effect: for PAUSE_TIME seconds heads at the level speed stand still.
     static void Pause();
     // The backward effect: for `time` seconds heads at the level speed or standing still
@@ -133,6 +154,7 @@ class SphereController : public Behaviour {
     // Reports the path emptied (the bonus walk starts from where its last marble went).
     void CompletePath();
 
+    // The tracer while it runs (made by the spawn routine), else null.
     Handle<Sphere> tracer_;
     // Where the last marble of the list was removed, and its waypoint index: the start of
     // the bonus walk when the path turns out empty only at the end of spawning.

@@ -10,6 +10,7 @@
 #include "chain/path_geometry.h"
 #include "chain/sphere_controller.h"
 #include "level/guide.h"
+#include "level/guide_controller.h"
 #include "level/main_controller.h"
 #include "engine/engine.h"
 #include "engine/input.h"

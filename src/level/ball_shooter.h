@@ -8,9 +8,9 @@
 
 #include "chain/attacks.h"
 #include "chain/sphere.h"
-#include "level/ui_event.h"
 #include "engine/behaviour.h"
 #include "engine/object.h"
+#include "level/ui_event.h"
 
 namespace orbrail {
 
@@ -34,8 +34,8 @@ class BallShooter : public Behaviour {
 
     // The place of one marble on the cannon.
     struct Slot {
-        Handle<Node> anchor;  // its world position is the marble's place
-        Handle<Sphere> sphere;
+        Handle<Node> anchor;    // its world position is the marble's place
+        Handle<Sphere> sphere;  // the marble waiting there, or null while a move runs
     };
 
     // Seconds of the replace and exchange moves.
@@ -44,17 +44,28 @@ class BallShooter : public Behaviour {
     static constexpr float SWITCH_TIP_DELAY = 2.0f;
     static constexpr float SHOOT_VOLUME = 0.5f;
 
+    // The scene's cannon while it exists (null once it is gone); set by Awake.
     static inline Handle<BallShooter> instance;
 
+    // The marble fired last, while it lives; set by Shoot.
     Handle<Sphere> flyingBall;
+    // The player's press started on the cannon's touch area (a swap, not a shot); written
+    // by OnCannonPointerDown and OnCannonPointerUp.
     bool isCannonPointerDown = false;
+    // The replace move (next marble up into the current place) or the exchange move (the
+    // swap) is running; set when it starts, cleared by its end.
     bool isReplacing = false;
     bool isExchanging = false;
+    // The refresh of the cannon's marbles waiting for a move to end, or empty; written by
+    // the special-marble requests and UpdateBalls, run and cleared when the move ends.
     ApplyUpdate applyUpdate;
+    // How the cannon aims: turning towards the point, or sliding under it; SetUp.
     Type type = Type::Rotate;
+    // The cannon's own touch area; set by BuildCannon.
     Handle<UIEvent> uiEvent;
+    // The two places and their marbles; anchors set by BuildCannon, marbles by SpawnBalls,
+    // the moves and Shoot.
     std::array<Slot, 2> slots;  // 0: the current place, 1: the next place
-    // Unit direction of the last aimed shot; waiting and flying marbles roll with it.
     glm::vec3 currentDirection{0.0f, 1.0f, 0.0f};
 
     void Awake() override { instance = this; }

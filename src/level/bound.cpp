@@ -4,6 +4,7 @@
 #include "chain/sphere.h"
 #include "engine/collider.h"
 #include "level/guide.h"
+#include "level/guide_controller.h"
 
 namespace orbrail {
 
@@ -13,7 +14,8 @@ void Bound::OnTriggerExit(const Collider& other) {
     s->MyDestroy();
     GameState::EndFlying();
     // A shot that hit nothing is what the skip tip asks for.
-    if (GuideController* g = GuideController::instance.get()) g->Completed(Guide::Type::TipSkipBall);
+    if (GuideController* g = GuideController::instance.get())
+        g->Completed(Guide::Type::TipSkipBall);
 }
 
 }  // namespace orbrail

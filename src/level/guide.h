@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "engine/behaviour.h"
 #include "engine/object.h"
@@ -32,25 +31,6 @@ class Guide : public Behaviour {
 
     static void SetDone(Type type, bool isDone);
     static bool IsDone(Type type);
-};
-
-// Finds the guides of the scene and shows or completes them by type.
-class GuideController : public Behaviour {
-  public:
-    static inline Handle<GuideController> instance;
-
-    std::vector<Handle<Guide>> guides;  // as found by the last UpdateList
-
-    void Awake() override { instance = this; }
-
-    void UpdateList();
-    void Show(Guide::Type type);
-    // The first guide of that type in the current list has its content shown.
-    bool IsShowing(Guide::Type type) const;
-    void Done(Guide::Type type);
-    // The player did what a tip of `type` says: its tips hide and it is stored done (a
-    // store write only when something changes).
-    void Completed(Guide::Type type);
 };
 
 }  // namespace orbrail

@@ -1,6 +1,7 @@
 #include "level/item.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "chain/const.h"
@@ -8,12 +9,12 @@
 #include "chain/mono_utils.h"
 #include "chain/sphere.h"
 #include "chain/sphere_controller.h"
-#include "level/ball_shooter.h"
-#include "level/spawn_and_move_objects.h"
 #include "engine/collider.h"
 #include "engine/engine.h"
 #include "engine/scene_manager.h"
 #include "engine/sprite_renderer.h"
+#include "level/ball_shooter.h"
+#include "level/spawn_and_move_objects.h"
 
 namespace orbrail {
 
@@ -138,6 +139,10 @@ void RegisterItemTemplates() {
     RegisterItem<ItemBackward>("ItemBackward", "item/ItemBackward");
     RegisterItem<ItemRainBomb>("ItemRainBomb", "item/ItemRain");
     RegisterItem<ItemCoin>("ItemCoin", "item/ItemCoin");
+}
+
+bool InsideItemArea(float x, float y, float halfWidth, float halfHeight) {
+    return std::abs(x) < halfWidth - ITEM_MARGIN_X && std::abs(y) < halfHeight - ITEM_MARGIN_Y;
 }
 
 }  // namespace orbrail

@@ -1,27 +1,32 @@
 #include "level/main_controller.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include <glm/geometric.hpp>
 
+#include "chain/chain_random.h"
 #include "chain/game_state.h"
 #include "chain/mono_utils.h"
 #include "chain/path_geometry.h"
 #include "chain/sphere.h"
 #include "chain/sphere_controller.h"
-#include "level/bonus_text.h"
-#include "level/c_progress.h"
-#include "level/compliment.h"
-#include "level/guide.h"
-#include "level/score_number.h"
-#include "level/spawn_and_move_objects.h"
-#include "platform/analytics.h"
+#include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/random.h"
 #include "engine/time.h"
 #include "engine/tween.h"
+#include "level/bonus_text.h"
+#include "level/c_progress.h"
+#include "level/compliment.h"
+#include "level/guide.h"
+#include "level/guide_controller.h"
+#include "level/item.h"
+#include "level/score_number.h"
+#include "level/spawn_and_move_objects.h"
+#include "platform/analytics.h"
 #include "progress/corvane_utils.h"
 #include "progress/level_controller.h"
 #include "ui/dialog_controller.h"
@@ -306,6 +311,30 @@ void MainController::GiveCompliment(glm::vec3 beginPosition, int bonusScore) {
                 }));
         }
     }
+}
+
+void MainController::SpawnRandomItem(const std::vector<Sphere*>& explodedBalls) {
+    const int n = static_cast<int>(explodedBalls.size());
+    const ItemConfig& cfg = attacks->itemConfig;
+    if (n < cfg.minExplodeBalls || n == 0) return;
+    // A whole number 0..99 at most the coefficient: 30 drops on 31 draws of 100.
+    if (static_cast<float>(Random::Range(0, 100)) > cfg.randomCoef) return;
+    if (numItems >= cfg.maxItems) return;
+    if (Time::time < lastItemTime + cfg.gapTime) return;
+    const Sphere* middle = explodedBalls[static_cast<std::size_t>(n / 2)];
+    if (middle != nullptr) {
+        const glm::vec3 p = middle->position() - glm::vec3(0.0f, 0.0f, ITEM_DEPTH);
+        const Camera& camera = Camera::main();
+        const MonoUtils& registry = MonoUtils::Get();
+        if (InsideItemArea(p.x, p.y, camera.halfWidth(), camera.halfHeight()) &&
+            registry.items.size() >= ITEM_WEIGHTS.size()) {
+            const int i = CUtils::ChooseRandomWithProbs(ITEM_WEIGHTS);
+            Instantiate(registry.items[static_cast<std::size_t>(i)], p);
+        }
+    }
+    // A drop outside the visible area still counts and restarts the gap.
+    ++numItems;
+    lastItemTime = Time::time;
 }
 
 }  // namespace orbrail

@@ -8,9 +8,9 @@
 #include <glm/vec3.hpp>
 
 #include "chain/attacks.h"
-#include "level/compliment.h"
 #include "engine/behaviour.h"
 #include "engine/object.h"
+#include "level/compliment.h"
 #include "ui/base_controller.h"
 
 namespace orbrail {
@@ -43,35 +43,57 @@ class MainController : public BaseController {
     // Seconds a win waits after the last bonus of the walk has reached the score.
     static constexpr float ARRIVAL_MARGIN = 0.1f;
 
+    // The scene's level driver while it exists (null once it is gone); set by Awake.
     static inline Handle<MainController> instance;
     // The level scene's name (its entry counter); its music is picked 1 s after the start.
     static constexpr const char* SCENE_NAME = "Level";
 
     MainController() { sceneName = SCENE_NAME; }
 
+    // The node that holds one child per path with its chain controller; made by Awake
+    // unless the scene builder gave one.
     Handle<Node> sphereControllersObject;
+    // The score bar and the compliment banner of the scene; set by the scene builder.
     Handle<CProgress> progress;
     Handle<Compliment> compliment;
+    // The chain controllers, by path index; made by Awake.
     std::vector<Handle<SphereController>> sphereControllers;
+    // Paths of the level (1 or 2), from the level definition; Awake.
     int numPaths = 1;
+    // The outcome once decided: true for a win; written by ScheduleWin and
+    // IncreaseFallingHole.
     bool isWin = false;
-    float lastShootTime = -1.0f;         // game-clock seconds
-    float lastSuccessShootTime = -2.0f;  // game-clock seconds
+    // Game-clock seconds of the last shot, and of the last shot that made a group explode;
+    // OnCannonShoot and GiveCompliment write them, and the combo breaks when a shot passes
+    // without an explosion.
+    float lastShootTime = -1.0f;
+    float lastSuccessShootTime = -2.0f;
+    // Playing until OnComplete ends the level.
     Status status = Status::Playing;
+    // The level definition, shared with the chain controllers; Awake.
     std::shared_ptr<const Attacks> attacks;
+    // Paths emptied so far; a win when it reaches numPaths. OnCompletePath.
     int numCompletePaths = 0;
+    // Marbles that reached a hole; MAX_FALLEN lose the level. IncreaseFallingHole.
     int numBallFallHoles = 0;
+    // Explosions in a row, shot after shot (the combo); GiveCompliment counts, a shot
+    // without an explosion and BreakContinuousExplode reset it.
     int numContinuousExplode = 0;
+    // Items dropped so far, and the game-clock second of the last drop; SpawnRandomItem.
     int numItems = 0;
     float lastItemTime = 0.0f;
+    // The level number being played (1..50); Awake, from the progress.
     int level = 1;
+    // Stars reached at a win; OnComplete.
     int numStars = 0;
     float completeTime = 0.0f;  // game-clock seconds; a win is announced no earlier
-    // The revive offer, hidden until the first loss of the attempt shows it.
+    // The revive offer, hidden until the first loss of the attempt shows it; set by the
+    // scene builder.
     Handle<Node> ReviveDialog;
-    // 1: the revive offer of this attempt has not been shown yet; 2: it has.
+    // 1: the revive offer of this attempt has not been shown yet; 2: it has (OnComplete).
     int revive_tag = 1;
-    // Bonuses granted so far (each one a trail and a "+N" text), for dumps and tests.
+    // Bonuses granted so far (each one a trail and a "+N" text), for dumps and tests;
+    // GiveCompliment.
     int numBonuses = 0;
 
     void Awake() override;
@@ -105,7 +127,7 @@ class MainController : public BaseController {
     void Pause();
     void Resume();
     bool IsPaused() const;
-    // The power-up drop after a group explosion (item_drop.cpp): a large enough group may
+    // The power-up drop after a group explosion: a large enough group may
     // drop an item where it exploded, within the level's chance, count and gap.
     void SpawnRandomItem(const std::vector<Sphere*>& explodedBalls);
 };

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/tween.h"
+#include "level/on_complete.h"
 
 namespace orbrail {
 
@@ -28,10 +29,6 @@ Routine SpawnAndMoveObjects::DoTask() {
                          }));
         co_await Wait(gapTime);
     }
-}
-
-void OnComplete::OnMoveComplete() {
-    Destroy(node());
 }
 
 }  // namespace orbrail

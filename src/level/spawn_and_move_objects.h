@@ -32,10 +32,4 @@ class SpawnAndMoveObjects : public Behaviour {
     Routine DoTask();
 };
 
-// On a trail particle: its arrival destroys it.
-class OnComplete : public Behaviour {
-  public:
-    void OnMoveComplete();
-};
-
 }  // namespace orbrail

@@ -9,7 +9,7 @@
 
 #include "chain/follow_target.h"
 #include "chain/mono_utils.h"
-#include "chain/pusher_trace.h"
+#include "chain/pusher.h"
 #include "level/main_controller.h"
 #include "matching_fixture.h"
 #include "engine/animator.h"

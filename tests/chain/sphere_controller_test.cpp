@@ -6,7 +6,8 @@
 #include <glm/geometric.hpp>
 
 #include "chain/game_state.h"
-#include "chain/pusher_trace.h"
+#include "chain/pusher.h"
+#include "chain/trace.h"
 #include "engine/node.h"
 #include "engine/sprite_renderer.h"
 #include "chain_fixture.h"

@@ -4,6 +4,7 @@
 #include "chain/sphere_controller.h"
 #include "level/c_progress.h"
 #include "level/guide.h"
+#include "level/guide_controller.h"
 #include "level/level_fixture.h"
 #include "level/revive_offer.h"
 #include "level/score_number.h"

@@ -1,4 +1,4 @@
-#include "chain/pusher_trace.h"
+#include "chain/pusher.h"
 
 #include <cmath>
 

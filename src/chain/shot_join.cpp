@@ -1,0 +1,218 @@
+#include "chain/shot_join.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include <glm/geometric.hpp>
+
+#include "chain/game_state.h"
+#include "chain/mono_utils.h"
+#include "chain/path_geometry.h"
+#include "chain/sphere.h"
+#include "chain/sphere_controller.h"
+#include "engine/node.h"
+#include "engine/time.h"
+#include "ui/sound.h"
+
+namespace orbrail {
+
+namespace {
+
+// Critically damped smoothing of the joining slide: ω = 2 / smoothing time.
+constexpr float kJoinOmega = 2.0f / Sphere::JOIN_TIME;
+// Arc distance between the two neighbours of a joining marble at which its slide ends: the
+// gap has opened to nearly two spacings.
+constexpr float kJoinGapOpen = 1.014f;
+
+// The angle in degrees between two vectors; 0 when either is (nearly) zero.
+float JoinAngleDegrees(glm::vec3 a, glm::vec3 b) {
+    const float denominator = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
+    if (denominator < 1e-15f) return 0.0f;
+    return glm::degrees(std::acos(std::clamp(glm::dot(a, b) / denominator, -1.0f, 1.0f)));
+}
+
+float JoinSquaredDistance(glm::vec3 a, glm::vec3 b) {
+    const glm::vec3 d = a - b;
+    return glm::dot(d, d);
+}
+
+}  // namespace
+
+bool ShotJoin::ChoosesAhead(glm::vec3 here, glm::vec3 direction, glm::vec3 ahead,
+                            glm::vec3 behind) {
+    const float dA = JoinSquaredDistance(here, ahead);
+    const float dB = JoinSquaredDistance(here, behind);
+    const float aA = JoinAngleDegrees(direction, ahead - here);
+    const float aB = JoinAngleDegrees(direction, behind - here);
+    if (dA < dB) return !(dA > dB / PLACE_BIAS && aB < aA / PLACE_BIAS);
+    return dB > dA / PLACE_BIAS && aA < aB / PLACE_BIAS;
+}
+
+void ShotJoin::Begin(Sphere& shot, Sphere& o, SphereController& c) {
+    Sound::Play(Sound::Others::Hit, kEffectVolume);
+    GameState::EndFlying();
+    shot.status = Sphere::Status::Joining;
+    GameState::BeginJoining();
+
+    // The place ahead of o and the place behind it, along the path or, near an end of the
+    // path, on the straight line through o.
+    int unused = 0;
+    std::optional<glm::vec3> ahead = shot.GetPosition(o, +1, Sphere::SPACING, unused);
+    std::optional<glm::vec3> behind = shot.GetPosition(o, -1, Sphere::SPACING, unused);
+    if (!ahead || !behind) {
+        const glm::vec3 u = Unit(o.destination() - o.position());
+        ahead = o.position() + Sphere::SPACING * u;
+        behind = o.position() - Sphere::SPACING * u;
+    }
+    const bool placeAhead = ChoosesAhead(shot.position(), shot.flyingDirection, *ahead, *behind);
+
+    int at = c.IndexOf(&o);
+    if (placeAhead) {
+        shot.jointLeader = o.leader();
+        shot.jointFollower = &o;
+    } else {
+        shot.jointLeader = &o;
+        shot.jointFollower = o.follower();
+        ++at;
+    }
+    c.Insert(shot, at);
+    PushHeadToJoin(shot);
+    shot.beginJointTime = Time::time;
+    if (!shot.jointLeader && shot.touchedPusher) shot.pendingReplacingPusher = true;
+}
+
+void ShotJoin::PushHeadToJoin(Sphere& shot) {
+    Sphere* l = shot.jointLeader.get();
+    if (l == nullptr) return;
+    Sphere* h = Sphere::GetHead(l);
+    shot.speedBeforePushing = h->speed;
+    h->SetSpeedAtOnce(h->speed + Sphere::PUSH_SPEED);
+    h->pushing = true;
+    l->OnCut();
+}
+
+void ShotJoin::Slide(Sphere& shot) {
+    Sphere* f = shot.jointFollower.get();
+    Sphere* l = shot.jointLeader.get();
+    std::optional<glm::vec3> target;
+    int index = shot.pathIndex;
+    if (f != nullptr) {
+        target = shot.GetPosition(*f, f->direction(), Sphere::SPACING, index);
+    } else if (l != nullptr) {
+        target = shot.GetPosition(*l, -l->direction(), Sphere::RADIUS, index);
+    }
+    if (!target) {
+        // No room next to its neighbours (too near an end of the path): the marble is lost.
+        // The push it started is taken back, so the front part does not keep racing ahead.
+        if (l != nullptr) {
+            Sphere* h = Sphere::GetHead(l);
+            if (h->pushing) {
+                h->pushing = false;
+                h->SetSpeed(h->speed - Sphere::PUSH_SPEED);
+            }
+        }
+        shot.MyDestroy();
+        GameState::EndJoining();
+        return;
+    }
+    shot.pathIndex = index;
+
+    const float dt = Time::deltaTime;
+    const float x = kJoinOmega * dt;
+    const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const glm::vec3 old = shot.position();
+    const glm::vec3 change = old - *target;
+    const glm::vec3 k = (shot.velocity + kJoinOmega * change) * dt;
+    shot.velocity = (shot.velocity - kJoinOmega * k) * e;
+    glm::vec3 next = *target + (change + k) * e;
+    if (glm::dot(*target - old, next - *target) > 0.0f) {  // overshot the target
+        next = *target;
+        shot.velocity = glm::vec3(0.0f);
+    }
+    shot.SetPosition(next);
+
+    const float elapsed = Time::time - shot.beginJointTime;
+    const bool done = (f == nullptr && elapsed > Sphere::JOIN_TIME) ||
+                      (l == nullptr && elapsed > Sphere::JOIN_TIME) ||
+                      (f != nullptr && l != nullptr && Sphere::GetDistance(*f, *l) > kJoinGapOpen);
+    if (done) EndSlide(shot, *target);
+}
+
+void ShotJoin::EndSlide(Sphere& shot, glm::vec3 target) {
+    Sphere* f = shot.jointFollower.get();
+    Sphere* l = shot.jointLeader.get();
+    shot.SetLeader(l);
+    if (l == nullptr) {
+        // The new head of the rear part, with its speed and ramp.
+        shot.SetPosition(target);
+        if (f != nullptr) {
+            shot.tweeningTo = f->tweeningTo;
+            shot.SetSpeed(f->speed);
+        }
+    } else {
+        // The front part drops its push and takes the rear part's speed (0 without one).
+        float v = l->speed - Sphere::PUSH_SPEED + (f != nullptr ? f->speed : 0.0f) -
+                  shot.speedBeforePushing;
+        for (Sphere* x = Sphere::GetHead(&shot); x != nullptr; x = x->follower()) {
+            if (f != nullptr) x->tweeningTo = f->tweeningTo;
+            x->SetDirection(1);
+            if (x->isHeader()) {
+                if (x->pendingEndReplacingPusher) {
+                    x->pendingEndReplacingPusher = false;
+                    GameState::EndReplacingPusher();
+                    v -= Sphere::REPLACE_SPEED;
+                }
+                x->pushing = false;
+                x->SetSpeed(v);
+            } else {
+                x->SetSpeedAtOnce(v);
+            }
+        }
+    }
+    // The flag is spent with the slide either way: a marble that took a leader while
+    // joining keeps no stale flag, which its removal would take for a replacement boost.
+    if (shot.pendingReplacingPusher) {
+        shot.pendingReplacingPusher = false;
+        Sphere* ahead = shot.GetNext();
+        if (l == nullptr && ahead != nullptr && ahead->type == Sphere::Type::Pusher) {
+            shot.BeginReplacingPusher(*ahead);
+        }
+    }
+    if (SphereController* c = shot.controller.get()) c->lateUpdateSpheres.emplace_back(&shot);
+}
+
+void ShotJoin::Settle(Sphere& shot) {
+    if (shot.status != Sphere::Status::Joining) return;
+    shot.status = Sphere::Status::Moving;
+    if (Sphere* f = shot.jointFollower.get()) f->SetLeader(&shot);
+    GameState::EndJoining();
+    SphereController* c = shot.controller.get();
+    if (c != nullptr) {
+        shot.node()->SetParent(c->node());
+        if (Node* s = shot.shadow.get()) s->SetParent(c->node());
+    }
+    for (Sphere* x = shot.follower(); x != nullptr; x = x->follower())
+        x->SetSpeedAtOnce(shot.speed);
+    if (c != nullptr) c->OnListSpheresChanged(shot, 3);
+}
+
+void ShotJoin::Touch(Sphere& shot, Sphere& o) {
+    const bool noLeader = !shot.jointLeader;
+    const bool noFollower = !shot.jointFollower;
+    SphereController* c = shot.controller.get();
+    if ((!noLeader && !noFollower) || c == nullptr) return;
+    const int i = c->IndexOf(&shot);
+    if (noLeader && i > 0 && c->At(i - 1) == &o) {
+        if (o.type == Sphere::Type::Pusher) {
+            shot.pendingReplacingPusher = true;
+        } else {
+            shot.jointLeader = &o;
+            PushHeadToJoin(shot);
+        }
+        return;
+    }
+    if (noFollower && i >= 0 && c->At(i + 1) == &o) shot.jointFollower = &o;
+}
+
+}  // namespace orbrail
