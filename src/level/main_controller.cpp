@@ -158,6 +158,11 @@ bool MainController::IsPaused() const {
 }
 
 void MainController::OnPathEmptied(SphereController& path, glm::vec3 from, int pathIndex) {
+    // A lost level's marbles drain on; the path emptying then earns no bonus walk.
+    if (status == Status::Completed && !isWin) {
+        OnCompletePath(path.index);
+        return;
+    }
     const std::vector<glm::vec3> points =
         BonusWalkPoints(path.waypoints(), from, pathIndex, BONUS_WALK_STEP);
     SetCompleteTime(Time::time + BONUS_WALK_INTERVAL * static_cast<float>(points.size()) +
