@@ -98,6 +98,10 @@ bool Control::Contains(glm::vec3 world) const {
 }
 
 bool Input::IsPointerOverControl() {
+    return IsPointerOverControl(nullptr);
+}
+
+bool Input::IsPointerOverControl(const Control* except) {
     const glm::vec2 p = S().pointer;
     for (const auto& r : S().rects)
         if (p.x >= r.topLeft.x && p.y >= r.topLeft.y && p.x <= r.topLeft.x + r.size.x &&
@@ -106,7 +110,7 @@ bool Input::IsPointerOverControl() {
     if (!Engine::HasCurrent()) return false;
     const glm::vec3 world = PointerWorld();
     for (Control* c : Engine::Current().FindObjectsOfType<Control>())
-        if (c->enabled && c->Hittable() && c->Contains(world)) return true;
+        if (c != except && c->enabled && c->Hittable() && c->Contains(world)) return true;
     return false;
 }
 

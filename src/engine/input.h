@@ -11,6 +11,8 @@
 
 namespace orbrail {
 
+class Control;
+
 // The input of the current frame, fed by the backend (SDL events or a headless script)
 // before Engine::Frame; the edges (down / up / keys) are cleared at the end of each frame.
 // One primary pointer (mouse or first finger). Key names: "Escape", "Space", "Return",
@@ -40,6 +42,8 @@ class Input {
     // True when the pointer is over a registered rectangle or over an enabled Control of
     // an active node.
     static bool IsPointerOverControl();
+    // The same, leaving out `except` (a control whose own presses are handled elsewhere).
+    static bool IsPointerOverControl(const Control* except);
 };
 
 // Marks a node as an on-screen control: a rectangle of `size` world units centred on the

@@ -80,7 +80,12 @@ void BallShooter::Update() {
     const bool dialogShowing = dialogs != nullptr && dialogs->IsDialogShowing();
     // The keyboard's Space swaps the marbles like a tap on the cannon.
     if (Input::KeyDown("Space") && !dialogShowing) SwitchBalls();
-    if (!Input::PointerHeld() || isCannonPointerDown || Input::IsPointerOverControl()) return;
+    // The cannon's own area blocks nothing: a press that began on it swaps (and never
+    // fires), and a sliding cannon comes to lie under a press held at its height.
+    if (!Input::PointerHeld() || isCannonPointerDown ||
+        Input::IsPointerOverControl(uiEvent.get())) {
+        return;
+    }
     if (dialogShowing) return;
     // Without a level driver there is no level to end: the cannon may fire.
     if (const MainController* m = MainController::instance.get();
@@ -267,6 +272,12 @@ void BallShooter::Shoot(glm::vec3 touchPoint) {
         at.x = touchPoint.x;
         p->SetPosition(at);
         ball->flyingDirection = kUp;
+    }
+    // A marble still moving to the muzzle (a swap under way) leaves from the muzzle: the
+    // swap's move would otherwise carry it on, off the aimed line.
+    if (const Node* muzzle = slots[0].anchor.get(); muzzle != nullptr && isExchanging) {
+        Tween::StopAll(*ball->node());
+        ball->SetPosition(muzzle->position());
     }
     ball->Fly();
     slots[0].sphere.Reset();

@@ -136,6 +136,49 @@ TEST_F(ShooterTest, PressOnTheCannonSwapsAndNeverFires) {
     EXPECT_EQ(slot(1), a);
 }
 
+// A sliding cannon comes to lie under a press held at its own height after the first shot;
+// its own touch area must not stop the held press from firing on.
+TEST_F(ShooterTest, HeldPressAtASlidingCannonsHeightKeepsFiring) {
+    Start(ShooterType::Up);
+    int shots = 0;
+    Handle<Sphere> last;
+    Press({2.0f, pivotAt().y, 0.0f});
+    for (int f = 0; f < 60 * 4; ++f) {
+        Frames(1);
+        if (shooter().flyingBall && shooter().flyingBall != last) {
+            last = shooter().flyingBall;
+            ++shots;
+        }
+    }
+    EXPECT_GE(shots, 3);
+    EXPECT_EQ(pivotAt().x, 2.0f);
+}
+
+// A shot fired while a swap is still moving the marbles leaves the muzzle on the aimed line,
+// with a turning cannon and with a sliding one.
+TEST_F(ShooterTest, AShotRightAfterASwapLeavesTheMuzzleOnTheAimedLine) {
+    for (const ShooterType type : {ShooterType::Rotate, ShooterType::Up}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        Start(type);
+        const glm::vec3 touch = pivotAt() + glm::vec3(2.0f, 4.0f, 0.0f);
+        Input::PressKey("Space");
+        Frames(3);  // the swap is under way
+        ASSERT_TRUE(shooter().isExchanging);
+        Press(touch);
+        Frames(1);
+        Input::ReleasePointer();
+        const Handle<Sphere> shot = shooter().flyingBall;
+        ASSERT_TRUE(shot);
+        Frames(10);
+        ASSERT_TRUE(shot);
+        const glm::vec3 from = pivotAt();
+        const glm::vec3 d = shot->flyingDirection;
+        const glm::vec3 off = shot->position() - from;
+        EXPECT_NEAR(off.x * d.y - off.y * d.x, 0.0f, 1e-3f) << "off the line of fire";
+        EXPECT_GT(glm::dot(off, d), 0.0f);
+    }
+}
+
 TEST_F(ShooterTest, NothingFiresWhileSomethingBlocksTheCannon) {
     const glm::vec3 aim{1.0f, 2.0f, 0.0f};
     const struct {
