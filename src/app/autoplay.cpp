@@ -407,7 +407,9 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
                 if (dy <= 0.3f) continue;
                 const float x = o.position.x + o.velocity.x * dy / SHOT_SPEED + off;
                 if (std::abs(x) > Camera::DESIGN_HALF_WIDTH - 0.3f) continue;
-                from = {x, p0.y + muzzle, 0.0f};
+                // The cannon slides no farther than its limit and fires from there.
+                from = {std::clamp(x, -cannon_scene::SLIDE_LIMIT, cannon_scene::SLIDE_LIMIT),
+                        p0.y + muzzle, 0.0f};
                 dir = {0.0f, 1.0f, 0.0f};
                 aim = {x, std::max(o.position.y, p0.y + 1.5f), 0.0f};
             } else {

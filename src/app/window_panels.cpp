@@ -10,6 +10,7 @@
 #include "engine/sprite_renderer.h"
 #include "engine/text_renderer.h"
 #include "progress/level_controller.h"
+#include "progress/number_text.h"
 #include "ui/dialog_controller.h"
 
 namespace orbrail {
@@ -18,14 +19,6 @@ namespace {
 
 constexpr int ORDER = 200;  // above the board, its texts and the dialogs' stand-in titles
 constexpr float Z = -3.0f;
-
-// 12345 -> "12 345".
-std::string Grouped(int value) {
-    std::string digits = std::to_string(value < 0 ? -value : value);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(static_cast<std::size_t>(i), " ");
-    return value < 0 ? "-" + digits : digits;
-}
 
 Node* Sprite(Node* parent, const std::string& name, const std::string& picture, glm::vec2 at,
              glm::vec2 size, int order, glm::vec4 tint = glm::vec4(1.0f)) {
@@ -210,7 +203,7 @@ void LevelPanels::Open(Shown what) {
         Sprite(panel, "Star", i < stars ? "ui/Star" : "ui/StarEmpty", {x, y},
                glm::vec2(i == 1 ? 1.3f : 1.1f), ORDER + 2);
     }
-    Text(panel, "Score " + Grouped(score), {0.0f, -0.25f}, 0.5f, ORDER + 2);
+    Text(panel, "Score " + NumberText::Grouped(score), {0.0f, -0.25f}, 0.5f, ORDER + 2);
     message_ = Text(panel, "", {0.0f, -2.2f}, 0.3f, ORDER + 2, {1.0f, 0.6f, 0.55f, 1.0f});
     const bool next = won && hasNext && hasNext(level);
     if (next) {

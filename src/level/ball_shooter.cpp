@@ -1,5 +1,6 @@
 #include "level/ball_shooter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -269,7 +270,7 @@ void BallShooter::Shoot(glm::vec3 touchPoint) {
         p->SetRotation(TurnUpTo(d));
     } else {
         glm::vec3 at = p->position();
-        at.x = touchPoint.x;
+        at.x = std::clamp(touchPoint.x, -cannon_scene::SLIDE_LIMIT, cannon_scene::SLIDE_LIMIT);
         p->SetPosition(at);
         ball->flyingDirection = kUp;
     }

@@ -115,6 +115,9 @@ inline constexpr glm::vec3 CURRENT_ANCHOR{0.0f, 0.34f, 0.0f};
 inline constexpr glm::vec3 NEXT_ANCHOR{0.0f, -0.34f, 0.0f};
 // The cannon's own touch area, centred on its parent node.
 inline constexpr float TOUCH_WIDTH = 1.4f, TOUCH_HEIGHT = 1.6f;
+// The farthest a sliding cannon's centre goes from the middle, world units: its picture
+// stays inside the 9-unit-wide play area.
+inline constexpr float SLIDE_LIMIT = 4.5f - PICTURE_SIZE * 0.5f;
 }  // namespace cannon_scene
 
 // Builds the cannon: its parent node at `position`, the two slot anchors, the cannon node

@@ -29,6 +29,7 @@
 #include "platform/analytics.h"
 #include "progress/corvane_utils.h"
 #include "progress/level_controller.h"
+#include "progress/number_text.h"
 #include "ui/dialog_controller.h"
 #include "ui/music.h"
 #include "ui/sound.h"
@@ -304,7 +305,7 @@ void MainController::GiveCompliment(glm::vec3 beginPosition, int bonusScore) {
     if (Engine::Current().HasTemplate(registry.bonusText)) {
         Node* textNode = Instantiate(registry.bonusText, beginPosition);
         if (auto* text = textNode->GetComponent<BonusText>()) {
-            text->text = "+" + std::to_string(bonusScore);
+            text->text = "+" + NumberText::Grouped(bonusScore);
             Handle<BonusText> h = text;
             Tween::Value(
                 *textNode, 1.0f, 0.0f, 0.3f,

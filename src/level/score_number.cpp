@@ -4,6 +4,7 @@
 
 #include "level/c_progress.h"
 #include "engine/text_renderer.h"
+#include "progress/number_text.h"
 
 namespace orbrail {
 
@@ -19,7 +20,7 @@ void ScoreNumber::AddScore(int score) {
 }
 
 void ScoreNumber::UpdateUI() {
-    if (auto* text = GetComponent<TextRenderer>()) text->text = std::to_string(_number);
+    if (auto* text = GetComponent<TextRenderer>()) text->text = NumberText::Grouped(_number);
 }
 
 }  // namespace orbrail

@@ -110,4 +110,12 @@ std::optional<std::int64_t> ToLong(std::string_view text) {
     return ParseInteger<std::int64_t>(text);
 }
 
+std::string Grouped(std::int64_t value) {
+    std::string digits = std::to_string(value);
+    const std::size_t first = value < 0 ? 1 : 0;
+    for (std::size_t i = digits.size(); i > first + 3; i -= 3)
+        digits.insert(i - 3, " ");
+    return digits;
+}
+
 }  // namespace orbrail::NumberText

@@ -27,4 +27,8 @@ std::optional<float> ToFloat(std::string_view text);
 std::optional<std::int32_t> ToInt(std::string_view text);
 std::optional<std::int64_t> ToLong(std::string_view text);
 
+// The one form in which a count is shown to the player (the score counter, bonus texts,
+// the panels): digits in groups of three separated by a space, 22558 -> "22 558".
+std::string Grouped(std::int64_t value);
+
 }  // namespace orbrail::NumberText

@@ -332,6 +332,15 @@ TEST_F(ShooterTest, AimingTurnsOrSlidesTheCannon) {
         EXPECT_EQ(shooter().currentDirection, glm::vec3(0, 1, 0));
         EXPECT_EQ(pivotAt(), glm::vec3(2.0f, at.y, at.z));
         EXPECT_EQ(shooter().pivot()->rotation(), glm::quat(1, 0, 0, 0));
+        // At the edges it slides only as far as its picture stays on the board.
+        for (const float edge : {-4.4f, 4.4f}) {
+            Frames(120);
+            Tap({edge, 1.0f, 0.0f});
+            ASSERT_TRUE(shooter().flyingBall);
+            EXPECT_LE(std::abs(pivotAt().x) + cannon_scene::PICTURE_SIZE / 2.0f,
+                      Camera::DESIGN_HALF_WIDTH + 1e-5f);
+            EXPECT_GT(std::abs(pivotAt().x), 3.5f);
+        }
     }
 }
 

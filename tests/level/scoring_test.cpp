@@ -10,6 +10,7 @@
 #include "level/level_fixture.h"
 #include "level/score_number.h"
 #include "engine/animator.h"
+#include "engine/camera.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text_renderer.h"
 #include "engine/time.h"
@@ -175,6 +176,28 @@ TEST_F(ComboTest, TheBonusTextShowsPlusTheAmountAndFadesAway) {
         EXPECT_EQ(t->text, "+500");
     Seconds(1.2f);
     EXPECT_TRUE(FindObjectsOfType<BonusText>().empty());
+}
+
+// A large bonus won at the edge of the board shows its whole text inside the play area, in
+// the counter's number form; the counter shows the same form.
+TEST_F(ComboTest, ABonusTextAtTheEdgeStaysInsideThePlayArea) {
+    for (const float x : {-4.4f, 4.4f}) {
+        main().GiveCompliment(glm::vec3(x, 7.9f, 0.0f), 8000);
+        Frames(2);
+        std::vector<BonusText*> texts = FindObjectsOfType<BonusText>();
+        ASSERT_EQ(texts.size(), 1u);
+        const TextRenderer& face = *texts[0]->textMeshs[1];
+        EXPECT_EQ(face.text, "+8 000");
+        const float half = BonusText::EstimatedWidth(face.text.size(), face.fontSize) / 2.0f;
+        const glm::vec3 at = texts[0]->node()->position();
+        EXPECT_GE(at.x - half, -Camera::DESIGN_HALF_WIDTH) << x;
+        EXPECT_LE(at.x + half, Camera::DESIGN_HALF_WIDTH) << x;
+        EXPECT_LE(at.y + face.fontSize / 2.0f, Camera::DESIGN_HALF_HEIGHT) << x;
+        Seconds(1.2f);
+    }
+    ScoreNumber::instance->AddScore(22558);
+    ASSERT_EQ(ScoreNumber::instance->number(), 16000 + 22558);
+    EXPECT_EQ(ScoreNumber::instance->GetComponent<TextRenderer>()->text, "38 558");
 }
 
 class ProgressTest : public LevelTest {

@@ -10,6 +10,7 @@
 #include "progress/c_extension.h"
 #include "progress/c_utils_clock.h"
 #include "progress/clock_text.h"
+#include "progress/number_text.h"
 #include "progress/time_text.h"
 #include "progress/timer_text.h"
 #include "support/engine_test.h"
@@ -48,6 +49,14 @@ class LabelTest : public EngineTest {
     TextRenderer* text = nullptr;
     std::vector<std::pair<std::int64_t, std::string>> changes;
 };
+
+TEST(NumberTextTest, CountsShowInGroupsOfThree) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "0"},         {999, "999"},         {1000, "1 000"},         {22558, "22 558"},
+        {100000, "100 000"}, {1234567, "1 234 567"}, {-1000, "-1 000"}, {-999, "-999"}};
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(NumberText::Grouped(value), text) << value;
+}
 
 TEST(TimeTextTest, SplitsSecondsAsADuration) {
     EXPECT_EQ(TimeText::HoursMinutesSeconds(3725), "01:02:05");
