@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/app_scenes.h"
 #include "app/autoplay.h"
+#include "app/saved_game.h"
 #include "app/script.h"
 #include "app/script_player.h"
 #include "app/snapshot.h"
@@ -18,10 +20,12 @@
 #include "level/score_number.h"
 #include "platform/analytics.h"
 #include "platform/prefs_store.h"
+#include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/time.h"
 #include "progress/c_player_prefs.h"
 #include "progress/level_controller.h"
+#include "ui/c_utils_scene.h"
 
 namespace orbrail {
 
@@ -59,6 +63,17 @@ struct RunServices {
     RunServices& operator=(const RunServices&) = delete;
 };
 
+// The saved game of the data folder for a whole-app run, committed and closed at the end
+// (a save that cannot be read leaves the run on one in memory).
+struct SavedGameSession {
+    SavedGameSession(const std::filesystem::path& dataDir, std::ostream& err) {
+        OpenSavedGame(dataDir, err);
+    }
+    ~SavedGameSession() { CloseSavedGame(); }
+    SavedGameSession(const SavedGameSession&) = delete;
+    SavedGameSession& operator=(const SavedGameSession&) = delete;
+};
+
 }  // namespace
 
 std::string StateHash(const std::string& text) {
@@ -73,10 +88,14 @@ std::string StateHash(const std::string& text) {
 }
 
 int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::ostream& err) {
+    // Without a level the whole app runs, from the home scene on the saved game.
+    const bool wholeApp = !options.level && !options.levelFile;
     Attacks attacks;
     std::string levelName;
     try {
-        if (options.levelFile) {
+        if (wholeApp) {
+            // The level scene loads its level when it is entered.
+        } else if (options.levelFile) {
             attacks = LoadAttacksFile(*options.levelFile);
             levelName = options.levelFile->string();
         } else {
@@ -121,6 +140,8 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
     const int every = std::max(1, options.dumpEvery);
 
     RunServices services(options.dataDir);
+    std::optional<SavedGameSession> saved;
+    if (wholeApp && options.dataDir) saved.emplace(*options.dataDir, err);
     if (options.level) LevelController::SetCurrentLevel(*options.level);
     ScriptPlayer player(std::move(script));
     if (options.record) {
@@ -130,7 +151,17 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
         };
     }
 
-    LevelSession session(attacks, options.seed);
+    std::optional<LevelSession> session;
+    std::optional<Engine> appEngine;
+    if (wholeApp) {
+        appEngine.emplace();
+        Random::Seed(options.seed);
+        RegisterAppScenes();
+        appEngine->LoadSceneNow(CUtils::HOME_SCENE);
+    } else {
+        session.emplace(attacks, options.seed);
+    }
+    Engine& engine = session ? session->engine() : *appEngine;
     std::optional<Autoplay> bot;
     if (options.autoplay) {
         bot.emplace(options.seed);
@@ -158,7 +189,7 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
                 << "\n";
             return 2;
         }
-        session.Run(1);
+        engine.Run(1);
         const bool ended = options.untilEnd && MainController::instance &&
                            MainController::instance->status == MainController::Status::Completed;
         const bool lastFrame = ended || frame == options.frames;
@@ -183,7 +214,9 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
                                             {"result", Result(main)},
                                             {"frames", frame},
                                             {"seed", options.seed},
-                                            {"level", levelName},
+                                            {"level", wholeApp ? LevelName(LevelController::GetCurrentLevel())
+                                                               : levelName},
+                                            {"scene", CUtils::SceneName(engine.activeSceneIndex())},
                                             {"score", score != nullptr ? score->number() : 0},
                                             {"stars", bar != nullptr ? bar->GetReachedTarget() : 0},
                                             {"hash", StateHash(last)}};
@@ -219,8 +252,7 @@ Command AddHeadlessLevelOptions(CLI::App& app, const GlobalOptions& options) {
     command.app = &app;
     command.run = [&options, level, levelNumber, levelFile, dump, script, record, levelOption,
                    fileOption, dumpOption, scriptOption, recordOption]() {
-        const bool wantsLevel = levelOption->count() > 0 || fileOption->count() > 0;
-        if (!wantsLevel || !options.headless) return RunGame(options);
+        if (!options.headless) return RunGame(options);
         if (levelOption->count() > 0) level->level = *levelNumber;
         if (fileOption->count() > 0) level->levelFile = *levelFile;
         if (dumpOption->count() > 0) level->dump = *dump;

@@ -16,6 +16,7 @@ struct State {
     bool down = false;
     bool up = false;
     std::vector<std::string> keys;
+    float wheel = 0.0f;
     struct ControlRect {
         int id;
         glm::vec2 topLeft, size;
@@ -51,10 +52,19 @@ void Input::PressKey(std::string name) {
     S().keys.push_back(std::move(name));
 }
 
+void Input::ScrollWheel(float notches) {
+    S().wheel += notches;
+}
+
+float Input::WheelDelta() {
+    return S().wheel;
+}
+
 void Input::EndFrame() {
     S().down = false;
     S().up = false;
     S().keys.clear();
+    S().wheel = 0.0f;
 }
 
 void Input::Reset() {

@@ -24,6 +24,8 @@ class Input {
     static void PressPointer();    // pointer went down this frame (and is held)
     static void ReleasePointer();  // pointer went up this frame
     static void PressKey(std::string name);
+    // The mouse wheel turned this frame: notches, positive away from the player (up).
+    static void ScrollWheel(float notches);
     static void EndFrame();
     static void Reset();
 
@@ -35,6 +37,8 @@ class Input {
     // The pointer through the main camera, on the play plane (z = 0).
     static glm::vec3 PointerWorld();
     static bool KeyDown(std::string_view name);
+    // Wheel notches turned this frame (positive: up).
+    static float WheelDelta();
 
     // Registered screen rectangles (pixels) that count as on-screen controls.
     static int AddControlRect(glm::vec2 topLeft, glm::vec2 size);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -31,14 +32,24 @@ Outcome Orbrail(const std::string& args) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
+// A data folder of the test's own, so no run touches the user's saved game.
+std::string DataDirArg() {
+    return " --data-dir " + testing::TempDir() + "orbrail_cli_test";
+}
+
 TEST(CliTest, HeadlessRunPrintsOneSummaryLine) {
-    const Outcome r = Orbrail("--headless --frames 90 --seed 42");
+    const Outcome r = Orbrail("--headless --frames 90 --seed 42" + DataDirArg());
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, "{\"summary\":true,\"frames\":90,\"seed\":42}\n");
+    ASSERT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+    const auto summary = nlohmann::json::parse(r.out);
+    EXPECT_EQ(summary["summary"], true);
+    EXPECT_EQ(summary["frames"], 90);
+    EXPECT_EQ(summary["seed"], 42);
+    EXPECT_EQ(summary["scene"], "Home") << "the whole game starts at the home screen";
 }
 
 TEST(CliTest, SeedIsDrawnWhenAbsentAndVersionAndErrorsAreReported) {
-    const Outcome drawn = Orbrail("--headless --frames 1");
+    const Outcome drawn = Orbrail("--headless --frames 1" + DataDirArg());
     ASSERT_EQ(drawn.code, 0);
     const auto summary = nlohmann::json::parse(drawn.out);
     EXPECT_EQ(summary["frames"], 1);

@@ -206,6 +206,11 @@ bool SdlWindow::Handle(const SDL_Event& e, Engine& engine) {
             Input::SetPointerPosition(fingerToPixels(e.tfinger.x, e.tfinger.y));
             Input::ReleasePointer();
             break;
+        case SDL_MOUSEWHEEL: {
+            const float notches = e.wheel.preciseY;
+            Input::ScrollWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches);
+            break;
+        }
         case SDL_KEYDOWN:
             if (e.key.repeat != 0) break;
             if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();

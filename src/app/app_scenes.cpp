@@ -1,0 +1,297 @@
+#include "app/app_scenes.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "chain/attacks.h"
+#include "chain/mono_utils.h"
+#include "chain/paths.h"
+#include "chain/sphere.h"
+#include "chain/sphere_controller.h"
+#include "engine/controls.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/resources.h"
+#include "engine/scene_manager.h"
+#include "engine/sprite_renderer.h"
+#include "engine/text_renderer.h"
+#include "engine/time.h"
+#include "level/main_controller.h"
+#include "platform/log.h"
+#include "progress/c_player_prefs.h"
+#include "progress/common_const.h"
+#include "progress/level_controller.h"
+#include "progress/pref_catalogue.h"
+#include "ui/base_controller.h"
+#include "ui/c_utils_scene.h"
+#include "ui/dialog_controller.h"
+#include "ui/first_scene_controller.h"
+#include "ui/map_controller.h"
+#include "ui/my_button.h"
+
+namespace orbrail {
+
+namespace map_scene {
+
+float ContentHeight() {
+    return 2.0f * MARGIN + static_cast<float>(CommonConst::TOTAL_LEVELS - 1) * SPACING;
+}
+
+float ButtonX(int level) {
+    // The road winds from side to side, a full swing about every eight levels.
+    return 2.5f * std::sin(static_cast<float>(level - 1) * 0.8f);
+}
+
+float ButtonY(int level) {
+    return -ContentHeight() + MARGIN + static_cast<float>(level - 1) * SPACING;
+}
+
+}  // namespace map_scene
+
+namespace {
+
+constexpr int kSceneUi = 100;         // scene controls; dialogs draw above
+constexpr const char* kMarker = "map/marker";
+
+// The home scene's controller: the scene's name, its music; adds nothing to the base.
+class HomeController : public BaseController {
+  public:
+    HomeController() {
+        sceneName = "Home";
+        music = Music::Type::Home;
+    }
+};
+
+// A slow glow that grows and fades under the next level's button.
+class MarkerPulse : public Behaviour {
+  public:
+    void Update() override {
+        const float p = std::fmod(Time::time, 1.4f) / 1.4f;
+        node()->SetLocalScale(0.8f + 0.5f * p);
+        if (auto* s = GetComponent<SpriteRenderer>()) s->color.a = 1.0f - p;
+    }
+};
+
+// Shows the ruby balance (the stored one; the shop changes it).
+class RubyBalance : public Behaviour {
+  public:
+    void Update() override {
+        const int balance = CPlayerPrefs::GetInt(PrefCatalogue::COINS, 10);
+        if (balance == shown_) return;
+        shown_ = balance;
+        if (auto* t = GetComponent<TextRenderer>()) t->text = std::to_string(balance);
+    }
+
+  private:
+    int shown_ = -1;
+};
+
+template <class T>
+T* Attach(Button* button) {
+    return button->node()->AddComponent<T>();
+}
+
+Node* Background(const char* picture) {
+    Node* bg = Node::Create("Background");
+    bg->SetPosition({0.0f, 0.0f, 1.0f});
+    bg->AddComponent<SpriteRenderer>(picture, glm::vec2(9.0f, 16.0f))->sortingOrder = -100;
+    return bg;
+}
+
+void Text(const std::string& words, glm::vec2 at, float size, glm::vec4 colour, int order,
+          Node* parent = nullptr) {
+    Node* shadow = Node::Create("Shadow", parent);
+    shadow->SetLocalPosition({at.x + size * 0.05f, at.y - size * 0.05f, 0.0f});
+    auto* s = shadow->AddComponent<TextRenderer>(words, size);
+    s->color = {0.0f, 0.0f, 0.0f, 0.6f};
+    s->sortingOrder = order;
+    Node* face = Node::Create("Text", parent);
+    face->SetLocalPosition({at, 0.0f});
+    auto* f = face->AddComponent<TextRenderer>(words, size);
+    f->color = colour;
+    f->sortingOrder = order + 1;
+}
+
+void Dialogs() {
+    Node::Create("DialogController")->AddComponent<DialogController>();
+}
+
+void BuildHomeScene() {
+    Node* controller = Node::Create("HomeController");
+    controller->SetActive(false);
+    controller->AddComponent<HomeController>();
+    controller->AddComponent<FirstSceneController>();
+    controller->SetActive(true);
+    Dialogs();
+    Background("bg/2");
+    Text("Orbrail", {0.0f, 4.6f}, 1.6f, {1.0f, 0.86f, 0.35f, 1.0f}, kSceneUi);
+    Text("a marble shooter", {0.0f, 3.4f}, 0.45f, {1.0f, 1.0f, 1.0f, 0.9f}, kSceneUi);
+    // A short chain of marbles under the title.
+    const char* marbles[] = {"marble/Sphere1", "marble/Sphere2", "marble/Sphere3",
+                             "marble/Sphere4", "marble/Sphere5", "marble/MultiColor",
+                             "marble/Sphere2"};
+    for (int i = 0; i < 7; ++i) {
+        const float a = (static_cast<float>(i) - 3.0f) * 0.22f;
+        Node* m = Node::Create("Marble");
+        m->SetPosition({std::sin(a) * 5.0f, 1.7f - (1.0f - std::cos(a)) * 5.0f, 0.0f});
+        m->AddComponent<SpriteRenderer>(marbles[i], glm::vec2(0.8f))->sortingOrder = kSceneUi;
+    }
+    Node* menu = Node::Create("Menu");
+    auto* play = MakeButton(menu, "home.play", "Play", {0.0f, -1.0f}, {3.8f, 1.3f}, kSceneUi, 0.6f);
+    auto* goMap = Attach<ButtonPlay>(play);
+    goMap->gotoIndex = CUtils::MAP_SCENE;
+    auto* settings =
+        MakeButton(menu, "home.settings", "Settings", {0.0f, -2.7f}, {3.8f, 1.05f}, kSceneUi);
+    Attach<ButtonOpenDialog>(settings)->dialogType = DialogType::Settings;
+    auto* quit = MakeButton(menu, "home.quit", "Quit", {0.0f, -4.1f}, {3.8f, 1.05f}, kSceneUi);
+    Attach<ButtonOpenDialog>(quit)->dialogType = DialogType::QuitGame;
+}
+
+void RegisterMapTemplates() {
+    if (Templates::Has(kMarker)) return;
+    Templates::Register(kMarker, [] {
+        Node* n = Node::Create("Marker");
+        n->AddComponent<SpriteRenderer>("fx/sparkle", glm::vec2(2.0f))->sortingOrder = kSceneUi - 2;
+        n->AddComponent<MarkerPulse>();
+        return n;
+    });
+}
+
+void BuildMapScene() {
+    using namespace map_scene;
+    RegisterMapTemplates();
+    Dialogs();
+    Background("bg/1");
+
+    Node* view = Node::Create("MapView");
+    view->SetPosition({0.0f, VIEW_Y, 0.0f});
+    auto* area = view->AddComponent<ScrollArea>(glm::vec2(VIEW_WIDTH, VIEW_HEIGHT));
+    area->order = kSceneUi - 10;
+    Node* content = Node::Create("MapContent", view);
+    area->content = content;
+    area->contentHeight = ContentHeight();
+    Node* buttons = Node::Create("LevelButtons", content);
+
+    // The road: dots between each pair of levels.
+    Node* road = Node::Create("Road", content);
+    for (int level = 1; level < CommonConst::TOTAL_LEVELS; ++level) {
+        for (int k = 1; k <= 4; ++k) {
+            const float t = static_cast<float>(k) / 5.0f;
+            const float y = ButtonY(level) + t * SPACING;
+            const float x = 2.5f * std::sin((static_cast<float>(level - 1) + t) * 0.8f);
+            Node* dot = Node::Create("Dot", road);
+            dot->SetLocalPosition({x, y, 0.0f});
+            dot->AddComponent<SpriteRenderer>("shadow", glm::vec2(0.3f))->sortingOrder =
+                kSceneUi - 5;
+        }
+    }
+    for (int level = 1; level <= CommonConst::TOTAL_LEVELS; ++level) {
+        const std::string name = "map.level." + std::to_string(level);
+        Button* b = MakeButton(buttons, name, std::to_string(level),
+                               {ButtonX(level), ButtonY(level)}, {1.25f, 1.25f}, kSceneUi, 0.5f);
+        b->node()->SetActive(false);
+        auto* look = Attach<CButton>(b);
+        look->button = b;
+        look->buttonText = b->label;
+        look->images.push_back(b->image);
+        look->activeSprites = {"ui/Button"};
+        look->inactiveSprites = {"ui/ButtonOff"};
+        Attach<MyButton>(b);
+        auto* levelButton = Attach<LevelButton>(b);
+        levelButton->levelText = b->label;
+        levelButton->starEffect = kMarker;
+        Node* stars = Node::Create("Stars", b->node());
+        stars->SetLocalPosition({0.0f, 0.78f, 0.0f});
+        levelButton->stars = stars;
+        Handle<Node>* slots[] = {&levelButton->star1, &levelButton->star2, &levelButton->star3};
+        for (int s = 0; s < 3; ++s) {
+            Node* back = Node::Create("StarEmpty", stars);
+            back->SetLocalPosition({(static_cast<float>(s) - 1.0f) * 0.42f, 0.0f, 0.0f});
+            back->AddComponent<SpriteRenderer>("ui/StarEmpty", glm::vec2(0.42f))->sortingOrder =
+                kSceneUi + 2;
+            Node* star = Node::Create("Star", back);
+            star->AddComponent<SpriteRenderer>("ui/Star", glm::vec2(0.42f))->sortingOrder =
+                kSceneUi + 3;
+            *slots[s] = star;
+        }
+        b->node()->SetActive(true);
+    }
+    // Beside the buttons, not among them: a button's level is its sibling index + 1.
+    Node* avatar = Node::Create("Avatar", content);
+    avatar->SetActive(false);
+    avatar->SetLocalPosition({0.85f, 0.45f, 0.0f});  // beside the button it stands at
+    avatar->AddComponent<SpriteRenderer>("marble/MultiColor", glm::vec2(0.75f))->sortingOrder =
+        kSceneUi + 4;
+    avatar->AddComponent<MyAvatar>()->levelButtons = buttons;
+
+    // The top bar: home, settings, the ruby balance and the shop.
+    Node* bar = Node::Create("TopBar");
+    bar->SetPosition({0.0f, 7.3f, 0.0f});
+    bar->AddComponent<SpriteRenderer>("ui/Panel", glm::vec2(9.0f, 1.4f))->sortingOrder = kSceneUi;
+    auto* home = MakeButton(bar, "map.home", "Home", {-3.35f, 0.0f}, {2.0f, 0.95f}, kSceneUi + 1);
+    Attach<ButtonGotoScene>(home)->sceneIndex = CUtils::HOME_SCENE;
+    auto* settings =
+        MakeButton(bar, "map.settings", "Settings", {-1.05f, 0.0f}, {2.3f, 0.95f}, kSceneUi + 1);
+    Attach<ButtonOpenDialog>(settings)->dialogType = DialogType::Settings;
+    Node* ruby = Node::Create("Ruby", bar);
+    ruby->SetLocalPosition({1.05f, 0.0f, 0.0f});
+    ruby->AddComponent<SpriteRenderer>("item/ItemCoin", glm::vec2(0.7f))->sortingOrder =
+        kSceneUi + 1;
+    Node* balance = Node::Create("RubyBalance", bar);
+    balance->SetLocalPosition({1.75f, 0.0f, 0.0f});
+    balance->AddComponent<TextRenderer>("", 0.5f)->sortingOrder = kSceneUi + 1;
+    balance->AddComponent<RubyBalance>();
+    auto* shop = MakeButton(bar, "map.shop", "Shop", {3.35f, 0.0f}, {1.9f, 0.95f}, kSceneUi + 1);
+    Attach<MyButton>(shop);
+
+    Node* controller = Node::Create("MapController");
+    controller->SetActive(false);
+    auto* map = controller->AddComponent<MapController>();
+    map->levelButtons = buttons;
+    map->content = area;
+    controller->AddComponent<Exitgame>();
+    controller->SetActive(true);
+    shop->onClick = [] {
+        if (MapController* m = MapController::instance.get()) m->OpenShop();
+    };
+    avatar->SetActive(true);
+}
+
+std::optional<std::filesystem::path> noFile;
+
+}  // namespace
+
+std::string PrepareLevel(const std::optional<std::filesystem::path>& file) {
+    Attacks attacks;
+    try {
+        attacks = file ? LoadAttacksFile(*file) : LoadLevel(LevelController::GetCurrentLevel());
+    } catch (const LevelFileError& e) {
+        return std::string("cannot load level: ") + e.what();
+    } catch (const Resources::Error& e) {
+        return std::string("cannot load level: ") + e.what();
+    }
+    Sphere::ResetSerials();
+    SphereController::attacks = std::make_shared<const Attacks>(attacks);
+    RegisterMarbleTemplates();
+    RegisterPathSetTemplate(attacks.pathSet);
+    if (!attacks.quad.empty()) RegisterQuadTemplate(attacks.quad);
+    return {};
+}
+
+void RegisterAppScenes(AppScenes scenes) {
+    SceneManager::Register(CUtils::HOME_SCENE, BuildHomeScene);
+    SceneManager::Register(CUtils::MAP_SCENE, BuildMapScene);
+    SceneManager::Register(CUtils::LEVEL_SCENE, [scenes] {
+        if (std::string error = PrepareLevel(noFile); !error.empty()) {
+            Debug::Log("orbrail: " + error);
+            if (scenes.onLevelError) scenes.onLevelError(error);
+            BuildMapScene();
+            return;
+        }
+        BuildLevelScene();
+        if (scenes.levelExtras) scenes.levelExtras();
+    });
+}
+
+}  // namespace orbrail

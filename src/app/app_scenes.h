@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace orbrail {
+
+// The game's scenes by build index on the current engine: 0 the home screen, 1 the level
+// map, 2 the level of LevelController's current level. The window adds its own pieces to
+// the level scene through `levelExtras` (the drawn track, the end panels).
+struct AppScenes {
+    std::function<void()> levelExtras;
+    // Told when the level scene could not load its level (the map is shown instead).
+    std::function<void(const std::string& error)> onLevelError;
+};
+void RegisterAppScenes(AppScenes scenes = {});
+
+// Loads the level definition (the file when given, else the asset of the current level)
+// into where the chain controllers read it and registers the templates it names. Returns
+// the error naming the file and the member; empty on success.
+std::string PrepareLevel(const std::optional<std::filesystem::path>& file = std::nullopt);
+
+// Scene data of the map: where each level's button stands, world units from the content's
+// top edge (y <= 0), the content's height, and the view's size.
+namespace map_scene {
+inline constexpr float SPACING = 2.3f;  // between two levels, up the road
+inline constexpr float MARGIN = 1.5f;   // below level 1 and above the last level
+inline constexpr float VIEW_WIDTH = 9.0f, VIEW_HEIGHT = 14.4f, VIEW_Y = -0.8f;
+float ContentHeight();
+float ButtonX(int level);
+float ButtonY(int level);
+}  // namespace map_scene
+
+}  // namespace orbrail

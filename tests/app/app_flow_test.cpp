@@ -1,0 +1,168 @@
+// The whole game without a window: home, map and level scenes on one engine, driven by
+// clicking their named controls, on a saved game in memory.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/app_scenes.h"
+#include "chain/sphere_controller.h"
+#include "engine/audio.h"
+#include "engine/controls.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/node.h"
+#include "engine/random.h"
+#include "engine/scene_manager.h"
+#include "platform/analytics.h"
+#include "platform/prefs_store.h"
+#include "progress/c_player_prefs.h"
+#include "progress/level_controller.h"
+#include "ui/c_utils_scene.h"
+#include "ui/map_controller.h"
+#include "ui/screen_fader.h"
+
+namespace orbrail {
+namespace {
+
+class AppFlowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
+        Analytics::Set(nullptr);
+    }
+    void TearDown() override {
+        SphereController::attacks.reset();
+        CPlayerPrefs::SetStore(nullptr);
+    }
+    void Start(int scene = CUtils::HOME_SCENE) {
+        engine = std::make_unique<Engine>();
+        Random::Seed(3);
+        RegisterAppScenes();
+        engine->LoadSceneNow(scene);
+        Frames(2);
+    }
+    void Frames(int n) { engine->Run(n); }
+    void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
+    // Clicks a visible control and lets a faded scene change run to its end.
+    void Click(const std::string& name) {
+        Button* b = FindVisibleButton(name);
+        ASSERT_NE(b, nullptr) << name;
+        b->Click();
+        Seconds(1.0f);
+    }
+    Node* LevelButtonNode(int level) {
+        for (LevelButton* b : FindObjectsOfType<LevelButton>(true))
+            if (b->node()->siblingIndex() + 1 == level) return b->node();
+        return nullptr;
+    }
+    int StarsShown(int level) {
+        const LevelButton* b = LevelButtonNode(level)->GetComponent<LevelButton>();
+        if (!b->stars->activeSelf()) return 0;
+        return b->star1->activeSelf() + b->star2->activeSelf() + b->star3->activeSelf();
+    }
+    bool HasMarker(int level) { return LevelButtonNode(level)->FindChild("Marker") != nullptr; }
+    bool Pressable(int level) { return LevelButtonNode(level)->GetComponent<Button>()->interactable(); }
+    float AvatarToButton(int level) {
+        const glm::vec3 a = MyAvatar::instance->node()->position();
+        const glm::vec3 b = LevelButtonNode(level)->position();
+        return glm::length(glm::vec2(a - b) - glm::vec2(0.85f, 0.45f));
+    }
+
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(AppFlowTest, HomePlayOpensTheMapAndALevelButtonItsLevelThroughTheFader) {
+    Start();
+    EXPECT_EQ(SceneManager::GetActiveSceneIndex(), CUtils::HOME_SCENE);
+    Click("home.play");
+    EXPECT_EQ(SceneManager::GetActiveSceneIndex(), CUtils::MAP_SCENE);
+    EXPECT_EQ(dynamic_cast<SilentAudio&>(engine->audio()).music, "Home");
+    Click("map.level.1");
+    EXPECT_EQ(SceneManager::GetActiveSceneIndex(), CUtils::LEVEL_SCENE);
+    EXPECT_EQ(LevelController::GetCurrentLevel(), 1);
+    EXPECT_FALSE(ScreenFader::instance->Covering());
+    EXPECT_EQ(CUtils::GetNumofEnterScene("Map"), 1);
+    EXPECT_EQ(CUtils::GetNumofEnterScene("Level"), 1);
+}
+
+TEST_F(AppFlowTest, AFreshMapHasOnlyLevelOneOpenWithTheMarkerAndTheAvatarStandingThere) {
+    Start(CUtils::MAP_SCENE);
+    EXPECT_TRUE(Pressable(1));
+    EXPECT_FALSE(Pressable(2));
+    EXPECT_FALSE(Pressable(50));
+    EXPECT_TRUE(HasMarker(1));
+    EXPECT_FALSE(HasMarker(2));
+    for (int level : {1, 2, 30}) EXPECT_EQ(StarsShown(level), 0);
+    EXPECT_FALSE(MyAvatar::instance->walking);
+    EXPECT_LT(AvatarToButton(1), 1e-3f);
+    EXPECT_NE(FindVisibleButton("map.level.1"), nullptr) << "the map opens at the next level";
+    // A locked level does nothing when clicked.
+    FindVisibleButton("map.level.2")->Click();
+    Seconds(1.0f);
+    EXPECT_EQ(SceneManager::GetActiveSceneIndex(), CUtils::MAP_SCENE);
+}
+
+TEST_F(AppFlowTest, AWonLevelShowsItsStarsAndTheAvatarWalksToTheNextLevelOnce) {
+    LevelController::SetUnlockLevel(2);
+    LevelController::SetNumStar(1, 2);
+    Start(CUtils::MAP_SCENE);
+    EXPECT_EQ(StarsShown(1), 2);
+    EXPECT_TRUE(HasMarker(2));
+    EXPECT_FALSE(HasMarker(1));
+    EXPECT_TRUE(MyAvatar::instance->walking);
+    EXPECT_EQ(LevelController::GetMovedLevel(), 2) << "stored at the start of the walk";
+    Seconds(1.5f);
+    EXPECT_GT(AvatarToButton(2), 0.05f);
+    EXPECT_GT(AvatarToButton(1), 0.05f);
+    Seconds(1.6f);
+    EXPECT_FALSE(MyAvatar::instance->walking);
+    EXPECT_LT(AvatarToButton(2), 1e-3f);
+    CUtils::LoadScene(CUtils::MAP_SCENE, false);
+    Frames(2);
+    EXPECT_FALSE(MyAvatar::instance->walking) << "the next visit shows it standing";
+    EXPECT_LT(AvatarToButton(2), 1e-3f);
+}
+
+TEST_F(AppFlowTest, AfterTheLastLevelEveryButtonShowsItsStarsAndNoneTheMarker) {
+    LevelController::SetUnlockLevel(51);
+    LevelController::SetMovedLevel(51);
+    for (int level = 1; level <= 50; ++level) LevelController::SetNumStar(level, 1 + level % 3);
+    Start(CUtils::MAP_SCENE);
+    for (int level = 1; level <= 50; ++level) {
+        EXPECT_EQ(StarsShown(level), 1 + level % 3) << level;
+        EXPECT_FALSE(HasMarker(level)) << level;
+    }
+    EXPECT_LT(AvatarToButton(50), 1e-3f);
+    EXPECT_NE(FindVisibleButton("map.level.50"), nullptr);
+}
+
+TEST_F(AppFlowTest, TheMapScrollsByKeysAndWheelWithinItsEnds) {
+    Start(CUtils::MAP_SCENE);
+    MapController* map = MapController::instance.get();
+    const float bottom = map->Scroll();
+    EXPECT_FLOAT_EQ(bottom, 0.0f) << "level 1 sits at the bottom";
+    Input::ScrollWheel(2.0f);
+    Frames(1);
+    EXPECT_NEAR(map->Scroll(), -2.0f * MapController::WHEEL_STEP, 1e-4f) << "up shows higher levels";
+    Input::PressKey("End");
+    Frames(1);
+    const float top = 2.0f * (map_scene::VIEW_HEIGHT / 2.0f) - map_scene::ContentHeight();
+    EXPECT_NEAR(map->Scroll(), top, 1e-4f);
+    EXPECT_NE(FindVisibleButton("map.level.50"), nullptr);
+    Input::PressKey("PageUp");
+    Frames(1);
+    EXPECT_NEAR(map->Scroll(), top, 1e-4f) << "held at the top";
+    Input::PressKey("PageDown");
+    Frames(1);
+    EXPECT_NEAR(map->Scroll(), top + map_scene::VIEW_HEIGHT * MapController::PAGE_FRACTION, 1e-4f);
+    Input::PressKey("Home");
+    Frames(1);
+    EXPECT_FLOAT_EQ(map->Scroll(), 0.0f);
+    Input::PressKey("Down");
+    Frames(1);
+    EXPECT_FLOAT_EQ(map->Scroll(), 0.0f) << "held at the bottom";
+}
+
+}  // namespace
+}  // namespace orbrail
