@@ -125,6 +125,7 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
         // stars of a level of the map.
         if (!w.level.levelFile && !w.level.fullBoard && !w.level.demoArt)
             w.dataDir = options.dataDir;
+        w.settingsDir = options.dataDir;
         return RunWindow(w, std::cout, std::cerr);
     };
     return command;

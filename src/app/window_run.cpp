@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +24,7 @@
 #include "backend/sdl/sdl_renderer.h"
 #include "backend/sdl/sdl_window.h"
 #include "engine/time.h"
+#include "platform/settings.h"
 #include "progress/c_player_prefs.h"
 
 namespace orbrail {
@@ -36,6 +40,68 @@ double CpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// What the renderer probe's answer was asked for: another display or SDL asks anew.
+std::string ProbeKey() {
+    SDL_version v{};
+    SDL_GetVersion(&v);
+    std::string key = std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+                      std::to_string(v.patch);
+    for (const char* name : {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY"}) {
+        const char* value = std::getenv(name);
+        key += std::string(";") + name + "=" + (value != nullptr ? value : "");
+    }
+    return key;
+}
+
+std::optional<bool> KeptProbe(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) return std::nullopt;
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (!j.is_object() || j.value("key", std::string()) != ProbeKey()) return std::nullopt;
+    const auto it = j.find("acceleratedOnCpu");
+    if (it == j.end() || !it->is_boolean()) return std::nullopt;
+    return it->get<bool>();
+}
+
+void KeepProbe(const std::filesystem::path& file, bool onCpu) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    const std::filesystem::path temp = file.string() + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << nlohmann::json{{"key", ProbeKey()}, {"acceleratedOnCpu", onCpu}}.dump() << "\n";
+        if (!out) return;
+    }
+    std::filesystem::rename(temp, file, ec);
+}
+
+// The renderer the window takes: --software, else the setting, else automatic with the
+// kept answer of the probe.
+sdl::WindowOptions ChooseRenderer(const WindowRunOptions& options, std::ostream& err) {
+    sdl::WindowOptions w;
+    if (options.software) {
+        w.renderer = sdl::RendererChoice::Software;
+        return w;
+    }
+    if (!options.settingsDir) return w;
+    const auto loaded = Settings::Load(*options.settingsDir / Settings::kFileName);
+    std::string error = loaded.error;
+    std::optional<std::string> choice;
+    if (error.empty()) choice = loaded.settings.GetString("renderer", error);
+    if (choice && *choice == "software") w.renderer = sdl::RendererChoice::Software;
+    else if (choice && *choice == "accelerated") w.renderer = sdl::RendererChoice::Accelerated;
+    else if (choice && *choice != "automatic")
+        error = loaded.settings.Origin() +
+                ": renderer: must be \"software\", \"accelerated\" or \"automatic\"";
+    if (!error.empty()) err << "orbrail: " << error << " (the renderer is chosen automatically)\n";
+    if (w.renderer == sdl::RendererChoice::Automatic)
+        w.acceleratedOnCpu = KeptProbe(*options.settingsDir / std::string(RENDERER_PROBE_FILE));
+    return w;
+}
+
+// How long a paused window that stands still waits for an event before it looks again.
+constexpr int PAUSED_WAIT_MS = 100;
+
 double Percentile(std::vector<double> v, double q) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -45,10 +111,9 @@ double Percentile(std::vector<double> v, double q) {
 }  // namespace
 
 int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& err) {
-    sdl::WindowOptions windowOptions;
+    sdl::WindowOptions windowOptions = ChooseRenderer(options, err);
     windowOptions.width = options.width;
     windowOptions.height = options.height;
-    windowOptions.software = options.software;
     windowOptions.vsync = options.vsync;
     std::string error;
     auto window = sdl::SdlWindow::Open(windowOptions, error);
@@ -56,6 +121,8 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
         err << error << "\n";
         return 1;
     }
+    if (window->probed() && options.settingsDir)
+        KeepProbe(*options.settingsDir / std::string(RENDERER_PROBE_FILE), *window->probed());
     if (options.dataDir) OpenSavedGame(*options.dataDir, err);
     // Whatever way the run ends, what it changed is committed.
     struct Closer {
@@ -97,13 +164,27 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     double cpuStart = CpuSeconds();
     auto wallStart = std::chrono::steady_clock::now();
     auto last = wallStart;
+    // Without vsync the loop keeps to the target rate by deadlines a period apart (sleeping
+    // to the microsecond), so the rate is the target's, not rounded up to whole milliseconds.
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / std::max(1, Time::targetFrameRate)));
+    auto due = wallStart;
+    bool stillWhilePaused = false;  // the last frame of a paused window changed nothing
     for (int frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
+        // A paused window (no focus, minimised) whose picture stands still draws nothing
+        // and waits for an event, looking again a few times a second.
+        if (window->paused() && stillWhilePaused) SDL_WaitEventTimeout(nullptr, PAUSED_WAIT_MS);
         WindowAutoplay::PlayerInput player;
         bool open = true;
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
             WindowAutoplay::Note(event, player);
             open = window->Handle(event, engine) && open;
+            if (event.type == SDL_WINDOWEVENT &&
+                (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+                drawing->Invalidate();
+            }
         }
         if (!open) break;
         // While the window is paused (no focus, minimised) the game clock stands still and
@@ -127,7 +208,11 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
         const bool unfinished = sceneLoaded || (panels != nullptr && panels->Due());
         sceneLoaded = false;
         skipped = unfinished && !skipped;
-        if (!skipped) window->Present();
+        if (!skipped) {
+            const std::vector<SDL_Rect> changes = drawing->TakeChanges();
+            stillWhilePaused = changes.empty();
+            window->Present(changes);
+        }
         const auto end = std::chrono::steady_clock::now();
         if (options.benchFrames && frame < WARM_UP_FRAMES) {
             if (frame == WARM_UP_FRAMES - 1) {
@@ -140,11 +225,13 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
             shadeMs.push_back(drawing->LastFrame().shadeMs);
             drawMs.push_back(drawing->LastFrame().drawMs);
         }
-        if (!window->vsync()) {
-            // Without vsync keep to the target rate instead of spinning a core.
-            const double target = 1.0 / std::max(1, Time::targetFrameRate);
-            const double spent = std::chrono::duration<double>(end - now).count();
-            if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+        if (!window->vsync() && !(window->paused() && stillWhilePaused)) {
+            due += period;
+            // A frame that ran late starts the count anew rather than hurrying the next ones.
+            if (due + period < end) due = end;
+            std::this_thread::sleep_until(due);
+        } else {
+            due = std::chrono::steady_clock::now();
         }
     }
     if (options.benchFrames) {

@@ -22,12 +22,20 @@ struct WindowRunOptions {
     bool noSymbols = false;
     // The data folder whose saved game is played and kept; none: a save in memory.
     std::optional<std::filesystem::path> dataDir;
+    // The data folder whose settings.json (member "renderer": "software", "accelerated" or
+    // "automatic") and kept renderer answer (RENDERER_PROBE_FILE) the window uses; none:
+    // neither, the child process is asked every run.
+    std::optional<std::filesystem::path> settingsDir;
     // Measure N frames and print {"bench":true,...} with frame-time figures on `out`.
     std::optional<int> benchFrames;
     // The bot plays from the first frame (WindowAutoplay); on a level it can be switched on
     // and off with the A key either way.
     bool autoplay = false;
 };
+
+// The answer of the renderer probe (whether the accelerated renderer draws on the CPU),
+// kept in the data folder for the display it was asked on.
+inline constexpr std::string_view RENDERER_PROBE_FILE = "renderer_probe.json";
 
 // The stored setting of the colour-blind symbols (a bool, on when absent); F2 toggles it.
 inline constexpr std::string_view SYMBOLS_KEY = "colour_symbols";

@@ -133,6 +133,110 @@ void Compositor::Resize(int width, int height, bool bgra) {
     underlay_.assign(pixels_.size(), 0);
     underlayKey_.clear();
     underlayValid_ = false;
+    tilesX_ = (width_ + TILE_COLUMNS - 1) / TILE_COLUMNS;
+    const std::size_t tiles =
+        static_cast<std::size_t>(tilesX_) * ((height_ + BAND_ROWS - 1) / BAND_ROWS);
+    tileHash_.assign(tiles, 0);
+    lastTileHash_.assign(tiles, 0);
+    dirty_.assign(tiles, 1);
+    drawn_ = false;
+}
+
+std::uint64_t Compositor::Hash(const Op& op) {
+    // FNV-1a over the fields that decide the op's pixels.
+    std::uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](const void* data, std::size_t n) {
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        for (std::size_t i = 0; i < n; ++i) {
+            h ^= p[i];
+            h *= 1099511628211ull;
+        }
+    };
+    mix(&op.source.pixels, sizeof op.source.pixels);
+    const int dims[3] = {op.source.width, op.source.height, op.source.pitch};
+    mix(dims, sizeof dims);
+    const float place[9] = {op.centre.x, op.centre.y, op.size.x, op.size.y, op.angle,
+                            op.tint.r,   op.tint.g,   op.tint.b, op.tint.a};
+    mix(place, sizeof place);
+    mix(&op.version, sizeof op.version);
+    return h;
+}
+
+bool Compositor::FindChanges(bool all) {
+    const int bands = (height_ + BAND_ROWS - 1) / BAND_ROWS;
+    // Every tile starts from what all of them share: the clip, the fill and the underlay.
+    std::uint64_t seed = 0x9e3779b97f4a7c15ull;
+    const auto fold = [](std::uint64_t h, std::uint64_t v) {
+        return (h ^ v) * 0x100000001b3ull + (h >> 29);
+    };
+    for (const int v : {clipX0_, clipY0_, clipX1_, clipY1_, static_cast<int>(fill_),
+                        static_cast<int>(bgra_)})
+        seed = fold(seed, static_cast<std::uint64_t>(v));
+    for (std::size_t i = 0; i < underlayOps_; ++i)
+        seed = fold(seed, Hash(ops_[i]));
+    std::fill(tileHash_.begin(), tileHash_.end(), seed);
+    for (const Span& span : spans_) {
+        const Op& op = ops_[span.op];
+        const float w = std::max(std::abs(op.size.x), static_cast<float>(op.source.width));
+        const float h = std::max(std::abs(op.size.y), static_cast<float>(op.source.height));
+        const float reach = 0.5f * std::sqrt(w * w + h * h) + 1.0f;
+        const int left = std::max(clipX0_, static_cast<int>(std::floor(op.centre.x - reach)));
+        const int right = std::min(clipX1_, static_cast<int>(std::ceil(op.centre.x + reach)));
+        if (left >= right) continue;
+        const std::uint64_t hash = Hash(op);
+        const int tx0 = left / TILE_COLUMNS, tx1 = (right - 1) / TILE_COLUMNS;
+        const int ty0 = span.top / BAND_ROWS, ty1 = (span.bottom - 1) / BAND_ROWS;
+        for (int ty = ty0; ty <= ty1 && ty < bands; ++ty) {
+            for (int tx = tx0; tx <= tx1; ++tx) {
+                std::uint64_t& t = tileHash_[static_cast<std::size_t>(ty) * tilesX_ + tx];
+                t = fold(t, hash);
+            }
+        }
+    }
+    bool any = false;
+    for (std::size_t i = 0; i < tileHash_.size(); ++i) {
+        dirty_[i] = all || tileHash_[i] != lastTileHash_[i];
+        any = any || dirty_[i] != 0;
+    }
+    lastTileHash_.swap(tileHash_);
+    // The rectangles to show: runs of changed tiles per band, a run stretched down over the
+    // bands below that have the same run.
+    changed_.clear();
+    std::size_t open = 0;  // rectangles reaching the previous band start here
+    for (int ty = 0; ty < bands; ++ty) {
+        const int y0 = ty * BAND_ROWS, y1 = std::min(height_, y0 + BAND_ROWS);
+        const std::size_t firstNew = changed_.size();
+        for (int tx = 0; tx < tilesX_;) {
+            if (!dirty_[static_cast<std::size_t>(ty) * tilesX_ + tx]) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end < tilesX_ && dirty_[static_cast<std::size_t>(ty) * tilesX_ + end])
+                ++end;
+            const int x0 = tx * TILE_COLUMNS, x1 = std::min(width_, end * TILE_COLUMNS);
+            bool merged = false;
+            for (std::size_t r = open; r < firstNew && !merged; ++r) {
+                Rect& above = changed_[r];
+                if (above.x == x0 && above.width == x1 - x0 && above.y + above.height == y0) {
+                    above.height += y1 - y0;
+                    merged = true;
+                }
+            }
+            if (!merged) changed_.push_back({x0, y0, x1 - x0, y1 - y0});
+            tx = end;
+        }
+        // Only rectangles that reach this band's bottom may grow into the next.
+        std::size_t next = changed_.size();
+        for (std::size_t r = open; r < changed_.size(); ++r) {
+            if (changed_[r].y + changed_[r].height == y1) {
+                next = r;
+                break;
+            }
+        }
+        open = next;
+    }
+    return any;
 }
 
 bool Compositor::Same(const Op& a, const Op& b) {
@@ -154,9 +258,12 @@ void Compositor::Begin(int clipX, int clipY, int clipWidth, int clipHeight, glm:
     ops_.clear();
 }
 
-void Compositor::Finish(std::uint32_t* out, int stride) {
+void Compositor::Finish(std::uint32_t* out, int stride, bool kept) {
     out_ = out != nullptr ? out : pixels_.data();
     stride_ = out != nullptr && stride > 0 ? stride : width_;
+    const bool all = !drawn_ || !kept || out_ != lastOut_ || stride_ != lastStride_;
+    lastOut_ = out_;
+    lastStride_ = stride_;
     // The underlay: the leading ops that each cover at least a quarter of the frame.
     const float quarter = static_cast<float>(width_) * static_cast<float>(height_) * 0.25f;
     std::size_t big = 0;
@@ -183,17 +290,24 @@ void Compositor::Finish(std::uint32_t* out, int stride) {
         const int bottom = std::min(clipY1_, static_cast<int>(std::ceil(op.centre.y + reach)));
         if (top < bottom) spans_.push_back({i, top, bottom});
     }
+    // A new underlay is drawn whole, band by band (its tiles are all changed then).
+    if (!FindChanges(all || !underlayValid_)) {
+        drawn_ = true;
+        return;
+    }
+    long pixels = 0;
+    for (const Rect& r : changed_)
+        pixels += static_cast<long>(r.width) * r.height;
     const int bands = (height_ + BAND_ROWS - 1) / BAND_ROWS;
-    const auto band = [this](int b) {
-        DrawBand(b * BAND_ROWS, std::min(height_, (b + 1) * BAND_ROWS));
-    };
-    if (workers_ != nullptr) {
+    const auto band = [this](int b) { DrawBand(b); };
+    if (workers_ != nullptr && pixels >= PARALLEL_PIXELS) {
         workers_->Run(bands, band);
     } else {
         for (int b = 0; b < bands; ++b)
             band(b);
     }
     underlayValid_ = true;
+    drawn_ = true;
 }
 
 void Compositor::DrawUnderlay(int y0, int y1) {
@@ -207,7 +321,7 @@ void Compositor::DrawUnderlay(int y0, int y1) {
     }
     const int top = std::max(y0, clipY0_), bottom = std::min(y1, clipY1_);
     for (std::size_t i = 0; top < bottom && i < underlayOps_; ++i)
-        Draw(ops_[i], top, bottom);
+        Draw(ops_[i], top, bottom, clipX0_, clipX1_);
     for (int y = y0; y < y1; ++y) {
         std::memcpy(underlay_.data() + static_cast<std::ptrdiff_t>(y) * width_,
                     out_ + static_cast<std::ptrdiff_t>(y) * stride_,
@@ -215,23 +329,37 @@ void Compositor::DrawUnderlay(int y0, int y1) {
     }
 }
 
-void Compositor::DrawBand(int y0, int y1) {
-    if (underlayValid_) {
-        for (int y = y0; y < y1; ++y) {
-            std::memcpy(out_ + static_cast<std::ptrdiff_t>(y) * stride_,
-                        underlay_.data() + static_cast<std::ptrdiff_t>(y) * width_,
-                        static_cast<std::size_t>(width_) * 4);
+void Compositor::DrawBand(int band) {
+    const int y0 = band * BAND_ROWS, y1 = std::min(height_, y0 + BAND_ROWS);
+    const std::uint8_t* dirty = dirty_.data() + static_cast<std::ptrdiff_t>(band) * tilesX_;
+    if (!underlayValid_) DrawUnderlay(y0, y1);  // every tile is changed then
+    for (int tx = 0; tx < tilesX_;) {
+        if (!dirty[tx]) {
+            ++tx;
+            continue;
         }
-    } else {
-        DrawUnderlay(y0, y1);
-    }
-    for (const Span& span : spans_) {
-        const int top = std::max(y0, span.top), bottom = std::min(y1, span.bottom);
-        if (top < bottom) Draw(ops_[span.op], top, bottom);
+        int end = tx;
+        while (end < tilesX_ && dirty[end])
+            ++end;
+        const int x0 = tx * TILE_COLUMNS, x1 = std::min(width_, end * TILE_COLUMNS);
+        tx = end;
+        if (underlayValid_) {
+            for (int y = y0; y < y1; ++y) {
+                std::memcpy(out_ + static_cast<std::ptrdiff_t>(y) * stride_ + x0,
+                            underlay_.data() + static_cast<std::ptrdiff_t>(y) * width_ + x0,
+                            static_cast<std::size_t>(x1 - x0) * 4);
+            }
+        }
+        for (const Span& span : spans_) {
+            const int top = std::max(y0, span.top), bottom = std::min(y1, span.bottom);
+            if (top < bottom) Draw(ops_[span.op], top, bottom, x0, x1);
+        }
     }
 }
 
-void Compositor::Draw(const Op& op, int y0, int y1) {
+void Compositor::Draw(const Op& op, int y0, int y1, int columnFrom, int columnTo) {
+    const int left0 = std::max(columnFrom, clipX0_), right0 = std::min(columnTo, clipX1_);
+    if (left0 >= right0) return;
     const Source& s = op.source;
     if (s.pixels == nullptr || s.width <= 0 || s.height <= 0) return;
     const glm::vec2 size = op.size;
@@ -271,7 +399,7 @@ void Compositor::Draw(const Op& op, int y0, int y1) {
             static_cast<int>(std::lround(op.centre.x - static_cast<float>(s.width) * 0.5f));
         const int top =
             static_cast<int>(std::lround(op.centre.y - static_cast<float>(s.height) * 0.5f));
-        const int xa = std::max(left, clipX0_), xb = std::min(left + s.width, clipX1_);
+        const int xa = std::max(left, left0), xb = std::min(left + s.width, right0);
         const int ya = std::max(top, y0), yb = std::min(top + s.height, y1);
         for (int y = ya; y < yb; ++y) {
             const std::uint8_t* src = s.pixels + static_cast<std::ptrdiff_t>(y - top) * s.pitch +
@@ -290,8 +418,8 @@ void Compositor::Draw(const Op& op, int y0, int y1) {
     const float hx = extent.x * 0.5f, hy = extent.y * 0.5f;
     const float rx = std::abs(co) * hx + std::abs(si) * hy;
     const float ry = std::abs(si) * hx + std::abs(co) * hy;
-    const int xa = std::max(static_cast<int>(std::floor(op.centre.x - rx)), clipX0_);
-    const int xb = std::min(static_cast<int>(std::ceil(op.centre.x + rx)), clipX1_);
+    const int xa = std::max(static_cast<int>(std::floor(op.centre.x - rx)), left0);
+    const int xb = std::min(static_cast<int>(std::ceil(op.centre.x + rx)), right0);
     const int ya = std::max(static_cast<int>(std::floor(op.centre.y - ry)), y0);
     const int yb = std::min(static_cast<int>(std::ceil(op.centre.y + ry)), y1);
     const float ux = static_cast<float>(s.width) / size.x,

@@ -31,6 +31,13 @@ class Compositor {
         glm::vec2 size{0};    // drawn size, pixels; negative flips
         float angle = 0;      // degrees clockwise on screen, about the centre
         glm::vec4 tint{1};    // multiplies colour and alpha
+        // Changes whenever the source's pixels may have changed while `pixels` stayed the
+        // same (a picture drawn anew at the same address, a marble shaded again).
+        std::uint64_t version = 0;
+    };
+    // A rectangle of the frame, pixels.
+    struct Rect {
+        int x = 0, y = 0, width = 0, height = 0;
     };
 
     // `bgra`: pixels are written as B, G, R, A bytes (SDL's ARGB8888 and RGB888 on a
@@ -44,12 +51,24 @@ class Compositor {
     void Add(const Op& op) { ops_.push_back(op); }
     // Draws every added op in order into `out`, whose rows are `stride` pixels apart (0:
     // Width()), e.g. the target surface itself so that the frame is not copied once more;
-    // with null into Pixels().
-    void Finish(std::uint32_t* out = nullptr, int stride = 0);
+    // with null into Pixels(). With `kept` (the caller's word that `out` still holds the
+    // last frame drawn into it) only the tiles whose ops changed are drawn again; Changed()
+    // then lists them.
+    void Finish(std::uint32_t* out = nullptr, int stride = 0, bool kept = true);
     const std::uint32_t* Pixels() const { return pixels_.data(); }
+    // The parts of the frame the last Finish drew, merged into few rectangles (the whole
+    // frame when it drew everything; none when nothing changed).
+    const std::vector<Rect>& Changed() const { return changed_; }
+    // The next Finish draws the whole frame.
+    void Invalidate() { drawn_ = false; }
+    // Below this many pixels to draw, a frame is drawn on the calling thread alone: waking
+    // the helpers costs more than they save.
+    static constexpr long PARALLEL_PIXELS = 96 * 1024;
 
     // Rows drawn together by one thread: 32 rows of a 1080-pixel frame are 135 KiB.
     static constexpr int BAND_ROWS = 32;
+    // Columns of a tile, the unit whose ops are compared with the last frame's.
+    static constexpr int TILE_COLUMNS = 32;
 
   private:
     // An op's rows, [top, bottom), within the clip: it is drawn only into bands it crosses.
@@ -57,10 +76,14 @@ class Compositor {
         std::size_t op;
         int top, bottom;
     };
-    void DrawBand(int y0, int y1);
+    void DrawBand(int band);
     void DrawUnderlay(int y0, int y1);
     static bool Same(const Op& a, const Op& b);
-    void Draw(const Op& op, int y0, int y1);
+    static std::uint64_t Hash(const Op& op);
+    // Draws the part of `op` in rows [y0, y1) and columns [x0, x1).
+    void Draw(const Op& op, int y0, int y1, int x0, int x1);
+    // Marks the tiles whose ops differ from the last frame's; true when any does.
+    bool FindChanges(bool all);
 
     int width_ = 0, height_ = 0;
     int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;
@@ -78,6 +101,15 @@ class Compositor {
     std::vector<Op> underlayKey_;
     std::size_t underlayOps_ = 0;
     bool underlayValid_ = false;
+    // Per tile (row-major, tilesX_ per band): a hash of the ops that touch it, in order, and
+    // whether it is drawn this frame. `drawn_`: the target holds the frame these hashes say.
+    int tilesX_ = 0;
+    std::vector<std::uint64_t> tileHash_, lastTileHash_;
+    std::vector<std::uint8_t> dirty_;
+    std::vector<Rect> changed_;
+    std::uint32_t* lastOut_ = nullptr;
+    int lastStride_ = 0;
+    bool drawn_ = false;
 };
 
 }  // namespace orbrail::sdl

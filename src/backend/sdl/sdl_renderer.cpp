@@ -66,6 +66,7 @@ struct SdlRenderer::DrawItem {
     SDL_Rect cell{0, 0, 0, 0};              // where its shading lies in the atlas (w = 0: none)
     const std::uint8_t* shaded = nullptr;   // its shading (cell.w square, packed rows)
     const Texture* texture = nullptr;       // the picture or text, when not shaded
+    std::uint64_t version = 0;              // of the shading
     glm::vec4 tint{1};
 
     // Drawn from this frame's shading rather than from a picture.
@@ -225,9 +226,11 @@ std::optional<SdlRenderer::Texture> SdlRenderer::MakeTexture(art::Image image) {
         t.width = image.width;
         t.height = image.height;
         t.image = std::move(image);
+        t.id = ++nextId_;
         return t;
     }
     t = Upload(image);
+    t.id = ++nextId_;
     if (t.texture == nullptr && t.tiles.empty()) return std::nullopt;
     return t;
 }
@@ -334,16 +337,28 @@ void SdlRenderer::ShadeMarbles(std::vector<DrawItem>& items) {
         entry->look = m->look;
         entry->symbols = options_.symbols;
         entry->rotation = m->rotation;
+        entry->version = ++nextId_;
         entry->pixels.resize(static_cast<std::size_t>(entry->size) * entry->size * 4);
     }
-    workers_.Run(static_cast<int>(work.size()), [&](int i) {
+    const auto shade = [&](int i) {
         auto [m, entry] = work[static_cast<std::size_t>(i)];
         shaders_.at(entry->size)
             ->Shade(*m->look, glm::mat3_cast(m->rotation), options_.symbols, entry->pixels.data(),
                     entry->size * 4);
-    });
+    };
+    // A few marbles are shaded here: waking the helpers would cost more than it saves.
+    long toShade = 0;
+    for (auto [m, entry] : work)
+        toShade += static_cast<long>(entry->size) * entry->size;
+    if (toShade >= Compositor::PARALLEL_PIXELS / 4) {
+        workers_.Run(static_cast<int>(work.size()), shade);
+    } else {
+        for (int i = 0; i < static_cast<int>(work.size()); ++i)
+            shade(i);
+    }
     for (auto [m, entry] : placed) {
         m->shaded = entry->pixels.data();
+        m->version = entry->version;
         // The CPU compositor reads the shading where it is; only a GPU atlas needs a copy.
         if (compositing_) continue;
         const std::size_t rowBytes = static_cast<std::size_t>(entry->size) * 4;
@@ -439,9 +454,11 @@ void SdlRenderer::Composite(const std::vector<DrawItem>& items, int outW, int ou
         op.tint = item.tint;
         if (item.Rolled()) {
             op.source = {item.shaded, item.cell.w, item.cell.h, item.cell.w * 4};
+            op.version = item.version;
         } else {
             const art::Image& image = item.texture->image;
             op.source = {image.rgba.data(), image.width, image.height, image.width * 4};
+            op.version = item.texture->id;
         }
         compositor_.Add(op);
     }
@@ -452,29 +469,42 @@ void SdlRenderer::Composite(const std::vector<DrawItem>& items, int outW, int ou
                                  std::chrono::steady_clock::now() - compositeStart)
                                  .count();
     };
+    const auto whole = [&] {
+        changedAll_ = true;
+        stats_.changedPixels = static_cast<long>(outW) * outH;
+    };
     if (direct_) {
-        // Whatever the renderer still has queued lands first, then the frame over it.
+        // Whatever the renderer still has queued lands first, then the frame over it. The
+        // surface keeps the last frame, so only what changed is drawn again.
         SDL_RenderFlush(renderer_);
         if (SDL_LockSurface(direct) == 0) {
             compositor_.Finish(static_cast<std::uint32_t*>(direct->pixels), direct->pitch / 4);
             SDL_UnlockSurface(direct);
             timed();
+            for (const Compositor::Rect& r : compositor_.Changed()) {
+                changed_.push_back(SDL_Rect{r.x, r.y, r.width, r.height});
+                stats_.changedPixels += static_cast<long>(r.width) * r.height;
+            }
+            // Past a few hundred rectangles the whole frame is shown at once.
+            if (changed_.size() > 512) changedAll_ = true;
             return;
         }
     }
+    whole();
     if (frame_ == nullptr) {
-        compositor_.Finish();
+        compositor_.Finish(nullptr, 0, false);
         timed();
         return;
     }
-    // Drawn straight into the locked frame texture when its rows are packed.
+    // Drawn straight into the locked frame texture when its rows are packed (a locked
+    // texture does not keep the last frame).
     void* locked = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(frame_, nullptr, &locked, &pitch) == 0) {
         if (pitch % 4 == 0) {
-            compositor_.Finish(static_cast<std::uint32_t*>(locked), pitch / 4);
+            compositor_.Finish(static_cast<std::uint32_t*>(locked), pitch / 4, false);
         } else {
-            compositor_.Finish();
+            compositor_.Finish(nullptr, 0, false);
             for (int y = 0; y < outH; ++y) {
                 std::memcpy(
                     static_cast<std::uint8_t*>(locked) + static_cast<std::ptrdiff_t>(y) * pitch,
@@ -484,12 +514,31 @@ void SdlRenderer::Composite(const std::vector<DrawItem>& items, int outW, int ou
         }
         SDL_UnlockTexture(frame_);
     } else {
-        compositor_.Finish();
+        compositor_.Finish(nullptr, 0, false);
         SDL_UpdateTexture(frame_, nullptr, compositor_.Pixels(), outW * 4);
     }
     timed();
     SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+}
+
+std::vector<SDL_Rect> SdlRenderer::TakeChanges() {
+    std::vector<SDL_Rect> out;
+    if (changedAll_) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        out.push_back(SDL_Rect{0, 0, w, h});
+    } else {
+        out.swap(changed_);
+    }
+    changed_.clear();
+    changedAll_ = false;
+    return out;
+}
+
+void SdlRenderer::Invalidate() {
+    compositor_.Invalidate();
+    lastFrameHash_ = 0;
 }
 
 SDL_Rect SdlRenderer::LetterboxRect() {
@@ -581,6 +630,30 @@ void SdlRenderer::Render(Engine& engine) {
 }
 
 void SdlRenderer::DrawWithRenderer(const std::vector<DrawItem>& items) {
+    // A frame like the last one drawn is not drawn again.
+    std::uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&hash](const void* data, std::size_t n) {
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        for (std::size_t i = 0; i < n; ++i)
+            hash = (hash ^ p[i]) * 1099511628211ull;
+    };
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const int output[2] = {outW, outH};
+    mix(output, sizeof output);
+    for (const DrawItem& item : items) {
+        const std::uint64_t what = item.Rolled() ? item.version : item.texture->id;
+        const float place[10] = {item.centre.x, item.centre.y, item.pixels.x, item.pixels.y,
+                                 item.angle,    item.tint.r,   item.tint.g,   item.tint.b,
+                                 item.tint.a,   static_cast<float>(item.cell.x + item.cell.y * ATLAS)};
+        mix(&what, sizeof what);
+        mix(place, sizeof place);
+    }
+    hash |= 1;  // never 0
+    if (hash == lastFrameHash_) return;
+    lastFrameHash_ = hash;
+    changedAll_ = true;
+    stats_.changedPixels = static_cast<long>(outW) * outH;
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);

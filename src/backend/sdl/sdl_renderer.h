@@ -51,6 +51,13 @@ class SdlRenderer final : public Renderer {
 
     void Render(Engine& engine) override;
 
+    // The parts of the output drawn anew since the last call, to be shown (SdlWindow's
+    // Present): none when nothing changed, the whole output when all of it may have.
+    // Frames drawn but not shown add up until they are.
+    std::vector<SDL_Rect> TakeChanges();
+    // The next frame is drawn whole (the window was uncovered or its surface replaced).
+    void Invalidate();
+
     // Colour-blind symbols on the five colours (on by default).
     void SetSymbols(bool on);
     bool Symbols() const { return options_.symbols; }
@@ -65,6 +72,7 @@ class SdlRenderer final : public Renderer {
         double shadeMs = 0;      // shading the marbles
         double drawMs = 0;       // everything else: gathering, sorting, copying
         double compositeMs = 0;  // of drawMs, the CPU compositor's drawing
+        long changedPixels = 0;  // pixels drawn anew (the whole output when all were)
     };
     const Stats& LastFrame() const { return stats_; }
 
@@ -78,6 +86,7 @@ class SdlRenderer final : public Renderer {
     };
     struct Texture {
         SDL_Texture* texture = nullptr;  // null when tiled
+        std::uint64_t id = 0;            // unique to this texture in the renderer's life
         int width = 0;
         int height = 0;
         std::vector<Tile> tiles;
@@ -92,6 +101,7 @@ class SdlRenderer final : public Renderer {
         const art::MarbleLook* look = nullptr;
         bool symbols = true;
         long frame = 0;
+        std::uint64_t version = 0;  // new whenever the pixels are shaded again
         std::vector<std::uint8_t> pixels;
     };
 
@@ -136,6 +146,13 @@ class SdlRenderer final : public Renderer {
     bool direct_ = false;               // compositing straight into the target surface
     SDL_Texture* frame_ = nullptr;      // else the composited frame, copied to the target
     std::vector<std::string> missing_;  // picture names already reported as unknown
+    std::uint64_t nextId_ = 0;          // the last id given to a texture or a shading
+    // What the frames since the last TakeChanges drew anew; `changedAll_`: all of it.
+    std::vector<SDL_Rect> changed_;
+    bool changedAll_ = false;
+    // With SDL's drawing calls: a hash of the last frame drawn, which an equal frame is not
+    // drawn again over (0: draw the next one whatever it holds).
+    std::uint64_t lastFrameHash_ = 0;
     Stats stats_;
     // Inside the letterbox behind every picture.
     static constexpr glm::vec4 BACKDROP{24 / 255.0f, 26 / 255.0f, 34 / 255.0f, 1.0f};

@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <string>
 
@@ -53,7 +58,54 @@ bool DrawsOnTheCpu(SDL_Renderer* renderer) {
 
 }  // namespace
 
+std::optional<bool> ProbeAcceleratedOnCpu() {
+    int fds[2];
+    if (pipe(fds) != 0) return std::nullopt;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return std::nullopt;
+    }
+    if (child == 0) {
+        // The child: a hidden window with the accelerated renderer, asked and dropped. 'c':
+        // drawn on the CPU, 'g': not, 'n': no accelerated renderer at all.
+        close(fds[0]);
+        char answer = '?';
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            if (SDL_Window* w =
+                    SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL)) {
+                SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
+                answer = r == nullptr ? 'n' : DrawsOnTheCpu(r) ? 'c' : 'g';
+            }
+        }
+        [[maybe_unused]] const ssize_t written = write(fds[1], &answer, 1);
+        _exit(0);  // no atexit handlers, no SDL teardown against the parent's display state
+    }
+    close(fds[1]);
+    char answer = '?';
+    pollfd wait{fds[0], POLLIN, 0};
+    constexpr int TIMEOUT_MS = 4000;
+    if (poll(&wait, 1, TIMEOUT_MS) == 1 && read(fds[0], &answer, 1) != 1) answer = '?';
+    close(fds[0]);
+    if (answer == '?') kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (answer == 'c' || answer == 'n') return true;  // no usable GPU either way
+    if (answer == 'g') return false;
+    return std::nullopt;
+}
+
 std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::string& error) {
+    bool software = options.renderer == RendererChoice::Software;
+    std::optional<bool> probed;
+    if (options.renderer == RendererChoice::Automatic) {
+        // Asked before this process touches OpenGL; when no answer can be had, the renderer
+        // made below is asked instead, as a last resort.
+        std::optional<bool> onCpu = options.acceleratedOnCpu;
+        if (!onCpu) onCpu = probed = ProbeAcceleratedOnCpu();
+        software = onCpu.value_or(false);
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     // Android's back button arrives as SDLK_AC_BACK; a touch must not also move the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -74,6 +126,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
         return nullptr;
     }
     std::unique_ptr<SdlWindow> w(new SdlWindow());
+    w->probed_ = probed;
+    // The software renderer's frame goes to the screen as the window surface is (MIT-SHM
+    // under X11), not through an OpenGL texture that a CPU rasteriser would draw again.
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     w->window_ = SDL_CreateWindow("Orbrail", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -84,19 +140,18 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
         return nullptr;
     }
     SDL_SetWindowMinimumSize(w->window_, 180, 320);
-    Uint32 rendererFlags = options.software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    Uint32 rendererFlags = software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
     if (options.vsync) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
     w->renderer_ = SDL_CreateRenderer(w->window_, -1, rendererFlags);
-    if (w->renderer_ != nullptr && !options.software && DrawsOnTheCpu(w->renderer_)) {
-        // OpenGL rasterised on the CPU (no GPU driver, e.g. Mesa's llvmpipe) takes several
-        // times longer per frame than the software renderer with the game's own compositor.
+    if (w->renderer_ != nullptr && !software && options.renderer == RendererChoice::Automatic &&
+        !options.acceleratedOnCpu && !w->probed_ && DrawsOnTheCpu(w->renderer_)) {
+        // OpenGL rasterised on the CPU takes several times longer per frame than the
+        // software renderer with the game's own compositor.
         SDL_DestroyRenderer(w->renderer_);
         w->renderer_ = nullptr;
-        // The window's surface then goes to the screen as it is (MIT-SHM under X11), not
-        // through an OpenGL texture that the same CPU rasteriser would draw again.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
-    if (w->renderer_ == nullptr && !options.software) {
+    if (w->renderer_ == nullptr && !software) {
         // No GPU driver: SDL's software renderer still shows the game.
         w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
     }
@@ -108,8 +163,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     SDL_GetRendererInfo(w->renderer_, &info);
     // SDL's software renderer reports vsync but presents at once: the game keeps to its
     // frame rate itself there.
-    w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
-                (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    w->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && !w->software_;
     w->UpdateViewport();
     return w;
 }
@@ -232,6 +287,16 @@ bool SdlWindow::PumpEvents(Engine& engine) {
 
 void SdlWindow::Present() {
     SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::Present(const std::vector<SDL_Rect>& rects) {
+    if (!software_) {
+        if (!rects.empty()) SDL_RenderPresent(renderer_);
+        return;
+    }
+    if (rects.empty()) return;
+    if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) != 0)
+        SDL_RenderPresent(renderer_);
 }
 
 }  // namespace orbrail::sdl

@@ -3,6 +3,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <SDL_rect.h>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -14,13 +17,29 @@ class Engine;
 
 namespace orbrail::sdl {
 
+// Which renderer the window draws with.
+enum class RendererChoice {
+    Automatic,    // the accelerated one, unless it turns out to be OpenGL drawn on the CPU
+    Software,     // SDL's software renderer with the game's own compositor
+    Accelerated,  // the accelerated one whatever draws it
+};
+
 struct WindowOptions {
     int width = 540;  // window size in screen points, portrait by default
     int height = 960;
-    bool software = false;  // SDL's software renderer instead of the default one
+    RendererChoice renderer = RendererChoice::Automatic;
+    // For Automatic: whether the accelerated renderer is drawn on the CPU, when already known
+    // (a kept answer of ProbeAcceleratedOnCpu); else the window asks a child process.
+    std::optional<bool> acceleratedOnCpu;
     bool vsync = true;
     bool hidden = false;  // for tests: the window exists but is not shown
 };
+
+// Whether SDL's accelerated renderer on this display is OpenGL rasterised on the CPU (Mesa's
+// llvmpipe and the like), asked in a short-lived child process, so that this process never
+// loads that driver (tens of MiB that stay resident). None when the child could not tell
+// (no display, no answer within a few seconds). Call before SDL's video is initialised.
+std::optional<bool> ProbeAcceleratedOnCpu();
 
 // The game's window: resizable, HiDPI-aware (drawing at the drawable's full pixel size),
 // F11 toggles desktop fullscreen. Its events feed the runtime's Input (mouse and the first
@@ -39,12 +58,19 @@ class SdlWindow {
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
     bool vsync() const { return vsync_; }
+    // Whether this window draws with SDL's software renderer.
+    bool software() const { return software_; }
+    // What the child process answered when the window asked it (to be kept by the caller).
+    std::optional<bool> probed() const { return probed_; }
 
     // Handles one event; returns false when it asks to quit.
     bool Handle(const SDL_Event& event, Engine& engine);
     // Handles every waiting event; false when the window was closed.
     bool PumpEvents(Engine& engine);
+    // Shows the frame drawn since the last call: all of it, or with `rects` only those
+    // rectangles of the window surface (software renderer only; none: nothing changed).
     void Present();
+    void Present(const std::vector<SDL_Rect>& rects);
     void ToggleFullscreen();
     bool paused() const { return paused_; }
 
@@ -56,6 +82,8 @@ class SdlWindow {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool vsync_ = false;
+    bool software_ = false;
+    std::optional<bool> probed_;
     bool paused_ = false;
     std::optional<long long> finger_;  // the touch that drives the primary pointer
 };

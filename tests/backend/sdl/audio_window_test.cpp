@@ -45,7 +45,7 @@ TEST(SdlWindow, FeedsPointerKeysAndPauseFromEvents) {
     Engine engine;
     std::string error;
     WindowOptions options;
-    options.software = true;
+    options.renderer = RendererChoice::Software;
     options.hidden = true;
     auto window = SdlWindow::Open(options, error);
     ASSERT_NE(window, nullptr) << error;

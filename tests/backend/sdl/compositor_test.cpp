@@ -229,5 +229,87 @@ TEST(CompositorTest, BandsOnSeveralThreadsDrawTheSameFrame) {
     }
 }
 
+// Frame after frame into the same buffer, only the tiles whose ops changed are drawn again
+// and shown, and every frame is the one a fresh compositor draws whole; a frame like the
+// last one draws nothing.
+TEST(CompositorTest, LaterFramesDrawOnlyWhatChangedAndMatchAWholeFrame) {
+    constexpr int W = 200, H = 300;
+    std::vector<std::uint8_t> backdrop(static_cast<std::size_t>(W) * H * 4);
+    for (std::size_t i = 0; i < backdrop.size(); ++i)
+        backdrop[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 255 : (i * 7) % 251);
+    std::vector<std::uint8_t> picture = Picture(20, 20);
+    std::vector<Compositor::Op> ops;
+    Compositor::Op back;
+    back.source = {backdrop.data(), W, H, W * 4};
+    back.centre = glm::vec2(W * 0.5f, H * 0.5f);
+    back.size = glm::vec2(W, H);
+    ops.push_back(back);
+    for (int i = 0; i < 24; ++i) {
+        Compositor::Op op;
+        op.source = {picture.data(), 20, 20, 20 * 4};
+        op.centre = glm::vec2(static_cast<float>(15 + (i * 41) % 170),
+                              static_cast<float>(15 + (i * 67) % 270));
+        op.size = glm::vec2(i % 3 == 0 ? 27.0f : 20.0f);
+        op.angle = i % 5 == 4 ? 30.0f : 0.0f;
+        ops.push_back(op);
+    }
+    Workers team(3);
+    Compositor kept(&team);
+    kept.Resize(W, H, true);
+    const auto area = [&] {
+        long a = 0;
+        for (const Compositor::Rect& r : kept.Changed())
+            a += static_cast<long>(r.width) * r.height;
+        return a;
+    };
+    const auto covered = [&](glm::vec2 p) {
+        for (const Compositor::Rect& r : kept.Changed()) {
+            if (p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height) return true;
+        }
+        return false;
+    };
+    for (int frame = 0; frame < 6; ++frame) {
+        const glm::vec2 before = ops[4].centre;
+        if (frame == 1) ops[4].centre += glm::vec2(37.0f, 3.0f);  // moved
+        if (frame == 3) ops[8].tint = glm::vec4(1.0f, 0.5f, 0.5f, 0.7f);
+        if (frame == 4) ops.erase(ops.begin() + 12);
+        if (frame == 5) {
+            // The same picture drawn anew at the same address: its version tells.
+            for (std::uint8_t& b : picture)
+                b = static_cast<std::uint8_t>(255 - b);
+            for (Compositor::Op& op : ops)
+                if (op.source.pixels == picture.data()) op.version = 1;
+        }
+        kept.Begin(0, 0, W, H, glm::vec4(0.1f, 0.6f, 0.3f, 1.0f));
+        for (const Compositor::Op& op : ops)
+            kept.Add(op);
+        kept.Finish();
+        SCOPED_TRACE(frame);
+        ASSERT_EQ(std::vector<std::uint32_t>(kept.Pixels(), kept.Pixels() + W * H),
+                  Composite(ops, W, H, true));
+        if (frame == 0) {
+            EXPECT_EQ(area(), W * H);
+        }
+        if (frame == 1) {
+            EXPECT_LT(area(), W * H / 5);
+            EXPECT_TRUE(covered(before) && covered(ops[4].centre));
+        }
+        if (frame == 2) {
+            EXPECT_TRUE(kept.Changed().empty());
+        }
+        if (frame == 3 || frame == 4) {
+            EXPECT_GT(area(), 0);
+            EXPECT_LT(area(), W * H / 5);
+        }
+    }
+    // A target that may have lost the frame is drawn whole.
+    kept.Invalidate();
+    kept.Begin(0, 0, W, H, glm::vec4(0.1f, 0.6f, 0.3f, 1.0f));
+    for (const Compositor::Op& op : ops)
+        kept.Add(op);
+    kept.Finish();
+    EXPECT_EQ(area(), W * H);
+}
+
 }  // namespace
 }  // namespace orbrail::sdl

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/camera.h"
@@ -183,6 +185,40 @@ TEST_F(Drawn, TextAlignmentPlacesTheEdgeAtTheNode) {
         EXPECT_GT(ink(c.left), 0);
         EXPECT_EQ(ink(c.right), 0);
     }
+}
+
+// A renderer that keeps its target draws only what changed over the last frame, and the
+// frame is the one a fresh renderer draws whole.
+TEST_F(Drawn, FramesDrawnOverTheLastOneMatchAFreshFrame) {
+    Sprite("bg/2", {0, 0, 1}, 16.0f, -100);
+    std::vector<SpriteRenderer*> marbles;
+    for (int i = 0; i < 6; ++i)
+        marbles.push_back(Sprite("marble/Sphere3", {static_cast<float>(i) - 3.0f, 1.0f, 0}, 0.8f, 0));
+    SpriteRenderer* effect = Sprite("fx/explode", {0, -3, 0}, 2.0f, 5);
+    Node* label = Node::Create("Label");
+    auto* text = label->AddComponent<TextRenderer>("100", 0.6f);
+    Offscreen kept(180, 320);
+    SdlRenderer renderer(kept.renderer(), fonts, kept.surface());
+    for (int frame = 0; frame < 5; ++frame) {
+        SCOPED_TRACE(frame);
+        if (frame == 1) marbles[2]->node()->SetPosition({0.5f, 2.0f, 0});
+        if (frame == 2) marbles[4]->node()->SetRotation(glm::angleAxis(0.7f, glm::vec3(0, 1, 0)));
+        if (frame == 3) text->text = "1250";
+        if (frame == 4) effect->color.a = 0.0f;  // gone
+        renderer.Render(engine);
+        const long changed = renderer.LastFrame().changedPixels;
+        if (frame == 0) {
+            EXPECT_EQ(changed, 180L * 320);
+        } else {
+            EXPECT_GT(changed, 0);
+            EXPECT_LT(changed, 180L * 320 / 4);
+        }
+        EXPECT_EQ(kept.Read().rgba, Draw(180, 320).rgba);
+    }
+    renderer.Render(engine);
+    EXPECT_EQ(renderer.LastFrame().changedPixels, 0) << "nothing moved";
+    EXPECT_FALSE(renderer.TakeChanges().empty()) << "what the frames drew is still to be shown";
+    EXPECT_TRUE(renderer.TakeChanges().empty());
 }
 
 // Marbles that roll alike (a chain) are re-shaded about half each frame, not all of them
