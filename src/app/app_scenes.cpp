@@ -51,7 +51,7 @@ float ButtonY(int level) {
 
 namespace {
 
-constexpr int kSceneUi = 100;         // scene controls; dialogs draw above
+constexpr int kSceneUi = 40;  // scene controls; dialogs (90 on) draw above
 constexpr const char* kMarker = "map/marker";
 
 // The home scene's controller: the scene's name, its music; adds nothing to the base.

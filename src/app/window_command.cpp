@@ -58,7 +58,9 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
         script = app.add_option("--script", args->script, "Input script fed while simulating");
     }
     CLI::Option* size = app.add_option("--size", args->size, "Screenshot size WxH (540x960)");
-    app.add_option("--window-size", args->windowSize, "Window size WxH (540x960)");
+    CLI::Option* windowSize =
+        app.add_option("--window-size", args->windowSize,
+                       "Window size WxH (540x960, fitted to the screen; else the last size)");
     app.add_flag("--software", args->software, "Draw with SDL's software renderer");
     app.add_flag("--no-vsync", args->noVsync, "Do not wait for the display's refresh");
     app.add_flag("--full-board", args->fullBoard,
@@ -81,7 +83,7 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
 
     Command command;
     command.app = &app;
-    command.run = [args, &app, &options, level, levelFile, screenshot, bench, script,
+    command.run = [args, &app, &options, level, levelFile, screenshot, bench, script, windowSize,
                    headlessRun = headless.run]() -> int {
         LevelChoice choice;
         if (level->count() > 0) choice.level = level->as<int>();
@@ -112,10 +114,13 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
             std::cerr << "orbrail: --window-size must be WxH, for example 540x960\n";
             return 2;
         }
+        w.sizeGiven = windowSize->count() > 0;
         w.software = args->software;
         w.vsync = !args->noVsync;
         w.noSymbols = args->noSymbols;
         if (CLI::Option* autoplay = Find(app, "--autoplay")) w.autoplay = autoplay->count() > 0;
+        // The bot plays levels: without one it plays the campaign on from the current level.
+        w.level.currentLevel = w.autoplay && !choice.Any();
         if (bench->count() > 0) {
             w.benchFrames = args->benchFrames;
             // Without a level the measurement plays the full board.

@@ -155,6 +155,11 @@ void LevelPanels::Open(Shown what) {
         };
         area->onPressEnd = resume;
         buttons_.push_back({"Resume", resume, panel});
+        if (toMap) {
+            Node* map = AddButton(panel, "Map", 0.0f, -1.6f, 2.9f, true, toMap);
+            // Above the panel's resume area, which covers the whole board.
+            map->GetComponent<TouchArea>()->order = area->order + 1;
+        }
         return;
     }
 
@@ -204,7 +209,8 @@ void LevelPanels::Open(Shown what) {
                glm::vec2(i == 1 ? 1.3f : 1.1f), ORDER + 2);
     }
     Text(panel, "Score " + NumberText::Grouped(score), {0.0f, -0.25f}, 0.5f, ORDER + 2);
-    message_ = Text(panel, "", {0.0f, -2.2f}, 0.3f, ORDER + 2, {1.0f, 0.6f, 0.55f, 1.0f});
+    message_ = Text(panel, "", {0.0f, -3.2f}, 0.3f, ORDER + 2, {1.0f, 0.6f, 0.55f, 1.0f});
+    if (toMap) AddButton(panel, "Map", 0.0f, -2.45f, 2.9f, true, toMap);
     const bool next = won && hasNext && hasNext(level);
     if (next) {
         AddButton(panel, "Retry", -1.6f, -1.35f, 2.9f, true, [this] { Retry(); });

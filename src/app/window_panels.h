@@ -33,6 +33,8 @@ class LevelPanels : public Behaviour {
     std::function<std::string(int level)> loadLevel;
     // The level after `level` exists and may be opened.
     std::function<bool(int level)> hasNext;
+    // Goes back to the level map; when set, the pause and completion panels offer "Map".
+    std::function<void()> toMap;
 
     static inline Handle<LevelPanels> instance;
     void Awake() override { instance = this; }

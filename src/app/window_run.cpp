@@ -26,6 +26,7 @@
 #include "engine/time.h"
 #include "platform/settings.h"
 #include "progress/c_player_prefs.h"
+#include "ui/settings_dialog.h"
 
 namespace orbrail {
 
@@ -111,10 +112,27 @@ double Percentile(std::vector<double> v, double q) {
 }  // namespace
 
 int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& err) {
+    if (options.dataDir) OpenSavedGame(*options.dataDir, err);
+    // Whatever way the run ends, what it changed is committed.
+    struct Closer {
+        ~Closer() { CloseSavedGame(); }
+    } closer;
     sdl::WindowOptions windowOptions = ChooseRenderer(options, err);
     windowOptions.width = options.width;
     windowOptions.height = options.height;
     windowOptions.vsync = options.vsync;
+    // The window opens where it was last, at its last size unless one is asked for.
+    if (options.dataDir && CPlayerPrefs::HasKey(WINDOW_X_KEY)) {
+        windowOptions.x = CPlayerPrefs::GetInt(WINDOW_X_KEY);
+        windowOptions.y = CPlayerPrefs::GetInt(WINDOW_Y_KEY);
+        if (!options.sizeGiven && CPlayerPrefs::GetInt(WINDOW_WIDTH_KEY) >= 180 &&
+            CPlayerPrefs::GetInt(WINDOW_HEIGHT_KEY) >= 320) {
+            windowOptions.width = CPlayerPrefs::GetInt(WINDOW_WIDTH_KEY);
+            windowOptions.height = CPlayerPrefs::GetInt(WINDOW_HEIGHT_KEY);
+        }
+    }
+    windowOptions.fullscreen = options.dataDir && SettingsDialog::FullscreenOn();
+    windowOptions.fitToScreen = !options.benchFrames;
     std::string error;
     auto window = sdl::SdlWindow::Open(windowOptions, error);
     if (!window) {
@@ -123,21 +141,40 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     }
     if (window->probed() && options.settingsDir)
         KeepProbe(*options.settingsDir / std::string(RENDERER_PROBE_FILE), *window->probed());
-    if (options.dataDir) OpenSavedGame(*options.dataDir, err);
-    // Whatever way the run ends, what it changed is committed.
-    struct Closer {
-        ~Closer() { CloseSavedGame(); }
-    } closer;
+    // The window's place, size and fullscreen are kept in the saved game when the run ends.
+    struct PlacementKeeper {
+        sdl::SdlWindow& window;
+        bool keep;
+        ~PlacementKeeper() {
+            if (!keep) return;
+            const sdl::SdlWindow::Placement p = window.windowed();
+            CPlayerPrefs::SetInt(WINDOW_X_KEY, p.x);
+            CPlayerPrefs::SetInt(WINDOW_Y_KEY, p.y);
+            CPlayerPrefs::SetInt(WINDOW_WIDTH_KEY, p.width);
+            CPlayerPrefs::SetInt(WINDOW_HEIGHT_KEY, p.height);
+            CPlayerPrefs::SetBool(SettingsDialog::FULLSCREEN_KEY, window.fullscreen());
+            FlushSavedGame();
+        }
+    } placementKeeper{*window, options.dataDir.has_value() && !options.benchFrames};
     sdl::TtfSession ttf;
     Engine engine;
     auto fonts = std::make_shared<sdl::Fonts>();
     auto renderer = std::make_unique<sdl::SdlRenderer>(window->renderer(), fonts);
-    renderer->SetSymbols(!options.noSymbols && CPlayerPrefs::GetBool(SYMBOLS_KEY, true));
+    renderer->SetSymbols(!options.noSymbols && SettingsDialog::SymbolsOn());
     sdl::SdlRenderer* drawing = renderer.get();
     engine.SetRenderer(std::move(renderer));
     std::unique_ptr<Audio> audio = sdl::OpenAudioOrSilence();
     auto* mixer = dynamic_cast<sdl::SdlAudio*>(audio.get());
     engine.SetAudio(std::move(audio));
+    // The settings dialog's display switches act on this window.
+    SettingsDialog::applySymbols = [drawing](bool on) { drawing->SetSymbols(on); };
+    SettingsDialog::applyFullscreen = [w = window.get()](bool on) { w->SetFullscreen(on); };
+    struct HookReset {
+        ~HookReset() {
+            SettingsDialog::applySymbols = nullptr;
+            SettingsDialog::applyFullscreen = nullptr;
+        }
+    } hookReset;
     if (error = LoadWindowScene(engine, options.level, options.seed); !error.empty()) {
         err << "orbrail: " << error << "\n";
         return 2;
@@ -190,11 +227,11 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
         // While the window is paused (no focus, minimised) the game clock stands still and
         // the bot waits with it, as a player cannot press meanwhile.
         if (bot && !window->paused()) bot->BeforeFrame(player);
-        if (Input::KeyDown("F2")) {
-            const bool on = !drawing->Symbols();
-            CPlayerPrefs::SetBool(SYMBOLS_KEY, on);
+        if (Input::KeyDown("F2")) SettingsDialog::SetSymbols(!drawing->Symbols());
+        // F11 toggles fullscreen in the window itself: the setting follows it.
+        if (window->fullscreen() != SettingsDialog::FullscreenOn()) {
+            CPlayerPrefs::SetBool(SettingsDialog::FULLSCREEN_KEY, window->fullscreen());
             FlushSavedGame();
-            drawing->SetSymbols(on);
         }
         const auto now = std::chrono::steady_clock::now();
         double dt = std::chrono::duration<double>(now - last).count();

@@ -16,6 +16,8 @@ struct WindowRunOptions {
     std::optional<int> frames;  // stop after this many frames (else when closed)
     int width = 540;
     int height = 960;
+    // The size was asked for (--window-size): the remembered size is not used.
+    bool sizeGiven = false;
     bool software = false;
     bool vsync = true;
     // Marbles without the colour-blind symbols for this run, whatever the setting says.
@@ -37,8 +39,11 @@ struct WindowRunOptions {
 // kept in the data folder for the display it was asked on.
 inline constexpr std::string_view RENDERER_PROBE_FILE = "renderer_probe.json";
 
-// The stored setting of the colour-blind symbols (a bool, on when absent); F2 toggles it.
-inline constexpr std::string_view SYMBOLS_KEY = "colour_symbols";
+// Where the window was when the last run ended (screen points; ints in the saved game).
+inline constexpr std::string_view WINDOW_X_KEY = "window_x";
+inline constexpr std::string_view WINDOW_Y_KEY = "window_y";
+inline constexpr std::string_view WINDOW_WIDTH_KEY = "window_width";
+inline constexpr std::string_view WINDOW_HEIGHT_KEY = "window_height";
 
 // Plays the chosen level (or the art demo) in a window with sound: mouse or touch aims and
 // fires, Space swaps, Escape asks for the pause, F11 toggles fullscreen, F2 the symbols,

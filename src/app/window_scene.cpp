@@ -1,5 +1,6 @@
 #include "app/window_scene.h"
 
+#include "app/app_scenes.h"
 #include "app/saved_game.h"
 #include "app/window_panels.h"
 
@@ -25,6 +26,7 @@
 #include "engine/time.h"
 #include "progress/common_const.h"
 #include "progress/level_controller.h"
+#include "ui/c_utils_scene.h"
 
 namespace orbrail {
 
@@ -265,43 +267,38 @@ namespace {
 // current level of the saved game.
 std::optional<std::filesystem::path> playedFile;
 
-// Loads the level definition into where the chain controllers read it and registers the
-// templates it names. Returns the error naming the file and the member; empty on success.
-std::string PrepareLevel() {
-    Attacks attacks;
-    try {
-        attacks = playedFile ? LoadAttacksFile(*playedFile)
-                             : LoadLevel(LevelController::GetCurrentLevel());
-    } catch (const LevelFileError& e) {
-        return std::string("cannot load level: ") + e.what();
-    } catch (const Resources::Error& e) {
-        return std::string("cannot load level: ") + e.what();
-    }
-    Sphere::ResetSerials();
-    SphereController::attacks = std::make_shared<const Attacks>(attacks);
-    RegisterMarbleTemplates();
-    RegisterPathSetTemplate(attacks.pathSet);
-    if (!attacks.quad.empty()) RegisterQuadTemplate(attacks.quad);
-    return {};
-}
-
-void BuildWindowLevelScene() {
-    BuildLevelScene();
+// The window's pieces of the level scene: the drawn track and the end and pause panels.
+// In the whole game the panels go back to the map and change levels through the fader.
+void AddWindowLevelPieces(bool wholeGame) {
     Node::Create("Track")->AddComponent<TrackView>();
     auto* panels = Node::Create("LevelPanels")->AddComponent<LevelPanels>();
     panels->hasNext = [](int level) { return !playedFile && level < CommonConst::TOTAL_LEVELS; };
-    panels->loadLevel = [](int level) -> std::string {
+    panels->loadLevel = [wholeGame](int level) -> std::string {
         const int before = LevelController::GetCurrentLevel();
         if (level > 0) LevelController::SetCurrentLevel(level);
-        if (std::string error = PrepareLevel(); !error.empty()) {
+        if (std::string error = PrepareLevel(playedFile); !error.empty()) {
             LevelController::SetCurrentLevel(before);
             // The scene on show keeps playing from the definition it was built with.
             return error;
         }
         FlushSavedGame();
-        SceneManager::LoadScene(LEVEL_SCENE);
+        if (wholeGame)
+            CUtils::LoadScene(LEVEL_SCENE, true);
+        else
+            SceneManager::LoadScene(LEVEL_SCENE);
         return {};
     };
+    if (wholeGame) {
+        panels->toMap = [] {
+            FlushSavedGame();
+            CUtils::LoadScene(CUtils::MAP_SCENE, true);
+        };
+    }
+}
+
+void BuildWindowLevelScene() {
+    BuildLevelScene();
+    AddWindowLevelPieces(false);
 }
 
 }  // namespace
@@ -319,8 +316,16 @@ std::string LoadWindowScene(Engine& engine, const LevelChoice& choice, std::uint
         return {};
     }
     playedFile = choice.levelFile;
+    if (!choice.Any() && !choice.currentLevel) {
+        // The whole game, from the home screen.
+        AppScenes scenes;
+        scenes.levelExtras = [] { AddWindowLevelPieces(true); };
+        RegisterAppScenes(scenes);
+        engine.LoadSceneNow(CUtils::HOME_SCENE);
+        return {};
+    }
     if (choice.level) LevelController::SetCurrentLevel(*choice.level);
-    if (std::string error = PrepareLevel(); !error.empty()) return error;
+    if (std::string error = PrepareLevel(playedFile); !error.empty()) return error;
     engine.RegisterScene(LEVEL_SCENE, BuildWindowLevelScene);
     engine.LoadSceneNow(LEVEL_SCENE);
     return {};

@@ -11,12 +11,14 @@ class Engine;
 
 // Which level a windowed run or a screenshot shows: --level N (which becomes the saved
 // game's current level, as opening it from the map does) or --level-file FILE; with
-// neither, the current level of the saved game.
+// neither, the whole game from the home screen (or, with `currentLevel`, the saved game's
+// current level: the window's bot plays the campaign on from there).
 struct LevelChoice {
     std::optional<int> level;
     std::optional<std::filesystem::path> levelFile;
     // Instead of a level: the art on show (every marble kind rolling, items, a banner).
     bool demoArt = false;
+    bool currentLevel = false;
     // Instead of a level: the full board of the frame-time measurements (two paths packed
     // with 300 rolling marbles and their shadows, effects running).
     bool fullBoard = false;

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/text_renderer.h"
+#include "ui/settings_dialog.h"
 
 namespace orbrail {
 
@@ -54,8 +55,9 @@ Dialog* DialogController::GetDialog(DialogType type) {
     n->SetPosition({0.0f, 1.0f, -2.0f});
     auto* title = n->AddComponent<TextRenderer>(DialogTypeName(type), 0.5f);
     title->sortingOrder = kDialogOrder;
-    Dialog* d = type == DialogType::Complete ? n->AddComponent<CompleteDialog>()
-                                             : n->AddComponent<Dialog>();
+    Dialog* d = type == DialogType::Complete   ? n->AddComponent<CompleteDialog>()
+                : type == DialogType::Settings ? n->AddComponent<SettingsDialog>()
+                                               : n->AddComponent<Dialog>();
     d->dialogType = type;
     return d;
 }

@@ -19,6 +19,7 @@
 #include "progress/c_player_prefs.h"
 #include "progress/level_controller.h"
 #include "ui/c_utils_scene.h"
+#include "ui/dialog_controller.h"
 #include "ui/map_controller.h"
 #include "ui/screen_fader.h"
 
@@ -36,6 +37,7 @@ class AppFlowTest : public ::testing::Test {
         CPlayerPrefs::SetStore(nullptr);
     }
     void Start(int scene = CUtils::HOME_SCENE) {
+        engine.reset();
         engine = std::make_unique<Engine>();
         Random::Seed(3);
         RegisterAppScenes();
@@ -162,6 +164,50 @@ TEST_F(AppFlowTest, TheMapScrollsByKeysAndWheelWithinItsEnds) {
     Input::PressKey("Down");
     Frames(1);
     EXPECT_FLOAT_EQ(map->Scroll(), 0.0f) << "held at the bottom";
+}
+
+TEST_F(AppFlowTest, SettingsApplyAtOnceAndAreKeptInTheSave) {
+    Start();
+    Seconds(0.6f);
+    auto& audio = dynamic_cast<SilentAudio&>(engine->audio());
+    ASSERT_EQ(audio.music, "Home");
+    FindVisibleButton("home.settings")->Click();
+    Frames(1);
+    ASSERT_NE(FindVisibleButton("settings.music"), nullptr);
+    FindVisibleButton("settings.music")->Click();
+    EXPECT_FALSE(audio.IsMusicPlaying()) << "off at once";
+    FindVisibleButton("settings.sound")->Click();
+    EXPECT_TRUE(audio.effectsMuted());
+    FindVisibleButton("settings.symbols")->Click();
+    EXPECT_FALSE(CPlayerPrefs::GetBool("music_enabled", true));
+    EXPECT_FALSE(CPlayerPrefs::GetBool("sound_enabled", true));
+    EXPECT_FALSE(CPlayerPrefs::GetBool("colour_symbols", true));
+    FindVisibleButton("settings.music")->Click();
+    Seconds(0.6f);
+    EXPECT_EQ(audio.music, "Home") << "back on after the fade";
+    FindVisibleButton("settings.close")->Click();
+    Frames(1);
+    EXPECT_EQ(FindVisibleButton("settings.music"), nullptr);
+    // A new run reads the kept settings: the switches show them, effects stay muted.
+    Start();
+    EXPECT_TRUE(dynamic_cast<SilentAudio&>(engine->audio()).effectsMuted());
+    FindVisibleButton("home.settings")->Click();
+    Frames(1);
+    EXPECT_FALSE(dynamic_cast<Toggle*>(FindVisibleButton("settings.sound"))->isOn());
+    EXPECT_TRUE(dynamic_cast<Toggle*>(FindVisibleButton("settings.music"))->isOn());
+}
+
+TEST_F(AppFlowTest, EscapeOnTheMapOffersToQuitOnlyWithoutAnOpenDialog) {
+    Start(CUtils::MAP_SCENE);
+    Input::PressKey("Escape");
+    Frames(1);
+    EXPECT_TRUE(DialogController::instance->IsDialogShowing(DialogType::QuitGame));
+    DialogController::instance->CloseCurrentDialog();
+    FindVisibleButton("map.settings")->Click();
+    Frames(1);
+    Input::PressKey("Escape");
+    Frames(1);
+    EXPECT_FALSE(DialogController::instance->IsDialogShowing(DialogType::QuitGame));
 }
 
 }  // namespace

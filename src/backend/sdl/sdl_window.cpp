@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cctype>
 #include <string>
 
@@ -132,8 +134,37 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    w->window_ = SDL_CreateWindow("Orbrail", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, flags);
+    // The display the window goes on: the one that shows its remembered place, else the
+    // first; the window fits in its usable area (the title bar included).
+    int display = 0;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (options.x && options.y) {
+        for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+            SDL_Rect usable{};
+            if (SDL_GetDisplayUsableBounds(d, &usable) != 0) continue;
+            if (*options.x >= usable.x && *options.y >= usable.y &&
+                *options.x < usable.x + usable.w - 40 && *options.y < usable.y + usable.h - 40) {
+                display = d;
+                x = *options.x;
+                y = *options.y;
+                break;
+            }
+        }
+    }
+    int width = options.width, height = options.height;
+    SDL_Rect usable{};
+    if (options.fitToScreen && SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+        constexpr int TITLE_BAR = 40;  // points the window manager adds above the window
+        FitToBounds(width, height, usable.w, usable.h - TITLE_BAR);
+        if (x != SDL_WINDOWPOS_CENTERED) {
+            x = std::min(x, usable.x + usable.w - width);
+            y = std::min(y, usable.y + usable.h - height);
+        } else {
+            x = y = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        }
+    }
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->window_ = SDL_CreateWindow("Orbrail", x, y, width, height, flags);
     if (w->window_ == nullptr) {
         error = std::string("orbrail cannot open its window (") + SDL_GetError() +
                 "). Run it with --headless to play without a display.";
@@ -166,6 +197,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     w->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && !w->software_;
     w->UpdateViewport();
+    w->windowed_ = {options.x.value_or(0), options.y.value_or(0), width, height};
+    w->NoteWindowed();
     return w;
 }
 
@@ -181,10 +214,33 @@ void SdlWindow::UpdateViewport() {
     if (w > 0 && h > 0) Camera::main().SetViewport(w, h);
 }
 
-void SdlWindow::ToggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+void FitToBounds(int& width, int& height, int boundsW, int boundsH) {
+    if (width <= 0 || height <= 0) return;
+    const double scale = std::min({1.0, static_cast<double>(boundsW) / width,
+                                   static_cast<double>(boundsH) / height});
+    width = std::max(180, static_cast<int>(width * scale));
+    height = std::max(320, static_cast<int>(height * scale));
+}
+
+bool SdlWindow::fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SdlWindow::SetFullscreen(bool on) {
+    if (on == fullscreen()) return;
+    if (on) NoteWindowed();
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     UpdateViewport();
+}
+
+void SdlWindow::ToggleFullscreen() {
+    SetFullscreen(!fullscreen());
+}
+
+void SdlWindow::NoteWindowed() {
+    if (fullscreen()) return;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
 }
 
 void SdlWindow::SetPaused(Engine& engine, bool paused) {
@@ -215,6 +271,10 @@ bool SdlWindow::Handle(const SDL_Event& e, Engine& engine) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
                     UpdateViewport();
+                    NoteWindowed();
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                    NoteWindowed();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:

@@ -33,6 +33,13 @@ struct WindowOptions {
     std::optional<bool> acceleratedOnCpu;
     bool vsync = true;
     bool hidden = false;  // for tests: the window exists but is not shown
+    // Where the window's top left corner was last (screen points); none: centred. A place
+    // that no display shows any more is not used.
+    std::optional<int> x, y;
+    bool fullscreen = false;  // desktop fullscreen from the start
+    // Scale a window taller or wider than the display's usable area down to fit it,
+    // keeping its shape.
+    bool fitToScreen = true;
 };
 
 // Whether SDL's accelerated renderer on this display is OpenGL rasterised on the CPU (Mesa's
@@ -40,6 +47,10 @@ struct WindowOptions {
 // loads that driver (tens of MiB that stay resident). None when the child could not tell
 // (no display, no answer within a few seconds). Call before SDL's video is initialised.
 std::optional<bool> ProbeAcceleratedOnCpu();
+
+// A window size of the shape of `width` x `height` that fits in `boundsW` x `boundsH`
+// (the size itself when it fits already); never below 180 x 320 points.
+void FitToBounds(int& width, int& height, int boundsW, int boundsH);
 
 // The game's window: resizable, HiDPI-aware (drawing at the drawable's full pixel size),
 // F11 toggles desktop fullscreen. Its events feed the runtime's Input (mouse and the first
@@ -72,6 +83,13 @@ class SdlWindow {
     void Present();
     void Present(const std::vector<SDL_Rect>& rects);
     void ToggleFullscreen();
+    void SetFullscreen(bool on);
+    bool fullscreen() const;
+    // The window's place and size when not fullscreen (screen points), to remember.
+    struct Placement {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    Placement windowed() const { return windowed_; }
     bool paused() const { return paused_; }
 
   private:
@@ -85,7 +103,9 @@ class SdlWindow {
     bool software_ = false;
     std::optional<bool> probed_;
     bool paused_ = false;
+    void NoteWindowed();
     std::optional<long long> finger_;  // the touch that drives the primary pointer
+    Placement windowed_;
 };
 
 // The name under which Input reports a key ("Escape", "Space", "Return", "F11", "A".."Z",

@@ -98,5 +98,22 @@ TEST(SdlWindow, NamesKeysAsTheInputExpects) {
     EXPECT_EQ(KeyName(SDLK_F11), "F11");
 }
 
+TEST(SdlWindow, ASizeThatDoesNotFitTheScreenShrinksKeepingItsShape) {
+    const struct {
+        int w, h, boundsW, boundsH, expectW, expectH;
+    } cases[] = {
+        {540, 960, 1920, 1040, 540, 960},   // fits
+        {540, 960, 1366, 688, 387, 688},    // a laptop: the top was off the screen
+        {1080, 1920, 800, 1240, 697, 1240}, // too tall and too wide
+        {540, 960, 200, 300, 180, 320},     // never below the smallest window
+    };
+    for (const auto& c : cases) {
+        int w = c.w, h = c.h;
+        FitToBounds(w, h, c.boundsW, c.boundsH);
+        EXPECT_EQ(w, c.expectW) << c.boundsW << "x" << c.boundsH;
+        EXPECT_EQ(h, c.expectH) << c.boundsW << "x" << c.boundsH;
+    }
+}
+
 }  // namespace
 }  // namespace orbrail::sdl

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "ui/dialog_controller.h"
+
+namespace orbrail {
+
+class Toggle;
+
+// The settings dialog: switches for the music, the sound effects, the marbles' colour-blind
+// symbols and fullscreen, each applied at once and kept in the saved game, and a close
+// button. Controls: settings.music, settings.sound, settings.symbols, settings.fullscreen,
+// settings.close.
+class SettingsDialog : public Dialog {
+  public:
+    // Stored settings (bools, on when absent except fullscreen).
+    static constexpr std::string_view SYMBOLS_KEY = "colour_symbols";
+    static constexpr std::string_view FULLSCREEN_KEY = "fullscreen";
+
+    // How the window applies the two display settings (none headless: only stored).
+    static inline std::function<void(bool on)> applySymbols;
+    static inline std::function<void(bool on)> applyFullscreen;
+
+    static bool SymbolsOn();
+    static bool FullscreenOn();
+    static void SetSymbols(bool on);
+    static void SetFullscreen(bool on);
+
+    void Show() override;
+
+  private:
+    void Build();
+    bool built_ = false;
+};
+
+}  // namespace orbrail
