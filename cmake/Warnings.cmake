@@ -11,3 +11,11 @@ if(ORBRAIL_SANITIZE)
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(orbrail_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(ORBRAIL_FUZZ)
+    # Coverage for libFuzzer in every library; the fuzz targets link the fuzzer's main.
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "ORBRAIL_FUZZ needs clang (the fuzz preset picks clang++)")
+    endif()
+    target_compile_options(orbrail_options INTERFACE -fsanitize=fuzzer-no-link
+        -fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/tests/fuzz/coverage_ignore.txt)
+endif()

@@ -13,6 +13,7 @@ packages=(
     nlohmann-json3-dev libglm-dev libcli11-dev libtweeny-dev  # JSON, vector math, command line, easing
     libgtest-dev libgmock-dev libbenchmark-dev  # tests and benchmarks
     lld                                     # faster linking (the default linker otherwise)
+    clang libclang-rt-14-dev                # the fuzz targets (libFuzzer, sanitizers)
     xvfb                                    # window tests without a screen
 )
 

@@ -156,16 +156,20 @@ std::string PlainName(const Reader& r, const std::string& key) {
 
 }  // namespace
 
+json ParseLevelJson(std::string_view text, const std::string& file) {
+    try {
+        return json::parse(text);
+    } catch (const json::exception& e) {
+        // Parse errors, and numbers outside the double range ("1e400").
+        throw LevelFileError(file, "(file)", std::string("not valid JSON: ") + e.what());
+    }
+}
+
 json ReadLevelJson(const std::filesystem::path& path) {
     std::string error;
     const auto text = ReadRegularFile(path, ReadCaps::LEVEL_FILE, error);
     if (!text) throw LevelFileError(path.string(), "(file)", error);
-    try {
-        return json::parse(*text);
-    } catch (const json::exception& e) {
-        // Parse errors, and numbers outside the double range ("1e400").
-        throw LevelFileError(path.string(), "(file)", std::string("not valid JSON: ") + e.what());
-    }
+    return ParseLevelJson(*text, path.string());
 }
 
 PathSet ParsePathSet(const json& doc, const std::string& file, const std::string& at) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -74,6 +75,8 @@ class LevelFileError : public std::runtime_error {
 // Reads a level file or a path set file as JSON: a regular file within the level files' size
 // cap that parses, else a LevelFileError for its member "(file)".
 nlohmann::json ReadLevelJson(const std::filesystem::path& file);
+// The same for the text of such a file; `file` names it in the error.
+nlohmann::json ParseLevelJson(std::string_view text, const std::string& file);
 
 // Reads a level definition from parsed JSON. `paths` given by name is left unresolved
 // (pathSet empty); given inline as an object {"paths": [...]} it is read into pathSet.
