@@ -26,6 +26,7 @@
 #include "ui/base_controller.h"
 #include "ui/c_utils_scene.h"
 #include "ui/dialog_controller.h"
+#include "ui/dialog_overlay.h"
 #include "ui/first_scene_controller.h"
 #include "ui/map_controller.h"
 #include "ui/my_button.h"
@@ -115,6 +116,7 @@ void Text(const std::string& words, glm::vec2 at, float size, glm::vec4 colour, 
 
 void Dialogs() {
     Node::Create("DialogController")->AddComponent<DialogController>();
+    DialogOverlay::Create();
 }
 
 void BuildHomeScene() {

@@ -17,6 +17,10 @@
 #include "chain/level_session.h"
 #include "level/c_progress.h"
 #include "level/main_controller.h"
+#include "chain/paths.h"
+#include "chain/sphere_controller.h"
+#include "progress/common_const.h"
+#include "ui/c_utils_scene.h"
 #include "level/score_number.h"
 #include "platform/analytics.h"
 #include "platform/prefs_store.h"
@@ -56,6 +60,8 @@ struct RunServices {
         }
     }
     ~RunServices() {
+        level_scene::loadLevel = nullptr;
+        level_scene::hasNext = nullptr;
         CPlayerPrefs::SetStore(nullptr);
         Analytics::Set(nullptr);
     }
@@ -143,6 +149,27 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
     std::optional<SavedGameSession> saved;
     if (wholeApp && options.dataDir) saved.emplace(*options.dataDir, err);
     if (options.level) LevelController::SetCurrentLevel(*options.level);
+    // Next, Retry and Replay open level scenes as in the window: of the level assets when
+    // the run plays one, else the level file again.
+    const bool assetLevel = options.level.has_value();
+    level_scene::hasNext = [assetLevel](int level) {
+        return assetLevel && level < CommonConst::TOTAL_LEVELS;
+    };
+    level_scene::loadLevel = [assetLevel](int level) -> std::string {
+        if (level > 0 && assetLevel) {
+            try {
+                const Attacks next = LoadLevel(level);
+                SphereController::attacks = std::make_shared<const Attacks>(next);
+                RegisterPathSetTemplate(next.pathSet);
+                if (!next.quad.empty()) RegisterQuadTemplate(next.quad);
+            } catch (const std::exception& e) {
+                return std::string("cannot load level: ") + e.what();
+            }
+            LevelController::SetCurrentLevel(level);
+        }
+        CUtils::LoadScene(CUtils::LEVEL_SCENE, true);
+        return {};
+    };
     ScriptPlayer player(std::move(script));
     if (options.record) {
         player.onPlayed = [&recordFile](const ScriptEvent& e) {

@@ -13,7 +13,7 @@
 #include "level/compliment.h"
 #include "level/item.h"
 #include "level/main_controller.h"
-#include "level/revive_offer.h"
+#include "level/complete_dialog.h"
 #include "level/score_number.h"
 #include "engine/animator.h"
 #include "engine/controls.h"
@@ -23,7 +23,11 @@
 #include "engine/audio.h"
 #include "engine/scene_manager.h"
 #include "ui/c_utils_scene.h"
+#include "progress/corvane_utils.h"
+#include "progress/currency_controller.h"
 #include "ui/dialog_controller.h"
+#include "ui/dialog_overlay.h"
+#include "ui/toast.h"
 #include "ui/music.h"
 #include "ui/screen_fader.h"
 #include "ui/sound.h"
@@ -148,6 +152,37 @@ ojson MusicJson() {
                  {"playing", Music::IsPlaying()}};
 }
 
+// The dialog stack, bottom to top.
+ojson DialogStack() {
+    ojson out = ojson::array();
+    const DialogController* d = DialogController::instance.get();
+    if (d == nullptr) return out;
+    for (const Handle<Dialog>& h : d->dialogs)
+        if (const Dialog* dialog = h.get())
+            out.push_back(ojson{{"type", DialogTypeName(dialog->dialogType)},
+                                {"showing", dialog->isShowing}});
+    return out;
+}
+
+ojson BoosterCounts() {
+    ojson out = ojson::array();
+    for (int id = 0; id < 5; ++id)
+        out.push_back(Corvane::Utils::GetBoosterNumber(id));
+    return out;
+}
+
+bool OverlayOn() {
+    for (const DialogOverlay* o : FindObjectsOfType<DialogOverlay>())
+        if (o->IsOn()) return true;
+    return false;
+}
+
+ojson ToastJson() {
+    const Toast* t = Toast::instance.get();
+    const std::string message = t != nullptr ? t->message() : std::string();
+    return message.empty() ? ojson(nullptr) : ojson(message);
+}
+
 // Every visible pressable control, in scene order.
 ojson Controls() {
     ojson out = ojson::array();
@@ -233,7 +268,12 @@ nlohmann::ordered_json Snapshot(long long frame) {
                  {"fader", FaderJson()},
                  {"music", MusicJson()},
                  {"sounds", Sound::TakeStarted()},
-                 {"controls", Controls()}};
+                 {"controls", Controls()},
+                 {"balance", CurrencyController::GetBalance()},
+                 {"boosters", BoosterCounts()},
+                 {"dialogs", DialogStack()},
+                 {"overlay", OverlayOn()},
+                 {"toast", ToastJson()}};
 }
 
 }  // namespace orbrail

@@ -26,7 +26,9 @@ namespace orbrail {
 //   music ({track (the track that plays or last played, or null), volume, playing}),
 //   sounds (names of the effects and clicks started since the previous snapshot),
 //   controls: [{name, x, y, w, h, enabled}] (every visible pressable control, centre and
-//   size in world units).
+//   size in world units), balance (rubies), boosters ([5 counts] by booster id), dialogs
+//   ([{type, showing}] the dialog stack, bottom to top), overlay (the dialogs' dimming is
+//   on), toast (the message on screen, or null).
 // Ids are the marbles' creation numbers within the run; leader/follower are ids or null.
 // Takes the effects started so far (the next snapshot lists only later ones).
 nlohmann::ordered_json Snapshot(long long frame);

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/window_panels.h"
 #include "engine/camera.h"
+#include "engine/controls.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/node.h"
@@ -88,26 +88,24 @@ void WindowAutoplay::ShowLabel() {
 }
 
 bool WindowAutoplay::HandlePanel() {
-    LevelPanels* panels = panels_.get();
-    if (panels == nullptr) {
-        const auto found = Engine::Current().FindObjectsOfType<LevelPanels>();
-        if (found.empty()) return false;
-        panels = found.front();
-        panels_ = panels;
-    }
-    const LevelPanels::Shown shown = panels->shown();
-    if (shown != LevelPanels::Shown::Complete && shown != LevelPanels::Shown::Revive) {
+    // The end of a level: the revive offer ("No thanks") or the completion dialog (Next,
+    // else Retry, else Replay with its question's Yes).
+    const MainController* main = MainController::instance.get();
+    if (main == nullptr || main->status != MainController::Status::Completed) {
         panelSince_.reset();
         return false;
     }
-    std::string words = "No thanks";
-    if (shown == LevelPanels::Shown::Complete) {
-        const std::vector<std::string> buttons = panels->Buttons();
-        if (buttons.empty()) return true;
-        words = std::find(buttons.begin(), buttons.end(), "Next") != buttons.end() ? "Next"
-                                                                                   : buttons[0];
+    std::string words;
+    for (const char* name : {"dialog.yes", "revive.decline", "complete.next", "complete.retry",
+                             "complete.replay"}) {
+        if (FindVisibleButton(name) != nullptr) {
+            words = name;
+            break;
+        }
     }
-    const std::optional<glm::vec3> place = panels->ButtonPlace(words);
+    std::optional<glm::vec3> place;
+    if (const Button* b = FindVisibleButton(words)) place = glm::vec3(RectOf(*b).centre, 0.0f);
+
     if (pressedPanel_) {
         // The button acts when the press that began on it ends on it: the pointer is put
         // back there in case the mouse moved it meanwhile.
@@ -148,7 +146,6 @@ void WindowAutoplay::BeforeFrame(const PlayerInput& input) {
         holds_ = false;
         pressedPanel_ = false;
         panelSince_.reset();
-        panels_.Reset();
     }
     if (HandlePanel()) return;
     bot_->BeforeFrame();

@@ -12,7 +12,6 @@ union SDL_Event;
 
 namespace orbrail {
 
-class LevelPanels;
 class Node;
 
 // The bot in the window (--autoplay): before each frame it plays the level through the
@@ -63,7 +62,6 @@ class WindowAutoplay {
     bool on_ = false;
     std::optional<Autoplay> bot_;
     Handle<MainController> level_;  // the level scene the bot was made for
-    Handle<LevelPanels> panels_;
     Handle<Node> label_;
     bool holds_ = false;  // the bot pressed the pointer in the last frame and still holds it
     std::optional<double> panelSince_;  // game clock when the end panel was first seen

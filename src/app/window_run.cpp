@@ -15,7 +15,6 @@
 
 #include "app/saved_game.h"
 #include "app/window_autoplay.h"
-#include "app/window_panels.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "backend/sdl/font.h"
@@ -183,12 +182,10 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     std::optional<WindowAutoplay> bot;
     if (!options.level.demoArt && !options.level.fullBoard)
         bot.emplace(options.seed, options.autoplay);
-    // Two kinds of frame are drawn but not shown, so the last picture stays up until the
-    // next frame (which may take long: it draws the new pictures): the frame in which a
-    // scene is loaded (Next, Retry), which draws the new scene before any of its behaviours
-    // ran (no background, an empty cannon, a full score bar), and the frame in which a
-    // dialog opened after the panels' Update (its stand-in title, without the panel). Never
-    // two frames in a row.
+    // The frame in which a scene is loaded (Next, Retry) is drawn but not shown, so the last
+    // picture stays up until the next frame (which may take long: it draws the new
+    // pictures): it draws the new scene before any of its behaviours ran (no background, an
+    // empty cannon, a full score bar). Never two frames in a row.
     bool sceneLoaded = false;
     bool skipped = false;
     engine.sceneLoaded.Add([&sceneLoaded](int) { sceneLoaded = true; });
@@ -241,8 +238,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
         engine.Frame(window->paused() ? 0.0 : dt);
         const auto rendered = std::chrono::steady_clock::now();
         if (mixer != nullptr) mixer->Poll();
-        const LevelPanels* panels = LevelPanels::instance.get();
-        const bool unfinished = sceneLoaded || (panels != nullptr && panels->Due());
+        const bool unfinished = sceneLoaded;
         sceneLoaded = false;
         skipped = unfinished && !skipped;
         if (!skipped) {

@@ -2,7 +2,6 @@
 
 #include "app/app_scenes.h"
 #include "app/saved_game.h"
-#include "app/window_panels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -267,38 +266,28 @@ namespace {
 // current level of the saved game.
 std::optional<std::filesystem::path> playedFile;
 
-// The window's pieces of the level scene: the drawn track and the end and pause panels.
-// In the whole game the panels go back to the map and change levels through the fader.
-void AddWindowLevelPieces(bool wholeGame) {
+// The window's piece of the level scene: the drawn track.
+void AddWindowLevelPieces() {
     Node::Create("Track")->AddComponent<TrackView>();
-    auto* panels = Node::Create("LevelPanels")->AddComponent<LevelPanels>();
-    panels->hasNext = [](int level) { return !playedFile && level < CommonConst::TOTAL_LEVELS; };
-    panels->loadLevel = [wholeGame](int level) -> std::string {
-        const int before = LevelController::GetCurrentLevel();
-        if (level > 0) LevelController::SetCurrentLevel(level);
-        if (std::string error = PrepareLevel(playedFile); !error.empty()) {
-            LevelController::SetCurrentLevel(before);
-            // The scene on show keeps playing from the definition it was built with.
-            return error;
-        }
-        FlushSavedGame();
-        if (wholeGame)
-            CUtils::LoadScene(LEVEL_SCENE, true);
-        else
-            SceneManager::LoadScene(LEVEL_SCENE);
-        return {};
-    };
-    if (wholeGame) {
-        panels->toMap = [] {
-            FlushSavedGame();
-            CUtils::LoadScene(CUtils::MAP_SCENE, true);
-        };
+}
+
+// The completion and pause dialogs open levels through this: the definition is read first,
+// so a level that cannot be loaded leaves the scene on show playing and says why.
+std::string OpenWindowLevel(int level) {
+    const int before = LevelController::GetCurrentLevel();
+    if (level > 0) LevelController::SetCurrentLevel(level);
+    if (std::string error = PrepareLevel(playedFile); !error.empty()) {
+        LevelController::SetCurrentLevel(before);
+        return error;
     }
+    FlushSavedGame();
+    CUtils::LoadScene(LEVEL_SCENE, true);
+    return {};
 }
 
 void BuildWindowLevelScene() {
     BuildLevelScene();
-    AddWindowLevelPieces(false);
+    AddWindowLevelPieces();
 }
 
 }  // namespace
@@ -316,10 +305,14 @@ std::string LoadWindowScene(Engine& engine, const LevelChoice& choice, std::uint
         return {};
     }
     playedFile = choice.levelFile;
+    level_scene::loadLevel = OpenWindowLevel;
+    level_scene::hasNext = [](int level) {
+        return !playedFile && level < CommonConst::TOTAL_LEVELS;
+    };
     if (!choice.Any() && !choice.currentLevel) {
         // The whole game, from the home screen.
         AppScenes scenes;
-        scenes.levelExtras = [] { AddWindowLevelPieces(true); };
+        scenes.levelExtras = [] { AddWindowLevelPieces(); };
         RegisterAppScenes(scenes);
         engine.LoadSceneNow(CUtils::HOME_SCENE);
         return {};
@@ -332,6 +325,8 @@ std::string LoadWindowScene(Engine& engine, const LevelChoice& choice, std::uint
 }
 
 void UnloadWindowScene() {
+    level_scene::loadLevel = nullptr;
+    level_scene::hasNext = nullptr;
     SphereController::attacks.reset();
     playedFile.reset();
     for (const std::string& name : drawings)

@@ -56,7 +56,8 @@ class Animator : public Behaviour {
 class ShowHideAnimation : public Behaviour {
   public:
     static constexpr float POP_SCALE = 0.82f;
-    float showLength = 0.25f, hideLength = 0.2f;
+    static constexpr float SHOW_LENGTH = 0.25f, HIDE_LENGTH = 0.2f;  // seconds
+    float showLength = SHOW_LENGTH, hideLength = HIDE_LENGTH;
 
     // Configures `anim` with the two clips.
     static void Configure(Animator& anim, float showLength, float hideLength);

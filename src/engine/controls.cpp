@@ -19,9 +19,17 @@ ScrollArea* EnclosingScrollArea(const Node* n) {
 }  // namespace
 
 Button::Button(std::string name, glm::vec2 s) : TouchArea(s), controlName(std::move(name)) {
+    onPressBegin = [self = Handle<Button>(this)] {
+        if (Button* b = self.get()) b->pressedAt_ = Input::PointerScreen();
+    };
     onPressEnd = [self = Handle<Button>(this)] {
         Button* b = self.get();
-        if (b == nullptr || !b->Contains(Input::PointerWorld())) return;
+        if (b == nullptr) return;
+        // Released on the button, or where it was pressed (the button may have moved under
+        // a pointer that did not, while its panel pops in).
+        const glm::vec2 moved = Input::PointerScreen() - b->pressedAt_;
+        const bool still = moved.x * moved.x + moved.y * moved.y <= TAP_SLOP * TAP_SLOP;
+        if (!still && !b->Contains(Input::PointerWorld())) return;
         if (const ScrollArea* area = EnclosingScrollArea(b->node()); area && area->dragging())
             return;
         b->Click();

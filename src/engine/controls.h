@@ -26,6 +26,10 @@ class Node;
 // press does nothing and it shows its greyed-out look.
 class Button : public TouchArea {
   public:
+    // Pixels a pointer may move between press and release and still press the button
+    // where it was, even when the button has moved meanwhile.
+    static constexpr float TAP_SLOP = 4.0f;
+
     Button(std::string name, glm::vec2 size);
 
     std::string controlName;  // stable: "shop.buy.3", "dialog.yes" ...
@@ -55,6 +59,7 @@ class Button : public TouchArea {
     friend class ScrollArea;
     bool interactable_ = true;
     bool clipped_ = false;  // out of its scroll area's view
+    glm::vec2 pressedAt_{0.0f};  // screen pixels
 };
 
 // A button with two looks (a picture and words per state), such as a music switch drawn

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include <glm/vec4.hpp>
 
@@ -21,6 +23,14 @@ class TextRenderer : public Behaviour {
     Alignment alignment = Alignment::Center;
     int sortingOrder = 0;
     bool visible = true;
+
+    // The width the text takes on one line, world units: through `measure` when the
+    // back end has set it (its fonts), else estimated from the number of characters.
+    float PreferredWidth() const;
+    static inline std::function<float(std::string_view text, float fontSize)> measure;
+    // The estimate: WIDTH_PER_CHARACTER font sizes per character (UTF-8 continuation bytes aside).
+    static constexpr float WIDTH_PER_CHARACTER = 0.55f;
+    static float EstimateWidth(std::string_view text, float fontSize);
 };
 
 }  // namespace orbrail

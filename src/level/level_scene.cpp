@@ -12,7 +12,10 @@
 #include "level/guide.h"
 #include "level/guide_controller.h"
 #include "level/main_controller.h"
-#include "level/revive_offer.h"
+#include "level/complete_dialog.h"
+#include "level/footer_booster.h"
+#include "level/pause_dialog.h"
+#include "level/revive_dialog.h"
 #include "level/score_number.h"
 #include "level/on_complete.h"
 #include "level/spawn_and_move_objects.h"
@@ -23,7 +26,12 @@
 #include "engine/scene_manager.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text_renderer.h"
+#include "chain/game_state.h"
+#include "ui/c_utils_scene.h"
 #include "ui/dialog_controller.h"
+#include "ui/dialog_overlay.h"
+#include "ui/job_worker.h"
+#include "ui/toast.h"
 
 namespace orbrail {
 
@@ -34,6 +42,9 @@ using namespace level_scene;
 constexpr int kUiOrder = 50;  // above the board and its effects
 
 void RegisterLevelTemplates() {
+    if (!Templates::Has("dialog/Pause")) Templates::Register("dialog/Pause", PauseDialog::Build);
+    if (!Templates::Has("dialog/Complete"))
+        Templates::Register("dialog/Complete", CompleteDialog::Build);
     if (!Templates::Has("fx/trail")) {
         Templates::Register("fx/trail", [] {
             Node* n = Node::Create("TrailParticle");
@@ -141,6 +152,12 @@ void BuildGuides() {
 
 }  // namespace
 
+std::string level_scene::OpenLevel(int level) {
+    if (loadLevel) return loadLevel(level);
+    CUtils::ReloadScene(true);
+    return {};
+}
+
 void BuildLevelScene() {
     RegisterLevelTemplates();
     Node* registryNode = Node::Create("MonoUtils");
@@ -158,12 +175,17 @@ void BuildLevelScene() {
     BuildGuides();
 
     ButtonPause::Create();
-    Node::Create("DialogController")->AddComponent<DialogController>();
-    Node* revive = Node::Create("ReviveDialog");
-    revive->SetPosition({0.0f, 1.0f, -2.0f});
-    revive->AddComponent<TextRenderer>("Out of room! Revive?", 0.5f)->sortingOrder = kUiOrder + 40;
-    revive->AddComponent<ReviveOffer>();
-    revive->SetActive(false);
+    FooterBooster::BuildRow();
+    auto* dialogs = Node::Create("DialogController")->AddComponent<DialogController>();
+    dialogs->setGamePaused = [](bool paused) { GameState::pauseGame = paused; };
+    DialogOverlay::Create();
+    Toast::Create();
+    if (!JobWorker::instance) {
+        Node* hub = Node::Create("JobWorker");
+        hub->AddComponent<JobWorker>();
+        DontDestroyOnLoad(hub);
+    }
+    Node* revive = ReviveDialog::Build();
 
     // The driver's fields are set before its Awake, which builds the chain controllers.
     Node* driver = Node::Create("MainController");

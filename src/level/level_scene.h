@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 namespace orbrail {
 
 // Builds the level scene for the level definition in SphereController::attacks (or, when
@@ -21,6 +24,18 @@ inline constexpr float BAR_WIDTH = 6.0f, BAR_Y = 7.1f;
 // The ruby counter's corner; a collected coin's trail ends here.
 inline constexpr float COIN_X = 3.7f, COIN_Y = 7.6f;
 inline constexpr float CANNON_X = 0.0f, CANNON_Y = -5.5f;
+// The booster row under the board.
+inline constexpr float BOOSTER_Y = -7.35f, BOOSTER_SPACING = 1.65f;
+
+// How the front end (the window, the headless runner) opens another level scene: makes
+// `level` the current level (0: the level on show again), prepares its definition and loads
+// the level scene through the fader. Returns an error to show when that level cannot be
+// loaded (the scene on show goes on). Unset: the scene on show is reloaded.
+inline std::function<std::string(int level)> loadLevel;
+// Whether the level after `level` exists and may be opened. Unset: none.
+inline std::function<bool(int level)> hasNext;
+// Opens `level` (0: again) through loadLevel; the error, empty on success.
+std::string OpenLevel(int level);
 }  // namespace level_scene
 
 }  // namespace orbrail

@@ -1,5 +1,8 @@
 #include "level/main_controller.h"
 
+#include "level/complete_dialog.h"
+#include "progress/c_player_prefs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -141,6 +144,11 @@ void MainController::Update() {
     }
 }
 
+void MainController::OnApplicationPause(bool paused) {
+    BaseController::OnApplicationPause(paused);
+    if (paused && !IsPaused()) Pause();
+}
+
 void MainController::Pause() {
     DialogController* d = DialogController::instance.get();
     if (status != Status::Playing || d == nullptr) return;
@@ -189,7 +197,7 @@ void MainController::OnCompletePath(int /*pathIndex*/) {
     ++numCompletePaths;
     // A level already lost (the revive offer open, marbles still draining) is not turned
     // into a win by its last path emptying: the completion dialog would show a win. A
-    // revive into an emptied board wins then (ReviveOffer::Revive).
+    // revive into an emptied board wins then (CompleteDialog::ReviveGame).
     if (numCompletePaths == numPaths && status == Status::Playing) ScheduleWin();
 }
 
@@ -233,6 +241,8 @@ void MainController::OnComplete() {
     numStars = p != nullptr ? p->GetReachedTarget() : 0;
     LevelController::SetNumStar(level, numStars);
     if (level == LevelController::GetUnlockLevel()) LevelController::SetUnlockLevel(level + 1);
+    // The stars and the unlock are committed at once.
+    CPlayerPrefs::Save();
     const std::string label = std::to_string(level);
     Analytics& analytics = Analytics::Get();
     analytics.LogEvent("Level", "Complete", label, Corvane::Utils::GetNumAttempts(level));
@@ -245,7 +255,8 @@ void MainController::OnComplete() {
 void MainController::ShowDg() {
     DialogController* dialogs = DialogController::instance.get();
     if (dialogs == nullptr) return;
-    auto* d = static_cast<CompleteDialog*>(dialogs->GetDialog(DialogType::Complete));
+    auto* d = dynamic_cast<CompleteDialog*>(dialogs->GetDialog(DialogType::Complete));
+    if (d == nullptr) return;
     const CProgress* p = progress.get();
     d->numStars = p != nullptr ? p->GetReachedTarget() : 0;
     d->score = p != nullptr ? static_cast<int>(p->Current()) : 0;

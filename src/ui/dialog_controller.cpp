@@ -1,6 +1,6 @@
 #include "ui/dialog_controller.h"
 
-#include <array>
+#include <algorithm>
 
 #include "engine/engine.h"
 #include "engine/text_renderer.h"
@@ -8,56 +8,80 @@
 
 namespace orbrail {
 
-namespace {
-constexpr int kDialogOrder = 90;  // over the board and the score
-}  // namespace
-
 const char* DialogTypeName(DialogType type) {
-    static constexpr std::array<const char*, 10> kNames = {
+    static constexpr std::array<const char*, DIALOG_TYPES> kNames = {
         "QuitGame", "Pause",         "Settings",    "YesNo",    "Ok",
         "Shop",     "InviteFriends", "PromoteQuit", "Complete", "Rate"};
     const auto i = static_cast<std::size_t>(type);
     return i < kNames.size() ? kNames[i] : "";
 }
 
-void Dialog::Show() {
-    isShowing = true;
-    node()->SetActive(true);
-    if (onDialogOpened) onDialogOpened(*this);
-}
+namespace {
 
-void Dialog::Close() {
-    if (!isShowing) return;
-    isShowing = false;
-    // Kept alive by the handle until the call returns: Destroy only marks the node.
-    if (onDialogClosed) onDialogClosed(*this);
-    Destroy(node());
-}
-
-void CompleteDialog::Show() {
-    if (auto* title = GetComponent<TextRenderer>()) {
-        title->fontSize = 0.4f;
-        title->text = std::string(isWin ? "Level complete" : "Level failed") + ": " +
-                      std::to_string(score) + " points, " + std::to_string(numStars) +
-                      (numStars == 1 ? " star" : " stars");
+// A dialog of the type's class for types whose template is not registered: a plain panel
+// with the type's name and a close button ("dialog.close"), so that it can be seen and left.
+Dialog* AddBareDialog(Node* n, DialogType type) {
+    switch (type) {
+        case DialogType::Settings:
+            return n->AddComponent<SettingsDialog>();
+        case DialogType::QuitGame:
+            return n->AddComponent<QuitGameDialog>();
+        case DialogType::YesNo:
+        case DialogType::Pause:
+        case DialogType::PromoteQuit:
+        case DialogType::Rate:
+            return n->AddComponent<YesNoDialog>();
+        case DialogType::Ok:
+            return n->AddComponent<OkDialog>();
+        default:
+            return n->AddComponent<Dialog>();
     }
-    Dialog::Show();
 }
 
-void Dialog::Hide() {
-    node()->SetActive(false);
-    isShowing = false;
+Dialog* MakeBareDialog(DialogType type) {
+    const std::string name = std::string(DialogTypeName(type)) + "Dialog";
+    if (type == DialogType::Settings) {
+        // Builds its own look when first shown.
+        Node* n = Node::Create(name);
+        n->SetActive(false);
+        return AddBareDialog(n, type);
+    }
+    const DialogFrame frame = MakeDialogFrame(name, {7.0f, 4.6f}, 1.3f, DialogTypeName(type));
+    Dialog* d = AddBareDialog(frame.root, type);
+    d->hidingAnimation = ShowHideAnimation::HIDE_LENGTH;
+    Button* close =
+        MakeButton(frame.root, "dialog.close", "Close", {0.0f, -1.25f}, {2.8f, 0.95f},
+                   Dialog::ORDER + 3);
+    close->onClick = [self = Handle<Dialog>(d)] {
+        if (Dialog* dialog = self.get()) dialog->Close();
+    };
+    return d;
+}
+
+}  // namespace
+
+DialogController::DialogController() {
+    for (int i = 0; i < DIALOG_TYPES; ++i)
+        baseDialogs[static_cast<std::size_t>(i)] =
+            std::string("dialog/") + DialogTypeName(static_cast<DialogType>(i));
+}
+
+void DialogController::Awake() {
+    instance = this;
+    RegisterCommonDialogTemplates();
 }
 
 Dialog* DialogController::GetDialog(DialogType type) {
-    Node* n = Node::Create(std::string(DialogTypeName(type)) + "Dialog", node());
-    n->SetActive(false);
-    n->SetPosition({0.0f, 1.0f, -2.0f});
-    auto* title = n->AddComponent<TextRenderer>(DialogTypeName(type), 0.5f);
-    title->sortingOrder = kDialogOrder;
-    Dialog* d = type == DialogType::Complete   ? n->AddComponent<CompleteDialog>()
-                : type == DialogType::Settings ? n->AddComponent<SettingsDialog>()
-                                               : n->AddComponent<Dialog>();
+    const auto i = static_cast<std::size_t>(type);
+    Node* n = nullptr;
+    if (i < baseDialogs.size() && Engine::Current().HasTemplate(baseDialogs[i]))
+        n = Instantiate(baseDialogs[i]);
+    Dialog* d = n != nullptr ? n->GetComponent<Dialog>() : nullptr;
+    if (d == nullptr) {
+        if (n != nullptr) Destroy(n);
+        d = MakeBareDialog(type);
+    }
+    d->node()->SetParent(node(), true);
     d->dialogType = type;
     return d;
 }
@@ -82,22 +106,66 @@ void DialogController::ShowDialog(Dialog* dialog, DialogShow option) {
     }
     current = dialog;
     if (option != DialogShow::SHOW_PREVIOUS) {
-        dialog->onDialogClosed = [this](Dialog& d) { OnOneDialogClosed(d); };
+        dialog->onDialogClosed = [self = Handle<DialogController>(this)](Dialog& d) {
+            if (DialogController* c = self.get()) c->OnOneDialogClosed(d);
+        };
         dialogs.emplace_back(dialog);
     }
     dialog->Show();
-    if (onDialogsOpened) onDialogsOpened();
+    onDialogsOpened.Raise();
+}
+
+void DialogController::ShowDialog(int type) {
+    if (type < 0 || type >= DIALOG_TYPES) return;
+    ShowDialog(static_cast<DialogType>(type), DialogShow::DONT_SHOW_IF_OTHERS_SHOWING);
+}
+
+YesNoDialog* DialogController::ShowYesNoDialog(const std::string& title,
+                                               const std::string& content,
+                                               std::function<void()> onYes,
+                                               std::function<void()> onNo, DialogShow option) {
+    auto* d = dynamic_cast<YesNoDialog*>(GetDialog(DialogType::YesNo));
+    if (d == nullptr) return nullptr;
+    if (Node* t = d->node()->FindChild("title"))
+        if (auto* text = t->GetComponent<TextRenderer>()) text->text = title;
+    if (Node* m = d->node()->FindChild("message"))
+        if (auto* text = m->GetComponent<TextRenderer>()) text->text = content;
+    d->onYesClick = std::move(onYes);
+    d->onNoClick = std::move(onNo);
+    Handle<YesNoDialog> kept = d;
+    ShowDialog(d, option);
+    return kept.get();
+}
+
+OkDialog* DialogController::ShowOkDialog(const std::string& title, const std::string& content,
+                                         std::function<void()> onOk, DialogShow option) {
+    auto* d = dynamic_cast<OkDialog*>(GetDialog(DialogType::Ok));
+    if (d == nullptr) return nullptr;
+    if (Node* t = d->node()->FindChild("title"))
+        if (auto* text = t->GetComponent<TextRenderer>()) text->text = title;
+    if (Node* m = d->node()->FindChild("message"))
+        if (auto* text = m->GetComponent<TextRenderer>()) text->text = content;
+    d->onOkClick = std::move(onOk);
+    Handle<OkDialog> kept = d;
+    ShowDialog(d, option);
+    return kept.get();
 }
 
 void DialogController::OnOneDialogClosed(Dialog& dialog) {
-    if (current.id() != dialog.id()) return;
+    if (current.id() != dialog.id()) {
+        // Replaced while its hide clip played: it leaves the stack now.
+        std::erase_if(dialogs, [&dialog](const Handle<Dialog>& h) {
+            return !h || h.id() == dialog.id();
+        });
+        return;
+    }
     current.Reset();
     if (!dialogs.empty()) dialogs.pop_back();
     // Dialogs destroyed some other way are dropped from the stack.
     while (!dialogs.empty() && !dialogs.back())
         dialogs.pop_back();
     if (dialogs.empty()) {
-        if (onDialogsClosed) onDialogsClosed();
+        onDialogsClosed.Raise();
         return;
     }
     ShowDialog(dialogs.back().get(), DialogShow::SHOW_PREVIOUS);

@@ -14,7 +14,7 @@ namespace orbrail {
 
 namespace {
 
-constexpr int kSettingsOrder = 92;  // over the scene's controls, with the other dialogs
+constexpr int kSettingsOrder = Dialog::ORDER;  // with the other dialogs, over the overlay
 
 Toggle* SettingRow(Node* panel, const std::string& name, const std::string& words, float y,
                    bool on, std::function<void(bool)> apply) {
@@ -61,10 +61,10 @@ void SettingsDialog::Build() {
     Node* n = node();
     if (auto* title = GetComponent<TextRenderer>()) title->visible = false;
     n->SetPosition({0.0f, 0.0f, -2.0f});
-    MakeDimOverlay(n, kSettingsOrder);
     Node* panel = Node::Create("Panel", n);
     panel->AddComponent<SpriteRenderer>("ui/Panel", glm::vec2(7.0f, 8.4f))->sortingOrder =
         kSettingsOrder + 1;
+    panel->AddComponent<Control>(glm::vec2(7.0f, 8.4f))->order = kSettingsOrder + 1;
     Node* title = Node::Create("Title", panel);
     title->SetLocalPosition({0.0f, 3.2f, 0.0f});
     auto* words = title->AddComponent<TextRenderer>("Settings", 0.7f);

@@ -46,14 +46,14 @@ HeadlessRunOptions SCurve(std::uint64_t seed, int frames, int every = 1) {
     return o;
 }
 
-// Whole-level invariants of the S-curve level over 30 s, frame by frame.
+// Whole-level invariants of the S-curve level over 40 s, frame by frame.
 TEST(HeadlessRunner, SCurveLevelKeepsTheChainInvariantsAndDrains) {
-    const Result r = RunLevel(SCurve(7, 1800));
+    const Result r = RunLevel(SCurve(7, 2400));
     ASSERT_EQ(r.code, 0) << r.err;
-    ASSERT_EQ(r.lines.size(), 1801u);
+    ASSERT_EQ(r.lines.size(), 2401u);
     std::map<std::uint64_t, std::string> kindOfId;
     float fastestHead = 0.0f;
-    for (std::size_t f = 0; f < 1800; ++f) {
+    for (std::size_t f = 0; f < 2400; ++f) {
         const json& frame = r.lines[f];
         ASSERT_EQ(frame["frame"], f + 1);
         const json& marbles = frame["paths"][0]["marbles"];
@@ -98,15 +98,16 @@ TEST(HeadlessRunner, SCurveLevelKeepsTheChainInvariantsAndDrains) {
         ASSERT_EQ(census, reported) << "frame " << f + 1;
     }
     EXPECT_FLOAT_EQ(fastestHead, 4.0f);  // waves enter at 4.0
-    const json& last = r.lines[1799];
+    const json& last = r.lines[2399];
     EXPECT_TRUE(last["paths"][0]["marbles"].empty());
     EXPECT_TRUE(last["paths"][0]["completeSpawning"]);
-    EXPECT_EQ(last["fallen"], 20);  // 8 + 7 + 5 marbles, pushers not counted
+    // 8 + 7 + 5 marbles, pushers not counted; the revive offer held the chains for its 6 s.
+    EXPECT_EQ(last["fallen"], 20);
     EXPECT_EQ(last["completedPaths"], 1);
     const json& summary = r.lines.back();
     EXPECT_EQ(summary["summary"], true);
     EXPECT_EQ(summary["result"], "lost");  // the fifth marble lost it; draining changes nothing
-    EXPECT_EQ(summary["frames"], 1800);
+    EXPECT_EQ(summary["frames"], 2400);
     EXPECT_EQ(summary["seed"], 7);
 }
 

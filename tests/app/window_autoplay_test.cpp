@@ -8,12 +8,13 @@
 #include "app/headless_runner.h"
 #include "app/snapshot.h"
 #include "app/window_autoplay.h"
-#include "app/window_panels.h"
 #include "app/window_scene.h"
 #include "chain/game_state.h"
 #include "level/ball_shooter.h"
 #include "level/main_controller.h"
+#include "ui/dialog_controller.h"
 #include "engine/camera.h"
+#include "engine/controls.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/text_renderer.h"
@@ -105,7 +106,11 @@ class WindowBot : public ::testing::Test {
         }
     }
     static MainController& Main() { return *MainController::instance.get(); }
-    static LevelPanels& Panels() { return *Engine::Current().FindObjectsOfType<LevelPanels>()[0]; }
+    static bool Has(const char* control) { return FindVisibleButton(control) != nullptr; }
+    static bool CompleteShows() {
+        const DialogController* d = DialogController::instance.get();
+        return d != nullptr && d->IsDialogShowing(DialogType::Complete);
+    }
     static bool LabelShows() {
         for (TextRenderer* t : Engine::Current().FindObjectsOfType<TextRenderer>())
             if (t->text == WindowAutoplay::LABEL) return t->visible;
@@ -185,10 +190,9 @@ TEST_F(WindowBot, PressesTheEndPanelsAfterAPause) {
     for (int i = 0; i < MainController::MAX_FALLEN; ++i)
         Main().IncreaseFallingHole();
     Play(1);
-    ASSERT_EQ(Panels().shown(), LevelPanels::Shown::Revive);
+    ASSERT_TRUE(Has("revive.decline"));
     const float shownAt = Time::time;
-    const int toComplete =
-        PlayUntil([&] { return Panels().shown() == LevelPanels::Shown::Complete; }, 60 * 5);
+    const int toComplete = PlayUntil([&] { return CompleteShows(); }, 60 * 5);
     EXPECT_GE(Time::time - shownAt, WindowAutoplay::PANEL_PAUSE);
     EXPECT_LT(toComplete, 60 * 3);
     const Handle<MainController> failed = MainController::instance;
@@ -202,7 +206,7 @@ TEST_F(WindowBot, PressesTheEndPanelsAfterAPause) {
     Main().isWin = true;
     Main().OnComplete();
     Play(1);
-    ASSERT_EQ(Panels().shown(), LevelPanels::Shown::Complete);
+    ASSERT_TRUE(CompleteShows());
     const Handle<MainController> won = MainController::instance;
     PlayUntil([&] { return !won; }, 60 * 5);
     Play(2);
@@ -238,7 +242,7 @@ TEST_F(WindowBot, ThePauseButtonPausesWithoutFiring) {
     EXPECT_EQ(GameState::states, std::vector<GameState::State>{GameState::State::Normal});
     Input::ReleasePointer();
     Play(2);
-    EXPECT_EQ(Panels().shown(), LevelPanels::Shown::Pause);
+    EXPECT_TRUE(DialogController::instance->IsDialogShowing(DialogType::Pause));
     EXPECT_EQ(GameState::states, std::vector<GameState::State>{GameState::State::Normal});
 }
 

@@ -7,10 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "app/saved_game.h"
-#include "app/window_panels.h"
 #include "app/window_scene.h"
 #include "chain/game_state.h"
+#include "level/complete_dialog.h"
 #include "level/main_controller.h"
+#include "ui/dialog_controller.h"
 #include "art/picture_art.h"
 #include "engine/input.h"
 #include "progress/c_player_prefs.h"
@@ -44,11 +45,11 @@ class WindowFlow : public EngineTest {
         UnloadWindowScene();
         CPlayerPrefs::SetStore(nullptr);
     }
-    static LevelPanels& Panels() {
-        auto panels = Engine::Current().FindObjectsOfType<LevelPanels>();
-        EXPECT_EQ(panels.size(), 1u);
-        return *panels.front();
+    static const Dialog* Current() {
+        const DialogController* d = DialogController::instance.get();
+        return d != nullptr ? d->current.get() : nullptr;
     }
+    static bool Has(const std::string& name) { return FindVisibleButton(name) != nullptr; }
     static MainController& Main() { return *MainController::instance.get(); }
     void Lose() {
         for (int i = 0; i < MainController::MAX_FALLEN; ++i)
@@ -59,48 +60,54 @@ class WindowFlow : public EngineTest {
 
 TEST_F(WindowFlow, ALossOffersTheReviveThenRetryReloadsTheLevel) {
     Lose();
-    ASSERT_EQ(Panels().shown(), LevelPanels::Shown::Revive);
-    // The revive for rubies is shown but cannot be pressed yet.
-    EXPECT_EQ(Panels().Buttons(), std::vector<std::string>{"No thanks"});
-    ASSERT_TRUE(Panels().Press("No thanks"));
-    Frames(1);
-    ASSERT_EQ(Panels().shown(), LevelPanels::Shown::Complete);
-    EXPECT_EQ(Panels().Buttons(), std::vector<std::string>{"Retry"});
+    ASSERT_TRUE(Has("revive.coin"));
+    EXPECT_FALSE(Has("revive.video")) << "no revive video is ever ready yet";
+    ASSERT_TRUE(Tap("revive.decline"));
+    const auto* done = dynamic_cast<const CompleteDialog*>(Current());
+    ASSERT_NE(done, nullptr);
+    EXPECT_FALSE(done->isWin);
+    EXPECT_FALSE(Has("revive.decline"));
+    ASSERT_TRUE(Has("complete.reviveCoin"));
+    EXPECT_FALSE(FindVisibleButton("complete.reviveVideo")->interactable());
     const Handle<MainController> before = MainController::instance;
-    ASSERT_TRUE(Panels().Press("Retry"));
-    Frames(2);
+    ASSERT_TRUE(Tap("complete.retry"));
+    Frames(60);  // the fader's fade out, the load, the fade in  // the fader's fade out, the load, the fade in
     EXPECT_FALSE(before);  // the scene was built anew
     ASSERT_TRUE(MainController::instance);
     EXPECT_EQ(Main().status, MainController::Status::Playing);
     EXPECT_EQ(Main().level, 1);
-    EXPECT_EQ(Panels().shown(), LevelPanels::Shown::None);
+    EXPECT_EQ(Current(), nullptr);
 }
 
 TEST_F(WindowFlow, NextAfterAWinOpensTheFollowingLevel) {
     Main().isWin = true;
     Main().OnComplete();
     Frames(1);
-    ASSERT_EQ(Panels().shown(), LevelPanels::Shown::Complete);
-    EXPECT_EQ(Panels().Buttons(), (std::vector<std::string>{"Retry", "Next"}));
+    EXPECT_TRUE(Has("complete.replay"));
     EXPECT_EQ(LevelController::GetUnlockLevel(), 2);
-    ASSERT_TRUE(Panels().Press("Next"));
-    Frames(2);
+    ASSERT_TRUE(Tap("complete.next"));
+    Frames(60);
     EXPECT_EQ(LevelController::GetCurrentLevel(), 2);
     ASSERT_TRUE(MainController::instance);
     EXPECT_EQ(Main().level, 2);
     EXPECT_EQ(Main().status, MainController::Status::Playing);
 }
 
-TEST_F(WindowFlow, EscapePausesUntilThePanelIsPressed) {
+TEST_F(WindowFlow, EscapeOrLosingTheFocusPausesUntilContinue) {
     Input::PressKey("Escape");
-    Frames(1);
-    Frames(1);
-    ASSERT_EQ(Panels().shown(), LevelPanels::Shown::Pause);
+    Frames(2);
+    ASSERT_TRUE(Has("pause.continue"));
     EXPECT_TRUE(GameState::pauseGame);
-    ASSERT_TRUE(Panels().Press("Resume"));
-    Frames(1);
+    ASSERT_TRUE(Tap("pause.continue"));
+    Frames(30);
     EXPECT_FALSE(GameState::pauseGame);
-    EXPECT_EQ(Panels().shown(), LevelPanels::Shown::None);
+    EXPECT_EQ(Current(), nullptr);
+
+    engine.ApplicationPause(true);  // the window lost the focus
+    engine.ApplicationPause(false);
+    Frames(2);
+    EXPECT_TRUE(Has("pause.continue")) << "the game does not go on behind the player's back";
+    EXPECT_TRUE(GameState::pauseGame);
 }
 
 TEST(SavedGame, KeepsProgressAcrossRunsAndLeavesAnUnreadableSaveAlone) {

@@ -2,11 +2,12 @@
 
 #include "chain/game_state.h"
 #include "chain/sphere_controller.h"
+#include "level/complete_dialog.h"
 #include "level/c_progress.h"
 #include "level/guide.h"
 #include "level/guide_controller.h"
 #include "level/level_fixture.h"
-#include "level/revive_offer.h"
+#include "level/revive_dialog.h"
 #include "level/score_number.h"
 #include "engine/camera.h"
 #include "engine/input.h"
@@ -65,7 +66,7 @@ TEST_F(DriverTest, FirstLossOffersTheReviveQuietlyAndTheSecondShowsTheFailedDial
     main().IncreaseFallingHole();  // marbles still draining change nothing
     EXPECT_EQ(main().revive_tag, 2);
 
-    main().ReviveDialog->GetComponent<ReviveOffer>()->Revive();
+    main().ReviveDialog->GetComponent<ReviveDialog>()->ReviveCoin___();
     EXPECT_EQ(main().status, Status::Playing);
     EXPECT_EQ(main().numBallFallHoles, 0);
     EXPECT_FALSE(main().ReviveDialog->activeSelf());
@@ -84,7 +85,7 @@ TEST_F(DriverTest, DecliningTheReviveShowsTheFailedDialog) {
     PlayDefault();
     for (int i = 0; i < 5; ++i)
         main().IncreaseFallingHole();
-    main().ReviveDialog->GetComponent<ReviveOffer>()->Decline();
+    main().ReviveDialog->GetComponent<ReviveDialog>()->Close();
     ASSERT_NE(dynamic_cast<const CompleteDialog*>(Current()), nullptr);
     EXPECT_EQ(EffectsPlayed("Fail"), 1);
 }
@@ -98,15 +99,15 @@ TEST_F(DriverTest, PathsEmptiedAfterALossDoNotTurnItIntoAWin) {
         main().OnCompletePath(0);  // the rest drained while the offer was open
         Seconds(2.0f);
         EXPECT_FALSE(main().isWin);
-        auto* offer = main().ReviveDialog->GetComponent<ReviveOffer>();
+        auto* offer = main().ReviveDialog->GetComponent<ReviveDialog>();
         if (!revive) {
-            offer->Decline();
+            offer->Close();
             const auto* done = dynamic_cast<const CompleteDialog*>(Current());
             ASSERT_NE(done, nullptr);
             EXPECT_FALSE(done->isWin);
             continue;
         }
-        offer->Revive();  // nothing is left on the board: the level is won
+        offer->ReviveCoin___();  // nothing is left on the board: the level is won
         Frames(2);
         EXPECT_EQ(main().status, Status::Completed);
         EXPECT_TRUE(main().isWin);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/camera.h"
+#include "engine/controls.h"
 #include "engine/engine.h"
+#include "engine/input.h"
 
 namespace orbrail {
 
@@ -13,6 +16,25 @@ class EngineTest : public ::testing::Test {
     Engine engine;
 
     void Frames(int n) { engine.Run(n); }
+    // Presses the visible control `name` at its centre and releases it a frame later, as a
+    // player would; false (and nothing pressed) when no visible control has that name.
+    bool Tap(std::string_view name) {
+        const Button* b = FindVisibleButton(name);
+        if (b == nullptr) return false;
+        Input::SetPointerPosition(Camera::main().WorldToScreen({RectOf(*b).centre, 0.0f}));
+        Input::PressPointer();
+        Frames(1);
+        Input::ReleasePointer();
+        Frames(1);
+        return true;
+    }
+    // The names of the visible controls, in scene order.
+    static std::vector<std::string> ControlNames() {
+        std::vector<std::string> names;
+        for (const Button* b : VisibleButtons())
+            names.push_back(b->controlName);
+        return names;
+    }
 };
 
 }  // namespace orbrail

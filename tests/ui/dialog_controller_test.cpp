@@ -1,31 +1,53 @@
 #include <gtest/gtest.h>
 
+#include "engine/audio.h"
+#include "platform/prefs_store.h"
+#include "progress/c_player_prefs.h"
+#include "progress/currency_controller.h"
 #include "support/engine_test.h"
 #include "ui/dialog_controller.h"
+#include "ui/dialog_overlay.h"
+#include "ui/job_worker.h"
+#include "ui/toast.h"
 
 namespace orbrail {
 namespace {
+
+// Enough frames for a show or hide clip to end.
+constexpr int CLIP_FRAMES = 20;
 
 class DialogsTest : public EngineTest {
   protected:
     void SetUp() override {
         controller = Node::Create("DialogController")->AddComponent<DialogController>();
-        controller->onDialogsOpened = [this] { ++opened; };
-        controller->onDialogsClosed = [this] { ++closed; };
+        controller->onDialogsOpened.Add([this] { ++opened; });
+        controller->onDialogsClosed.Add([this] { ++closed; });
+        overlay = DialogOverlay::Create();
+        Frames(1);
     }
     Dialog* Show(DialogType type, DialogShow option) {
         Dialog* d = controller->GetDialog(type);
         controller->ShowDialog(d, option);
         return d;
     }
+    std::vector<DialogType> Stack() const {
+        std::vector<DialogType> out;
+        for (const auto& h : controller->dialogs)
+            out.push_back(h ? h->dialogType : DialogType::Settings);
+        return out;
+    }
     DialogController* controller = nullptr;
+    DialogOverlay* overlay = nullptr;
     int opened = 0;
     int closed = 0;
 };
 
-TEST_F(DialogsTest, PoliciesDecideWhatHappensToTheOpenDialog) {
-    Handle<Dialog> ok = Show(DialogType::Ok, DialogShow::STACK);
-    EXPECT_TRUE(controller->IsDialogShowing(DialogType::Ok));
+TEST_F(DialogsTest, AStackedOverDialogComesBackVisibleAndPressable) {
+    int oks = 0;
+    Handle<OkDialog> ok = controller->ShowOkDialog("Hello", "there", [&] { ++oks; },
+                                                   DialogShow::STACK);
+    Frames(CLIP_FRAMES);
+    EXPECT_TRUE(overlay->IsOn());
 
     Handle<Dialog> refused = Show(DialogType::Shop, DialogShow::DONT_SHOW_IF_OTHERS_SHOWING);
     EXPECT_FALSE(refused) << "a dialog refused by the policy is destroyed";
@@ -34,33 +56,114 @@ TEST_F(DialogsTest, PoliciesDecideWhatHappensToTheOpenDialog) {
     Handle<Dialog> yesNo = Show(DialogType::YesNo, DialogShow::STACK);
     EXPECT_FALSE(ok->isShowing);
     EXPECT_FALSE(ok->node()->activeSelf()) << "a stacked-over dialog is hidden, kept";
-    EXPECT_EQ(controller->dialogs.size(), 2u);
+    EXPECT_EQ(Stack(), (std::vector{DialogType::Ok, DialogType::YesNo}));
+    Frames(CLIP_FRAMES);
+    EXPECT_EQ(ControlNames(), (std::vector<std::string>{"dialog.yes", "dialog.no"}));
 
-    controller->CloseCurrentDialog();
+    ASSERT_TRUE(Tap("dialog.no"));
+    EXPECT_TRUE(controller->IsDialogShowing(DialogType::YesNo))
+        << "current until its hide clip has ended";
+    Frames(CLIP_FRAMES);
     EXPECT_FALSE(yesNo);
-    EXPECT_TRUE(controller->IsDialogShowing(DialogType::Ok)) << "the previous comes back";
+    ASSERT_TRUE(controller->IsDialogShowing(DialogType::Ok)) << "the previous comes back";
     EXPECT_TRUE(ok->isShowing);
-    EXPECT_EQ(closed, 0);
-
-    Show(DialogType::Pause, DialogShow::REPLACE_CURRENT);
-    EXPECT_FALSE(ok) << "replaced dialogs close";
-    EXPECT_TRUE(controller->IsDialogShowing(DialogType::Pause));
-    EXPECT_EQ(controller->dialogs.size(), 1u);
-
-    controller->CloseDialog(DialogType::Ok);  // not the current one: nothing
-    EXPECT_TRUE(controller->IsDialogShowing());
-    controller->CloseDialog(DialogType::Pause);
+    EXPECT_TRUE(ok->node()->activeSelf()) << "and is visible again";
+    EXPECT_TRUE(overlay->IsOn()) << "one of two stacked dialogs closed: the dimming stays";
+    ASSERT_TRUE(Tap("dialog.ok")) << "and pressable";
+    EXPECT_EQ(oks, 1);
+    Frames(CLIP_FRAMES);
     EXPECT_FALSE(controller->IsDialogShowing());
-    // Replacing the only dialog empties the stack for a moment: closed once then, once now.
-    EXPECT_EQ(closed, 2);
-    EXPECT_EQ(opened, 4) << "every dialog brought to the front, the returning one too";
+    EXPECT_FALSE(overlay->IsOn());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(opened, 3) << "every dialog brought to the front, the returning one too";
 }
 
-TEST_F(DialogsTest, TheCompletionDialogCarriesItsResult) {
-    auto* d = dynamic_cast<CompleteDialog*>(controller->GetDialog(DialogType::Complete));
+TEST_F(DialogsTest, AReplacedDialogLeavesTheStackWhenItHasFinishedClosing) {
+    Handle<Dialog> first = Show(DialogType::YesNo, DialogShow::STACK);
+    Frames(CLIP_FRAMES);
+    Show(DialogType::Ok, DialogShow::REPLACE_CURRENT);
+    EXPECT_TRUE(controller->IsDialogShowing(DialogType::Ok)) << "the new one is current at once";
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->anim->IsInState("Hide")) << "the replaced one plays its hide clip";
+    Frames(CLIP_FRAMES);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(Stack(), std::vector{DialogType::Ok}) << "the top is the current dialog";
+
+    controller->CloseCurrentDialog();
+    Frames(CLIP_FRAMES);
+    EXPECT_TRUE(Stack().empty());
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(overlay->IsOn());
+}
+
+TEST_F(DialogsTest, TheBackKeyClosesEveryDialogButTheCompletionDialog) {
+    for (const DialogType type : {DialogType::Ok, DialogType::Shop, DialogType::Complete}) {
+        SCOPED_TRACE(DialogTypeName(type));
+        Show(type, DialogShow::REPLACE_CURRENT);
+        Frames(CLIP_FRAMES);
+        Input::PressKey("Escape");
+        Frames(CLIP_FRAMES);
+        EXPECT_EQ(controller->IsDialogShowing(), type == DialogType::Complete);
+        controller->CloseCurrentDialog();
+        Frames(CLIP_FRAMES);
+    }
+}
+
+TEST_F(DialogsTest, AMessageDialogShowsItsTexts) {
+    bool yes = false;
+    YesNoDialog* d =
+        controller->ShowYesNoDialog("Replay", "Sure?", [&] { yes = true; }, nullptr,
+                                    DialogShow::REPLACE_CURRENT);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->dialogType, DialogType::Complete);
-    EXPECT_FALSE(d->isShowing) << "not shown until ShowDialog";
+    EXPECT_EQ(d->node()->FindChild("message")->GetComponent<TextRenderer>()->text, "Sure?");
+    Frames(CLIP_FRAMES);
+    ASSERT_TRUE(Tap("dialog.yes"));
+    EXPECT_TRUE(yes);
+}
+
+class ToastTest : public EngineTest {
+  protected:
+    std::string At(float seconds) {
+        Frames(static_cast<int>(seconds * 60.0f + 0.5f) - shown_);
+        shown_ = static_cast<int>(seconds * 60.0f + 0.5f);
+        return Toast::instance->message();
+    }
+    int shown_ = 0;
+};
+
+TEST_F(ToastTest, ToastsRequestedTogetherShowOneAfterTheOtherInOrder) {
+    Toast::ShowMessage("first", 1.5f);
+    Toast::ShowMessage("second", 1.5f);
+    Toast::ShowMessage("third", 1.5f);
+    // Each stays 1.5 s and fades for 1.0 s before the next.
+    const struct {
+        float at;
+        const char* message;
+    } timeline[] = {{0.1f, "first"},  {2.4f, "first"}, {2.6f, "second"}, {4.9f, "second"},
+                    {5.1f, "third"},  {7.4f, "third"}, {7.6f, ""}};
+    for (const auto& step : timeline)
+        EXPECT_EQ(At(step.at), step.message) << step.at;
+}
+
+TEST_F(ToastTest, TheBackgroundIsAsWideAsTheMessagePlusItsPadding) {
+    Toast* toast = Toast::Create();
+    for (const std::string message : {"Hi", "Not enough rubies, please buy more."}) {
+        toast->SetMessage(message);
+        const float width = toast->backgroundTransform->GetComponent<SpriteRenderer>()->size.x;
+        EXPECT_FLOAT_EQ(width, toast->messageTransform->PreferredWidth() + Toast::PADDING);
+    }
+}
+
+TEST_F(EngineTest, TheJobHubKeepsTheLifetimeTotalOfCreditedRubies) {
+    CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
+    Node::Create("JobWorker")->AddComponent<JobWorker>();
+    Frames(1);
+    ASSERT_TRUE(CurrencyController::CreditBalance(15));
+    ASSERT_TRUE(CurrencyController::DebitBalance(20));
+    ASSERT_TRUE(CurrencyController::CreditBalance(2));
+    EXPECT_EQ(CUtils::GetLeaderboardScore(), 17) << "debits never lower it";
+    EXPECT_EQ(CurrencyController::GetBalance(), 7);
+    CPlayerPrefs::SetStore(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/controls.h"
+#include "ui/dialog.h"
+
+namespace orbrail {
+
+class Node;
+
+// The pause dialog (type Pause, a yes/no dialog): "pause.continue" (the no action),
+// "pause.menu" (the yes action: back to the map, or the level again while the game has no
+// map scene), "pause.replay", and the switches "pause.music" and "pause.sound", which
+// switch what the audio plays at once and are stored. The game is held from 0.5 s after it
+// shows; every way out lets it go on.
+class PauseDialog : public YesNoDialog {
+  public:
+    static constexpr float PAUSE_DELAY = 0.5f;
+
+    Handle<Toggle> music, sound;
+
+    static Node* Build();
+
+    void Show() override;
+    void Close() override;
+    void MenuClick();
+    void ContinueClick();
+    void ReplayClick();
+    void CloseDialog();
+    void OnToggleChanged();
+    void SaveSetting();
+};
+
+}  // namespace orbrail

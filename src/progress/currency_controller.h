@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/behaviour.h"
+#include "engine/event.h"
+
+namespace orbrail {
+
+// The ruby balance, the game's one currency, kept in the preference store ("coins", ciphered,
+// 10 when absent). Every credit and debit goes through here; each stores the new balance and
+// commits the store to disk at once, so a pack bought or a revive paid survives a crash.
+//
+// A store that refuses the write or the commit leaves the balance as it was (in memory and on
+// disk): the call logs it, raises no event and returns false, so a caller never hands out
+// what was not paid for.
+class CurrencyController {
+  public:
+    static constexpr const char* CURRENCY = "coins";
+    static constexpr int DEFAULT_CURRENCY = 10;
+
+    // After every credit and every successful debit.
+    static inline Event<> onBalanceChanged;
+    // After every credit, with the amount credited.
+    static inline Event<int> onBallanceIncreased;
+
+    static int GetBalance();
+    // Stores `value` and commits the store; raises nothing. False when the store refused.
+    static bool SetBalance(int value);
+    // Balance + value; then onBalanceChanged, then onBallanceIncreased(value).
+    static bool CreditBalance(int value);
+    // When value <= the balance: balance - value, onBalanceChanged, true. Otherwise (or when
+    // the store refuses) nothing changes and it returns false.
+    static bool DebitBalance(int value);
+};
+
+// The lifetime total of rubies credited ("leaderboard_score", ciphered int, 0 when absent).
+namespace CUtils {
+int GetLeaderboardScore();
+void SetLeaderboardScore(int score);
+}  // namespace CUtils
+
+// A label that shows the ruby balance on its node's TextRenderer and follows every change.
+class CurrencyBallance : public Behaviour {
+  public:
+    void Start() override;
+    void OnDestroy() override;
+
+  private:
+    void Refresh();
+    Event<>::Token token_;
+};
+
+// A label that shows the count of booster `boosterID` on its node's TextRenderer and
+// follows the changes of that booster.
+class BoosterNumber : public Behaviour {
+  public:
+    int boosterID = 0;
+    void Start() override;
+    void OnDestroy() override;
+
+  private:
+    void Refresh();
+    Event<int>::Token token_;
+};
+
+}  // namespace orbrail

@@ -1,0 +1,28 @@
+#include "ui/job_worker.h"
+
+#include <climits>
+
+#include "progress/currency_controller.h"
+#include "ui/base_controller.h"
+
+namespace orbrail {
+
+void JobWorker::Awake() {
+    instance = this;
+    BaseController::onEnterScene = [](const std::string& name) {
+        if (JobWorker* j = instance.get(); j != nullptr && j->onEnterScene) j->onEnterScene(name);
+    };
+}
+
+void JobWorker::Start() {
+    credited_ = CurrencyController::onBallanceIncreased.Add(this, [](int amount) {
+        const long long total = static_cast<long long>(CUtils::GetLeaderboardScore()) + amount;
+        CUtils::SetLeaderboardScore(static_cast<int>(std::min<long long>(total, INT_MAX)));
+    });
+}
+
+void JobWorker::OnDestroy() {
+    CurrencyController::onBallanceIncreased.Remove(credited_);
+}
+
+}  // namespace orbrail

@@ -1,0 +1,170 @@
+#include "ui/shop_dialog.h"
+
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/sprite_renderer.h"
+#include "engine/text_renderer.h"
+#include "platform/log.h"
+#include "progress/boosters.h"
+#include "progress/corvane_utils.h"
+#include "progress/currency_controller.h"
+#include "ui/ad_layer.h"
+#include "ui/dialog_controller.h"
+#include "ui/sound.h"
+#include "ui/timer.h"
+#include "ui/toast.h"
+
+namespace orbrail {
+
+namespace {
+
+constexpr glm::vec2 SHOP_PANEL{7.8f, 11.0f};
+constexpr glm::vec2 SHOP_VIEW{7.0f, 6.0f};
+constexpr float SHOP_ROW = 1.5f;  // world units from one pack to the next
+constexpr int SHOP_CONTENT = Dialog::ORDER + 2;
+
+Node* ShopSprite(Node* parent, const std::string& picture, glm::vec2 at, glm::vec2 size,
+                 int order) {
+    Node* n = Node::Create("image", parent);
+    n->SetLocalPosition({at, 0.0f});
+    n->AddComponent<SpriteRenderer>(picture, size)->sortingOrder = order;
+    return n;
+}
+
+// Tab 0: one row per booster pack, in a scrolling list.
+Node* BuildPacks(Node* root) {
+    Node* page = Node::Create("page0", root);
+    page->SetLocalPosition({0.0f, -0.55f, 0.0f});
+    auto* view = page->AddComponent<ScrollArea>(SHOP_VIEW);
+    view->order = Dialog::ORDER + 1;
+    Node* content = Node::Create("content", page);
+    view->content = content;
+    view->contentHeight = SHOP_ROW * static_cast<float>(BOOSTERS.size());
+    for (std::size_t id = 0; id < BOOSTERS.size(); ++id) {
+        const float y = -SHOP_ROW * (static_cast<float>(id) + 0.5f);
+        Node* row = Node::Create("pack" + std::to_string(id), content);
+        row->SetLocalPosition({0.0f, y, 0.0f});
+        ShopSprite(row, "ui/Plain", {0.0f, 0.0f}, {SHOP_VIEW.x - 0.2f, SHOP_ROW - 0.15f},
+                   SHOP_CONTENT - 1)
+            ->GetComponent<SpriteRenderer>()
+            ->color = {1.0f, 1.0f, 1.0f, 0.08f};
+        ShopSprite(row, std::string(BOOSTERS[id].picture), {-2.85f, 0.0f}, glm::vec2(1.0f),
+                   SHOP_CONTENT);
+        Node* name = DialogText(row, "name", std::string(BOOSTERS[id].name), {-0.85f, 0.2f}, 0.4f);
+        name->GetComponent<TextRenderer>()->alignment = TextRenderer::Alignment::Center;
+        DialogText(row, "count",
+                   "pack of " + std::to_string(ShopDialog::BOOSTER_NUMBERS[id]),
+                   {-0.85f, -0.28f}, 0.32f)
+            ->GetComponent<TextRenderer>()
+            ->color = {0.8f, 0.85f, 0.95f, 1.0f};
+        Button* buy = MakeButton(row, "shop.buy." + std::to_string(id),
+                                 std::to_string(ShopDialog::BOOSTER_PRICE) + " rubies",
+                                 {2.1f, 0.0f}, {2.4f, 0.9f}, SHOP_CONTENT + 1, 0.38f);
+        buy->onClick = [rootHandle = root->handle(), id] {
+            if (Node* n = rootHandle.get())
+                if (auto* shop = n->GetComponent<ShopDialog>())
+                    shop->OnBuyBoosterClick(static_cast<int>(id));
+        };
+    }
+    return page;
+}
+
+// Tab 1: where free rubies come from.
+Node* BuildFreeRubies(Node* root) {
+    Node* page = Node::Create("page1", root);
+    page->SetLocalPosition({0.0f, -0.55f, 0.0f});
+    const struct {
+        const char* text;
+        float y, size;
+    } lines[] = {
+        {"Rubies are free to earn:", 2.3f, 0.44f},
+        {"Daily gift: come back every day,", 1.4f, 0.36f},
+        {"10 or 15 rubies and boosters", 0.95f, 0.36f},
+        {"Watch a video: 2 free rubies", 0.1f, 0.36f},
+        {"Clear levels with rubies in them", -0.75f, 0.36f},
+    };
+    for (const auto& l : lines)
+        DialogText(page, "line", l.text, {0.0f, l.y}, l.size);
+    Button* video = MakeButton(page, "shop.video", "Watch a video", {0.0f, -2.0f}, {3.6f, 0.9f},
+                               SHOP_CONTENT + 1, 0.38f);
+    video->onClick = [] {
+        AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Rubies, false, [](bool) {});
+    };
+    video->SetInteractable(AdLayer::Get().IsRewardedVideoReady());
+    return page;
+}
+
+}  // namespace
+
+Node* ShopDialog::Build() {
+    const DialogFrame frame = MakeDialogFrame("ShopDialog", SHOP_PANEL, 4.75f, "Shop");
+    Node* root = frame.root;
+    auto* shop = root->AddComponent<ShopDialog>();
+    shop->hidingAnimation = ShowHideAnimation::HIDE_LENGTH;
+
+    Node* balance = Node::Create("balance", root);
+    balance->SetLocalPosition({2.6f, 4.75f, 0.0f});
+    ShopSprite(balance, "item/ItemCoin", {-0.55f, 0.0f}, glm::vec2(0.55f), SHOP_CONTENT);
+    Node* number = DialogText(balance, "number", "", {0.25f, 0.0f}, 0.45f);
+    number->AddComponent<CurrencyBallance>();
+
+    auto* group = root->AddComponent<TabGroup>();
+    shop->tabs = group;
+    auto* tab0 = MakeButton<TwoStateButton>(root, "shop.tab.0", "Boosters", {-1.75f, 3.65f},
+                                            {3.3f, 0.85f}, SHOP_CONTENT + 1, 0.38f);
+    auto* tab1 = MakeButton<TwoStateButton>(root, "shop.tab.1", "Free rubies", {1.75f, 3.65f},
+                                            {3.3f, 0.85f}, SHOP_CONTENT + 1, 0.38f);
+    group->Add(BuildPacks(root), tab0);
+    group->Add(BuildFreeRubies(root), tab1);
+    group->onTabChanged = [](int) { Sound::PlayButton(); };
+
+    DialogButton<ShopDialog>(root, "shop.close", "Close", {0.0f, -4.6f}, {3.0f, 0.9f},
+                             &ShopDialog::CloseDialog);
+    return root;
+}
+
+void ShopDialog::Show() {
+    Dialog::Show();
+    // Holds the game behind the shop; not when the shop has closed meanwhile (the task
+    // lives on this dialog, and checks it still shows, as it may be fading out).
+    Timer::Schedule(this, PAUSE_DELAY, [self = Handle<ShopDialog>(this)] {
+        ShopDialog* shop = self.get();
+        if (shop == nullptr || !shop->isShowing) return;
+        if (DialogController* c = DialogController::instance.get()) c->SetGamePaused(true);
+    });
+}
+
+void ShopDialog::Close() {
+    if (isShowing)
+        if (DialogController* c = DialogController::instance.get()) c->SetGamePaused(false);
+    Dialog::Close();
+}
+
+void ShopDialog::CloseDialog() {
+    Close();
+}
+
+void ShopDialog::SelectTab(int index) {
+    if (TabGroup* g = tabs.get()) g->SetTab(index);
+}
+
+void ShopDialog::OnBuyBoosterClick(int boosterID) {
+    if (boosterID < 0 || boosterID >= static_cast<int>(BOOSTER_NUMBERS.size())) return;
+    if (CurrencyController::GetBalance() < BOOSTER_PRICE) {
+        Toast::ShowMessage("Not enough rubies, please buy more.", TOAST_SECONDS);
+        SelectTab(1);
+        return;
+    }
+    const int pack = BOOSTER_NUMBERS[static_cast<std::size_t>(boosterID)];
+    Corvane::Utils::ChangeBoosterNumber(boosterID, pack);
+    if (!CurrencyController::DebitBalance(BOOSTER_PRICE)) {
+        // The balance could not be saved: the pack is not given for nothing.
+        Corvane::Utils::ChangeBoosterNumber(boosterID, -pack);
+        Toast::ShowMessage("The purchase could not be saved.", TOAST_SECONDS);
+        return;
+    }
+    Sound::PlayButton();
+}
+
+}  // namespace orbrail
