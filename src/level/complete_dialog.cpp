@@ -7,11 +7,13 @@
 #include "chain/sphere_controller.h"
 #include "engine/engine.h"
 #include "engine/sprite_renderer.h"
-#include "level/button_replay.h"
 #include "level/level_scene.h"
 #include "level/main_controller.h"
 #include "progress/currency_controller.h"
+#include "progress/c_player_prefs.h"
 #include "ui/ad_layer.h"
+#include "ui/c_utils_scene.h"
+#include "ui/my_button.h"
 #include "ui/sound.h"
 #include "ui/toast.h"
 
@@ -19,7 +21,7 @@ namespace orbrail {
 
 namespace {
 
-constexpr glm::vec2 END_PANEL{7.4f, 7.6f};
+constexpr glm::vec2 END_PANEL{7.4f, 8.4f};
 constexpr glm::vec2 END_BUTTON{2.9f, 0.95f};
 constexpr const char* NOT_ENOUGH = "Not enough rubies, please buy more.";
 
@@ -55,11 +57,7 @@ Node* CompleteDialog::Build() {
                                  &CompleteDialog::NextClick);
     Button* replay = MakeButton(win, "complete.replay", "Replay", {-1.6f, -1.35f}, END_BUTTON,
                                 ORDER + 3);
-    auto* replayAction = replay->node()->AddComponent<ButtonReplay>();
-    replayAction->showConfirmDialog = true;
-    replay->onClick = [h = Handle<ButtonReplay>(replayAction)] {
-        if (ButtonReplay* r = h.get()) r->OnButtonClick();
-    };
+    replay->node()->AddComponent<ButtonReplay>()->showConfirmDialog = true;
     d->complete = win;
 
     Node* lost = Node::Create("fail", root);
@@ -75,6 +73,8 @@ Node* CompleteDialog::Build() {
     DialogButton<CompleteDialog>(lost, "complete.retry", "Retry", {0.0f, -2.6f}, END_BUTTON,
                                  &CompleteDialog::RetryClick);
     d->fail = lost;
+    DialogButton<CompleteDialog>(root, "complete.map", "Map", {0.0f, -3.55f}, END_BUTTON,
+                                 &CompleteDialog::MapClick);
     return root;
 }
 
@@ -93,6 +93,15 @@ void CompleteDialog::Show() {
         }
     }
     SetVideobutton();
+    // The map, when the game has one (a level played on its own has none).
+    if (Node* map = node()->FindChild("complete.map"))
+        map->SetActive(Engine::Current().HasScene(CUtils::MAP_SCENE));
+}
+
+void CompleteDialog::MapClick() {
+    Sound::PlayButton();
+    CPlayerPrefs::Save();
+    CUtils::LoadScene(CUtils::MAP_SCENE, true);
 }
 
 Routine CompleteDialog::StarRoutine() {

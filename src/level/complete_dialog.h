@@ -13,8 +13,8 @@ class Node;
 // The level-end dialog (type Complete), in a win form (the stars and the counting score;
 // "complete.next", "complete.replay") and a fail form ("complete.retry", the revive for
 // REVIVE_PRICE rubies "complete.reviveCoin" and for a video "complete.reviveVideo"). The
-// level driver fills numStars, score and isWin before showing it. The back key does not
-// close it.
+// level driver fills numStars, score and isWin before showing it. "complete.map" goes back
+// to the map when the game has one. The back key does not close it.
 class CompleteDialog : public Dialog {
   public:
     static constexpr int REVIVE_PRICE = 3;               // rubies
@@ -43,6 +43,7 @@ class CompleteDialog : public Dialog {
     void SetVideobutton();
     void NextClick();
     void RetryClick();
+    void MapClick();
     // Puts the level back into play: playing again, the hole count cleared, the chains
     // rolled back for REVIVE_BACKWARD seconds.
     static constexpr float REVIVE_BACKWARD = 2.6f;

@@ -45,6 +45,16 @@ void ButtonPlay::OnButtonClick() {
 
 void ButtonReplay::OnButtonClick() {
     MyButton::OnButtonClick();
+    DialogController* dialogs = DialogController::instance.get();
+    if (showConfirmDialog && dialogs != nullptr) {
+        dialogs->ShowYesNoDialog(
+            "", "Do you want to replay the game ?",
+            [self = Handle<ButtonReplay>(this)] {
+                if (ButtonReplay* b = self.get()) b->Replay();
+            },
+            nullptr, DialogShow::STACK);
+        return;
+    }
     Replay();
 }
 

@@ -50,9 +50,11 @@ class ButtonPlay : public MyButton {
     void OnButtonClick() override;
 };
 
-// Plays the active scene again.
+// Plays the active scene again; with showConfirmDialog only after "Do you want to replay
+// the game ?" (a yes/no dialog stacked over the current one) is answered yes.
 class ButtonReplay : public MyButton {
   public:
+    bool showConfirmDialog = false;
     bool useScreenFader = true;
     void OnButtonClick() override;
     void Replay();
