@@ -47,7 +47,7 @@ void BM_ChainStep(benchmark::State& state) {
     Sphere* head = c.spheres.front().get();
     head->tweeningTo.reset();
     head->SetSpeedAtOnce(0.0f);
-    Time::deltaTime = 1.0f / 60.0f;
+    // Each step below reads the deltaTime of the session's last frame: 1/60 s.
     for (auto _ : state) {
         c.Update();
         benchmark::ClobberMemory();

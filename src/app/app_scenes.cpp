@@ -68,7 +68,7 @@ class HomeController : public BaseController {
 class MarkerPulse : public Behaviour {
   public:
     void Update() override {
-        const float p = std::fmod(Time::time, 1.4f) / 1.4f;
+        const float p = std::fmod(Time::time(), 1.4f) / 1.4f;
         node()->SetLocalScale(0.8f + 0.5f * p);
         if (auto* s = GetComponent<SpriteRenderer>()) s->color.a = 1.0f - p;
     }

@@ -178,7 +178,7 @@ void Autoplay::Track() {
     const MainController* main = MainController::instance.get();
     if (main == nullptr) return;
     std::map<std::uint64_t, glm::vec3> now;
-    const float dt = Time::deltaTime > 0.0f ? Time::deltaTime : 1.0f / 60.0f;
+    const float dt = Time::deltaTime() > 0.0f ? Time::deltaTime() : 1.0f / 60.0f;
     for (const auto& c : main->sphereControllers) {
         if (!c) continue;
         for (const auto& h : c->spheres) {
@@ -473,7 +473,7 @@ void Autoplay::BeforeFrame() {
         releaseNext_ = false;
         return;
     }
-    if (Time::time < waitUntil_ || !CannonReady()) return;
+    if (Time::time() < waitUntil_ || !CannonReady()) return;
     const BallShooter* shooter = BallShooter::instance.get();
     const Sphere* current = shooter->slots[0].sphere.get();
     const Sphere* next = shooter->slots[1].sphere.get();
@@ -492,7 +492,7 @@ void Autoplay::BeforeFrame() {
             releaseNext_ = true;
             justSwapped_ = true;
             ++swaps_;
-            waitUntil_ = Time::time + BallShooter::MOVE_TIME + 0.05f;
+            waitUntil_ = Time::time() + BallShooter::MOVE_TIME + 0.05f;
             return;
         }
     }
@@ -506,7 +506,7 @@ void Autoplay::BeforeFrame() {
     justSwapped_ = false;
     ++shots_;
     // A moment to look before the next shot: 0.25 to 0.45 s.
-    waitUntil_ = Time::time + 0.25 + 0.2 * static_cast<double>(NextRandom(rng_) % 1000) / 1000.0;
+    waitUntil_ = Time::time() + 0.25 + 0.2 * static_cast<double>(NextRandom(rng_) % 1000) / 1000.0;
 }
 
 }  // namespace orbrail

@@ -195,7 +195,7 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
         // The bot's presses are recorded as a script's would be, at the frame they run in.
         if (options.record) {
             bot->onPlayed = [&recordFile](ScriptEvent e) {
-                e.t = static_cast<double>(Time::ticks + Time::HEADLESS_FRAME_TICKS) /
+                e.t = static_cast<double>(Time::ticks() + Time::HEADLESS_FRAME_TICKS) /
                       static_cast<double>(Time::TICKS_PER_SECOND);
                 recordFile << ScriptLine(e) << "\n";
                 recordFile.flush();
@@ -209,7 +209,7 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
         if (bot)
             bot->BeforeFrame();
         else
-            player.BeforeFrame(Time::ticks + Time::HEADLESS_FRAME_TICKS);
+            player.BeforeFrame(Time::ticks() + Time::HEADLESS_FRAME_TICKS);
         if (!player.error().empty()) {
             if (dump != nullptr) dump->flush();
             err << "orbrail: script " << options.script->string() << ": " << player.error()

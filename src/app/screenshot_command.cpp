@@ -56,7 +56,7 @@ int RunScreenshot(const ScreenshotOptions& options, std::ostream& err) {
         if (bot)
             bot->BeforeFrame();
         else
-            player.BeforeFrame(Time::ticks + Time::HEADLESS_FRAME_TICKS);
+            player.BeforeFrame(Time::ticks() + Time::HEADLESS_FRAME_TICKS);
         if (!player.error().empty()) {
             err << "orbrail: script: " << player.error() << "\n";
             UnloadWindowScene();

@@ -240,7 +240,7 @@ nlohmann::ordered_json Snapshot(long long frame) {
         census[std::string(KindName(entry.type))] = entry.number;
     }
     return ojson{{"frame", frame},
-                 {"time", Round(Time::time)},
+                 {"time", Round(Time::time())},
                  {"states", std::move(states)},
                  {"pauseGame", GameState::pauseGame},
                  {"paths", std::move(paths)},

@@ -115,11 +115,11 @@ bool WindowAutoplay::HandlePanel() {
         holds_ = false;
         // When the button could not act (its level cannot be loaded) the panel stays and
         // is pressed again after another pause.
-        panelSince_ = Time::time;
+        panelSince_ = Time::time();
         return true;
     }
-    if (!panelSince_) panelSince_ = Time::time;
-    if (Time::time < *panelSince_ + PANEL_PAUSE || !place) return true;
+    if (!panelSince_) panelSince_ = Time::time();
+    if (Time::time() < *panelSince_ + PANEL_PAUSE || !place) return true;
     Input::SetPointerPosition(Camera::main().WorldToScreen(*place));
     Input::PressPointer();
     pressedPanel_ = true;

@@ -201,7 +201,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     // Without vsync the loop keeps to the target rate by deadlines a period apart (sleeping
     // to the microsecond), so the rate is the target's, not rounded up to whole milliseconds.
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1.0 / std::max(1, Time::targetFrameRate)));
+        std::chrono::duration<double>(1.0 / std::max(1, Time::targetFrameRate())));
     auto due = wallStart;
     bool stillWhilePaused = false;  // the last frame of a paused window changed nothing
     for (int frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {

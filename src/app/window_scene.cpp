@@ -81,7 +81,7 @@ class DemoRoller : public Behaviour {
     float phase = 0.0f;
     float radius = 3.0f;
     void Update() override {
-        phase += Time::deltaTime * 0.25f;
+        phase += Time::deltaTime() * 0.25f;
         const float a = phase;
         const glm::vec3 before = node()->position();
         node()->SetPosition({std::cos(a) * radius, std::sin(a) * radius + 1.5f, 0.0f});
@@ -164,7 +164,7 @@ class BoardMarble : public Behaviour {
     Handle<Node> shadow;
     void Update() override {
         const float length = arc->back();
-        s = std::fmod(s + Time::deltaTime * 0.5f, length);
+        s = std::fmod(s + Time::deltaTime() * 0.5f, length);
         const auto it = std::upper_bound(arc->begin(), arc->end(), s);
         const std::size_t i = std::clamp<std::size_t>(static_cast<std::size_t>(it - arc->begin()),
                                                       1, path->size() - 1);
@@ -174,7 +174,7 @@ class BoardMarble : public Behaviour {
         node()->SetPosition({p, 0.0f});
         if (glm::length(d) > 1e-6f) {
             const glm::vec3 axis = glm::normalize(glm::vec3(-d.y, d.x, 0.0f));
-            node()->SetRotation(glm::angleAxis(-Time::deltaTime * 0.5f / 0.26f, axis) *
+            node()->SetRotation(glm::angleAxis(-Time::deltaTime() * 0.5f / 0.26f, axis) *
                                 node()->rotation());
         }
         if (shadow) shadow->SetPosition({p.x + 0.07f, p.y - 0.07f, 0.0f});
@@ -186,7 +186,7 @@ class PulsingEffect : public Behaviour {
   public:
     float phase = 0.0f;
     void Update() override {
-        phase = std::fmod(phase + Time::deltaTime, 1.0f);
+        phase = std::fmod(phase + Time::deltaTime(), 1.0f);
         node()->SetLocalScale(0.4f + phase);
         if (auto* sprite = GetComponent<SpriteRenderer>()) sprite->color.a = 1.0f - phase;
     }

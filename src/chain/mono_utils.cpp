@@ -47,9 +47,10 @@ void RegisterIfMissing(const std::string& name, Engine::Factory factory) {
 }  // namespace
 
 const MonoUtils& MonoUtils::Get() {
-    static const MonoUtils defaults;
+    // Each engine's own object: an object lives in the table of the engine that made it.
+    static const EngineLocal<MonoUtils> defaults;
     const MonoUtils* m = instance.get();
-    return m != nullptr ? *m : defaults;
+    return m != nullptr ? *m : defaults.get();
 }
 
 int MonoUtils::GetTotalBalls() {
@@ -98,7 +99,7 @@ Routine MonoUtils::RainBomb() {
     float lastDropTime = 0.0f;
     int drops = 0;
     while (GetTotalBalls() > 0 && drops < RAIN_BOMBS) {
-        if (!GameState::IsNormal() || Time::time - lastDropTime < RAIN_GAP) {
+        if (!GameState::IsNormal() || Time::time() - lastDropTime < RAIN_GAP) {
             co_await Wait(RAIN_POLL);
             continue;
         }
@@ -108,7 +109,7 @@ Routine MonoUtils::RainBomb() {
             if (auto* falling = dropped->GetComponent<FallingBomb>()) {
                 falling->Fall(*target, RAIN_FALL_TIME);
             }
-            lastDropTime = Time::time;
+            lastDropTime = Time::time();
             ++drops;
         }
         if (drops < RAIN_BOMBS) co_await Wait(RAIN_POLL);

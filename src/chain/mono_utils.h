@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/behaviour.h"
+#include "engine/engine_local.h"
 #include "engine/object.h"
 
 namespace orbrail {
@@ -24,7 +25,7 @@ inline constexpr float kEffectVolume = 0.5f;
 // defaults below.
 class MonoUtils : public Behaviour {
   public:
-    static inline Handle<MonoUtils> instance;
+    static inline Instance<MonoUtils> instance;
 
     // One normal template per colour, indexed by colour (Sphere1 = 0).
     std::vector<std::string> spheres = {"marble/Sphere1", "marble/Sphere2", "marble/Sphere3",

@@ -8,6 +8,7 @@
 
 #include "chain/attacks.h"
 #include "engine/behaviour.h"
+#include "engine/engine_local.h"
 #include "engine/object.h"
 
 namespace orbrail {
@@ -16,7 +17,7 @@ namespace orbrail {
 // polylines when it is created. Index 0 of a polyline is the entrance, the last the hole.
 class Paths : public Behaviour {
   public:
-    static inline Handle<Paths> instance;
+    static inline Instance<Paths> instance;
 
     // Template data: the node lists, in order.
     std::vector<std::vector<glm::vec3>> pathNodes;

@@ -20,7 +20,7 @@ void Pusher::Update() {
     const float wheelSpeed = (isPausing ? 0.0f : speed) / level;
     // The tread runs back while the pusher rolls back.
     wheelRibs += (direction() == 1 ? 1.0f : -1.0f) * wheelSpeed * WHEEL_RIBS_PER_SECOND *
-                 std::max(0.0f, Time::deltaTime);
+                 std::max(0.0f, Time::deltaTime());
     wheelRibs -= std::floor(wheelRibs);
     const std::string& picture = WheelPicture(wheelRibs);
     for (const Handle<Animator>& handle : {anim1, anim2}) {

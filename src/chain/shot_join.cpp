@@ -78,7 +78,7 @@ void ShotJoin::Begin(Sphere& shot, Sphere& o, SphereController& c) {
     }
     c.Insert(shot, at);
     PushHeadToJoin(shot);
-    shot.beginJointTime = Time::time;
+    shot.beginJointTime = Time::time();
     if (!shot.jointLeader && shot.touchedPusher) shot.pendingReplacingPusher = true;
 }
 
@@ -118,7 +118,7 @@ void ShotJoin::Slide(Sphere& shot) {
     }
     shot.pathIndex = index;
 
-    const float dt = Time::deltaTime;
+    const float dt = Time::deltaTime();
     const float x = kJoinOmega * dt;
     const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
     const glm::vec3 old = shot.position();
@@ -132,7 +132,7 @@ void ShotJoin::Slide(Sphere& shot) {
     }
     shot.SetPosition(next);
 
-    const float elapsed = Time::time - shot.beginJointTime;
+    const float elapsed = Time::time() - shot.beginJointTime;
     const bool done = (f == nullptr && elapsed > Sphere::JOIN_TIME) ||
                       (l == nullptr && elapsed > Sphere::JOIN_TIME) ||
                       (f != nullptr && l != nullptr && Sphere::GetDistance(*f, *l) > kJoinGapOpen);

@@ -167,7 +167,7 @@ float Sphere::GetDistanceToEnd() const {
 
 float Sphere::GetRemainingTime() const {
     const SphereController* c = controller.get();
-    return c != nullptr ? std::max(0.0f, c->endSlowDownTime - Time::time) : 0.0f;
+    return c != nullptr ? std::max(0.0f, c->endSlowDownTime - Time::time()) : 0.0f;
 }
 
 std::optional<glm::vec3> Sphere::GetPosition(const Sphere& marker, int side, float distance,
@@ -248,7 +248,7 @@ void Sphere::CopyArgs(const Sphere& from) {
 
 bool Sphere::UpdateLeaderPosition(float stepSpeed) {
     const HeadStep step =
-        StepHead(waypoints(), position(), pathIndex, direction_, Time::deltaTime * stepSpeed);
+        StepHead(waypoints(), position(), pathIndex, direction_, Time::deltaTime() * stepSpeed);
     pathIndex = step.pathIndex;
     if (step.fellInHole) {
         isFallingHole = true;
@@ -302,13 +302,13 @@ void Sphere::UpdateRotation(float rollSpeed) {
             w[static_cast<std::size_t>(next)] - w[static_cast<std::size_t>(pathIndex)];
         rotateAxis = Unit(glm::vec3(-d.y, d.x, 0.0f));
     }
-    node()->Rotate(rotateAxis * Time::deltaTime * (-kPathRollRate) * rollSpeed, true);
+    node()->Rotate(rotateAxis * Time::deltaTime() * (-kPathRollRate) * rollSpeed, true);
 }
 
 void Sphere::UpdateRotation(glm::vec3 v, float rollSpeed) {
     if (type == Type::Pusher || type == Type::Bomb) return;
     rotateAxis = Unit(glm::vec3(-v.y, v.x, 0.0f));
-    node()->Rotate(rotateAxis * Time::deltaTime * (-rollSpeed), true);
+    node()->Rotate(rotateAxis * Time::deltaTime() * (-rollSpeed), true);
 }
 
 void Sphere::UpdateShadow() {
@@ -353,10 +353,10 @@ void Sphere::Update() {
             }
             break;
         case Status::Joining:
-            node()->Rotate(kForward * Time::deltaTime * -200.0f, true);
+            node()->Rotate(kForward * Time::deltaTime() * -200.0f, true);
             break;
         case Status::Flying:
-            SetPosition(position() + flyingDirection * Time::deltaTime * FLYING_SPEED);
+            SetPosition(position() + flyingDirection * Time::deltaTime() * FLYING_SPEED);
             if (BallShooter* b = BallShooter::instance.get()) {
                 UpdateRotation(b->currentDirection, 200.0f);
             }

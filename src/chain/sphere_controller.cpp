@@ -123,8 +123,8 @@ Routine SphereController::SpawnRoutine() {
     const std::shared_ptr<const Attacks> level = attacks;
     for (std::size_t i = 0; i < level->attacks.size(); ++i) {
         const Attack& a = level->attacks[i];
-        beginDelayTime = Time::time;
-        while (Time::time - beginDelayTime < a.delay) {
+        beginDelayTime = Time::time();
+        while (Time::time() - beginDelayTime < a.delay) {
             co_await Wait(0.2f);
             if (spheres.empty()) {
                 co_await Wait(1.0f);
@@ -132,8 +132,8 @@ Routine SphereController::SpawnRoutine() {
             }
         }
         if (i == 0 && index == 1) co_await Wait(static_cast<float>(Random::Range(4, 8)));
-        while (isPausing && Time::time < endPausedTime)
-            co_await Wait(endPausedTime - Time::time);
+        while (isPausing && Time::time() < endPausedTime)
+            co_await Wait(endPausedTime - Time::time());
         while (GameState::IsBackwarding() || (!spheres.empty() && DistanceToLast() < SPAWN_GAP)) {
             co_await Wait(1.0f);
         }
@@ -175,7 +175,7 @@ Routine SphereController::ListedWave(const Attack& a) {
         std::optional<Sphere::Type> kind = token.kind;
         if (token.uniformColour) kind = NormalKind(Random::Range(0, kNormalKinds));
         Sphere* m = Spawn(leads, kind);
-        if (t == 0) endSlowDownTime = Time::time + GetSlowDownTime();
+        if (t == 0) endSlowDownTime = Time::time() + GetSlowDownTime();
         m->iceLayer = std::min(token.iceLayer, Const::MAX_ICE_LAYERS);
     }
     if (!spheres.empty()) Spawn(false, Sphere::Type::Pusher);
@@ -190,7 +190,7 @@ Routine SphereController::RandomWave(const Attack& a) {
     const std::vector<int> hidden = GetRandomValues(numbers, a.numHidden);
     const std::vector<int> black = GetRandomValues(numbers, a.numBlack);
     Spawn(true, std::nullopt);
-    endSlowDownTime = Time::time + GetSlowDownTime();
+    endSlowDownTime = Time::time() + GetSlowDownTime();
     co_await NextFrame();
     while (n > 0) {
         if (spheres.empty()) {
@@ -610,7 +610,7 @@ void SphereController::OnBombTouchSphere(Sphere& s) {
 }
 void SphereController::Pause() {
     isPausing = true;
-    endPausedTime = Time::time + Const::PAUSE_TIME;
+    endPausedTime = Time::time() + Const::PAUSE_TIME;
     // Each pause clears the flag PAUSE_TIME after itself, so a second pause moves the end
     // of spawning on but not the end of the standstill that the first one started.
     Timer::Schedule(MainController::instance.get(), Const::PAUSE_TIME, [] { isPausing = false; });

@@ -29,7 +29,7 @@ float Animator::Progress() const {
 void Animator::Update() {
     auto it = clips.find(state_);
     if (it == clips.end()) return;
-    stateTime_ += Time::deltaTime * speed;
+    stateTime_ += Time::deltaTime() * speed;
     if (stateTime_ >= it->second.length && !it->second.next.empty()) Play(it->second.next);
 }
 

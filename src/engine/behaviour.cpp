@@ -17,44 +17,44 @@ RoutineHandle Behaviour::StartRoutine(Routine routine) {
         Debug::Log("Routine not started: the node is inactive");
         return {};
     }
-    return Engine::Current().routines().Start(*this, std::move(routine));
+    return engine().routines().Start(*this, std::move(routine));
 }
 
 void Behaviour::StopRoutine(RoutineHandle routine) {
-    Engine::Current().routines().Stop(routine);
+    engine().routines().Stop(routine);
 }
 
 void Behaviour::StopAllRoutines() {
-    Engine::Current().routines().StopAll(*this);
+    engine().routines().StopAll(*this);
 }
 
 void Behaviour::Invoke(std::string name, float delay, std::function<void()> call) {
     if (!alive()) return;
-    Engine::Current().routines().Invoke(*this, std::move(name), Time::SecondsToTicks(delay), 0,
+    engine().routines().Invoke(*this, std::move(name), Time::SecondsToTicks(delay), 0,
                                         false, std::move(call));
 }
 
 void Behaviour::InvokeRepeating(std::string name, float delay, float interval,
                                 std::function<void()> call) {
     if (!alive()) return;
-    Engine::Current().routines().Invoke(*this, std::move(name), Time::SecondsToTicks(delay),
+    engine().routines().Invoke(*this, std::move(name), Time::SecondsToTicks(delay),
                                         Time::SecondsToTicks(interval), true, std::move(call));
 }
 
 void Behaviour::CancelInvoke(std::string_view name) {
-    if (!name.empty()) Engine::Current().routines().CancelInvoke(*this, name);
+    if (!name.empty()) engine().routines().CancelInvoke(*this, name);
 }
 
 void Behaviour::CancelInvoke() {
-    Engine::Current().routines().CancelInvoke(*this, {});
+    engine().routines().CancelInvoke(*this, {});
 }
 
 bool Behaviour::IsInvoking(std::string_view name) const {
-    return !name.empty() && Engine::Current().routines().IsInvoking(*this, name);
+    return !name.empty() && engine().routines().IsInvoking(*this, name);
 }
 
 bool Behaviour::IsInvoking() const {
-    return Engine::Current().routines().IsInvoking(*this, {});
+    return engine().routines().IsInvoking(*this, {});
 }
 
 }  // namespace orbrail

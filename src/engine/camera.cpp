@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/engine.h"
+
 namespace orbrail {
 
 Camera& Camera::main() {
-    static Camera camera;
-    return camera;
+    return Engine::Current().camera();
 }
 
 void Camera::SetViewport(int widthPixels, int heightPixels) {

@@ -8,7 +8,7 @@ namespace orbrail {
 Collider::Collider() = default;
 
 Collider::~Collider() {
-    if (Engine::HasCurrent()) Engine::Current().triggers().Unregister(this);
+    engine().triggers().Unregister(this);
 }
 
 }  // namespace orbrail

@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <utility>
 
@@ -16,9 +17,14 @@
 namespace orbrail {
 namespace {
 
-Engine*& CurrentEngine() {
-    static Engine* engine = nullptr;
-    return engine;
+// The engine the static calls act on, and the newest engine constructed on this thread
+// (the head of the list through olderOnThread_).
+thread_local Engine* tCurrentEngine = nullptr;
+thread_local Engine* tNewestEngine = nullptr;
+
+std::uint32_t NextEngineSerial() {
+    static std::atomic<std::uint32_t> last{0};
+    return ++last;
 }
 
 // A frame longer than this is cut short, so a stall does not run hundreds of fixed steps.
@@ -36,41 +42,71 @@ void ForEachNode(Node* node, const Fn& fn) {
 
 }  // namespace
 
-Engine::Engine() : tweens_(std::make_unique<TweenService>()) {
-    previous_ = CurrentEngine();
-    CurrentEngine() = this;
-    Time::time = 0.0f;
-    Time::deltaTime = 0.0f;
-    Time::fixedDeltaTime = 0.02f;
-    Time::frameCount = 0;
-    Time::ticks = 0;
-    Time::targetFrameRate = 60;
-    Input::Reset();
-    Camera::main() = Camera();
-    Random::Seed(0);
+Engine::Engine()
+    : serial_(NextEngineSerial()),
+      input_(std::make_unique<InputState>()),
+      tweens_(std::make_unique<TweenService>()) {
+    random_.Reseed(0);
+    olderOnThread_ = tNewestEngine;
+    if (olderOnThread_ != nullptr) olderOnThread_->newerOnThread_ = this;
+    tNewestEngine = this;
+    tCurrentEngine = this;
     renderer_ = std::make_unique<NullRenderer>();
     audio_ = std::make_unique<SilentAudio>();
 }
 
 Engine::~Engine() {
-    tweens_->Clear();
-    routines_.Clear();
-    triggers_.Clear();
-    roots_.clear();
-    graveyard_.clear();
-    graveyardBehaviours_.clear();
-    CurrentEngine() = previous_;
+    {
+        // The objects' destructors run game code that reaches the engine through the
+        // static calls.
+        Scope scope(*this);
+        tweens_->Clear();
+        routines_.Clear();
+        triggers_.Clear();
+        roots_.clear();
+        graveyard_.clear();
+        graveyardBehaviours_.clear();
+        locals_.clear();
+    }
+    if (newerOnThread_ != nullptr)
+        newerOnThread_->olderOnThread_ = olderOnThread_;
+    else if (tNewestEngine == this)
+        tNewestEngine = olderOnThread_;
+    if (olderOnThread_ != nullptr) olderOnThread_->newerOnThread_ = newerOnThread_;
+    if (tCurrentEngine == this) tCurrentEngine = tNewestEngine;
 }
 
 Engine& Engine::Current() {
-    Engine* e = CurrentEngine();
+    Engine* e = tCurrentEngine;
     if (e == nullptr) throw std::logic_error("no engine: construct an orbrail::Engine first");
     return *e;
 }
 
-bool Engine::HasCurrent() {
-    return CurrentEngine() != nullptr;
+Engine* Engine::CurrentOrNull() {
+    return tCurrentEngine;
 }
+
+Engine::Scope::Scope(Engine& engine) : previous_(std::exchange(tCurrentEngine, &engine)) {}
+
+Engine::Scope::~Scope() {
+    tCurrentEngine = previous_;
+}
+
+std::size_t Engine::NewLocalKey() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+
+namespace detail {
+Object* ResolveObject(std::uint32_t engineSerial, std::uint32_t slot, std::uint64_t id) {
+    const Engine* e = tCurrentEngine;
+    if (id == 0 || e == nullptr || e->serial_ != engineSerial) return nullptr;
+    const auto& slots = e->objects_.slots;
+    if (slot >= slots.size()) return nullptr;
+    const auto& s = slots[slot];
+    return s.id == id ? s.object : nullptr;
+}
+}  // namespace detail
 
 void Engine::SetRenderer(std::unique_ptr<Renderer> renderer) {
     renderer_ = std::move(renderer);
@@ -80,6 +116,7 @@ void Engine::SetAudio(std::unique_ptr<Audio> audio) {
 }
 
 void Engine::Run(int frames) {
+    Scope scope(*this);
     for (int i = 0; i < frames; ++i)
         FrameTicks(Time::HEADLESS_FRAME_TICKS);
 }
@@ -89,13 +126,14 @@ void Engine::Frame(double seconds) {
 }
 
 void Engine::FrameTicks(std::int64_t ticks) {
+    Scope scope(*this);
     ticks = std::clamp<std::int64_t>(ticks, 0, MAX_FRAME_TICKS);
 
     // 1. clock
-    Time::ticks += ticks;
-    Time::time = static_cast<float>(Time::TicksToSeconds(Time::ticks));
-    Time::deltaTime = static_cast<float>(Time::TicksToSeconds(ticks));
-    ++Time::frameCount;
+    clock_.ticks += ticks;
+    clock_.time = static_cast<float>(Time::TicksToSeconds(clock_.ticks));
+    clock_.deltaTime = static_cast<float>(Time::TicksToSeconds(ticks));
+    ++clock_.frameCount;
 
     // 2. start
     phase_ = Phase::Start;
@@ -103,14 +141,14 @@ void Engine::FrameTicks(std::int64_t ticks) {
 
     // 3. fixed steps, each followed by its trigger events
     phase_ = Phase::Fixed;
-    const float frameDelta = Time::deltaTime;
-    while (fixedTicks_ + Time::FIXED_STEP_TICKS <= Time::ticks) {
+    const float frameDelta = clock_.deltaTime;
+    while (fixedTicks_ + Time::FIXED_STEP_TICKS <= clock_.ticks) {
         fixedTicks_ += Time::FIXED_STEP_TICKS;
-        Time::deltaTime = Time::fixedDeltaTime;
+        clock_.deltaTime = clock_.fixedDeltaTime;
         RunFixedStep();
         triggers_.Step();
     }
-    Time::deltaTime = frameDelta;
+    clock_.deltaTime = frameDelta;
 
     // 4. per-frame
     phase_ = Phase::Update;
@@ -119,11 +157,11 @@ void Engine::FrameTicks(std::int64_t ticks) {
 
     // 5. routines and delayed calls
     phase_ = Phase::Routines;
-    routines_.Run(Time::ticks, Time::frameCount);
+    routines_.Run(clock_.ticks, clock_.frameCount);
 
     // 6. tweens
     phase_ = Phase::Tweens;
-    tweens_->Step(Time::ticks, Time::frameCount);
+    tweens_->Step(clock_.ticks, clock_.frameCount);
 
     // 7. flush
     phase_ = Phase::Flush;
@@ -195,6 +233,7 @@ void Engine::RunUpdates() {
 }
 
 Node* Engine::CreateNode(std::string name, Node* parent) {
+    Scope scope(*this);
     std::unique_ptr<Node> node(new Node());
     node->name = std::move(name);
     Node* raw = node.get();
@@ -208,6 +247,7 @@ Node* Engine::CreateNode(std::string name, Node* parent) {
 }
 
 void Engine::Register(Behaviour* b) {
+    Scope scope(*this);
     b->order_ = ++nextOrder_;
     if (!b->node_->alive()) {  // added to a destroyed node: dead from the start
         b->Invalidate();
@@ -226,6 +266,7 @@ void Engine::Register(Behaviour* b) {
 }
 
 void Engine::Awaken(Node* node) {
+    Scope scope(*this);
     if (buildingTemplate_ > 0) return;  // the template's placement awakens it
     std::vector<Handle<Behaviour>> due;
     ForEachNode(node, [&](Node* n) {
@@ -242,6 +283,7 @@ void Engine::Awaken(Node* node) {
 }
 
 void Engine::Deactivated(Node* node) {
+    Scope scope(*this);
     ForEachNode(node, [&](Node* n) {
         for (Behaviour* b : n->components())
             routines_.StopAll(*b);
@@ -250,9 +292,10 @@ void Engine::Deactivated(Node* node) {
 
 void Engine::Destroy(Node* node, float delaySeconds) {
     if (node == nullptr || !node->alive()) return;
+    Scope scope(*this);
     if (delaySeconds > 0.0f) {
         delayedDestroys_.push_back(
-            {Handle<Object>(node), true, Time::ticks + Time::SecondsToTicks(delaySeconds)});
+            {Handle<Object>(node), true, clock_.ticks + Time::SecondsToTicks(delaySeconds)});
         return;
     }
     MarkDestroyed(node);
@@ -260,9 +303,10 @@ void Engine::Destroy(Node* node, float delaySeconds) {
 
 void Engine::Destroy(Behaviour* behaviour, float delaySeconds) {
     if (behaviour == nullptr || !behaviour->alive()) return;
+    Scope scope(*this);
     if (delaySeconds > 0.0f) {
         delayedDestroys_.push_back(
-            {Handle<Object>(behaviour), false, Time::ticks + Time::SecondsToTicks(delaySeconds)});
+            {Handle<Object>(behaviour), false, clock_.ticks + Time::SecondsToTicks(delaySeconds)});
         return;
     }
     MarkDestroyed(behaviour);
@@ -330,6 +374,7 @@ void Engine::LoadScene(int buildIndex) {
 }
 
 void Engine::LoadSceneNow(int buildIndex) {
+    Scope scope(*this);
     LoadScene(buildIndex);
     Flush();
 }
@@ -379,6 +424,7 @@ void Engine::AwakePlaced(std::vector<Handle<Behaviour>>& made) {
 }
 
 Node* Engine::Instantiate(std::string_view name, Node* parent) {
+    Scope scope(*this);
     std::vector<Handle<Behaviour>> made;
     Node* root = InstantiateUnplaced(name, parent, made);
     AwakePlaced(made);
@@ -391,6 +437,7 @@ Node* Engine::Instantiate(std::string_view name, glm::vec3 position, Node* paren
 
 Node* Engine::Instantiate(std::string_view name, glm::vec3 position, glm::quat rotation,
                           Node* parent) {
+    Scope scope(*this);
     std::vector<Handle<Behaviour>> made;
     Node* root = InstantiateUnplaced(name, parent, made);
     if (root != nullptr) {
@@ -402,6 +449,7 @@ Node* Engine::Instantiate(std::string_view name, glm::vec3 position, glm::quat r
 }
 
 void Engine::ApplicationPause(bool paused) {
+    Scope scope(*this);
     ForEachLiveBehaviour([paused](Behaviour& b) {
         if (b.awoken_ && b.node_->activeInHierarchy()) b.OnApplicationPause(paused);
     });
@@ -462,7 +510,7 @@ void Engine::RunDelayedDestroys() {
     std::vector<DelayedDestroy> due;
     std::erase_if(delayedDestroys_, [&](const DelayedDestroy& d) {
         if (!d.target) return true;
-        if (d.tick > Time::ticks) return false;
+        if (d.tick > clock_.ticks) return false;
         due.push_back(d);
         return true;
     });

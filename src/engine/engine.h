@@ -11,9 +11,12 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/camera.h"
 #include "engine/event.h"
 #include "engine/node.h"
+#include "engine/random.h"
 #include "engine/routine_scheduler.h"
+#include "engine/time.h"
 #include "engine/trigger_system.h"
 
 namespace orbrail {
@@ -21,15 +24,24 @@ namespace orbrail {
 class Audio;
 class Renderer;
 class TweenService;
+struct InputState;
 
-// Owns the scene graph, the clock and the services, and runs frames. One engine is current
-// at a time (the last one constructed); the static calls of the runtime (Node::Create,
-// Destroy, Instantiate, Time, SceneManager, Tween, Input ...) act on it. Constructing an
-// engine resets the process-wide runtime state (clock, input, camera, scenes, templates),
-// so a test that makes its own engine starts clean.
+// Owns the scene graph, the object table, the clock, the input, the camera, the random
+// generator, the services and the per-engine values (EngineLocal, Instance), and runs
+// frames. Nothing of a simulation lives outside its engine, so several engines can exist in
+// one process and never see each other's objects, time or draws.
+//
+// The static calls of the runtime (Node::Create, Destroy, Instantiate, Time, Random,
+// SceneManager, Tween, Input, Camera::main ...) act on the engine current on the calling
+// thread. An engine is current while it runs a frame or any other call of its own that runs
+// game code, and while an Engine::Scope for it is open. Besides, constructing an engine makes
+// it current on its thread until it is destroyed or another is constructed (then the newest
+// engine still alive on the thread is current again), so code with a single engine needs no
+// scope. An engine is constructed and destroyed on one thread and used by one thread at a
+// time; two engines may run on two threads at once.
 //
 // One frame, Frame(seconds), in this order:
-//   1. clock: Time::time += seconds (exact ticks), Time::frameCount += 1
+//   1. clock: Time::time() += seconds (exact ticks), Time::frameCount() += 1
 //   2. start: Start() of every behaviour made before this frame that is enabled and active
 //      and has not started, in creation order
 //   3. fixed steps: as many 0.02 s steps as the game clock has passed since the last one;
@@ -51,8 +63,26 @@ class Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // The current engine of this thread; Current() throws std::logic_error when none is.
     static Engine& Current();
-    static bool HasCurrent();
+    static Engine* CurrentOrNull();
+    static bool HasCurrent() { return CurrentOrNull() != nullptr; }
+
+    // Makes `engine` current on this thread until the scope closes (scopes nest; close them
+    // before their engine is destroyed).
+    class Scope {
+      public:
+        explicit Scope(Engine& engine);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+      private:
+        Engine* previous_;
+    };
+
+    // Unique among the engines of the process (never 0), so handles tell engines apart.
+    std::uint32_t serial() const { return serial_; }
 
     // Runs one frame of `seconds` (rounded to clock ticks; negative counts as 0, more than
     // 1/3 s is cut to 1/3 s so a stall does not run hundreds of fixed steps).
@@ -112,6 +142,25 @@ class Engine {
     // Sends OnApplicationPause(paused) to every live behaviour.
     void ApplicationPause(bool paused);
 
+    // The game clock (Time reads the current engine's).
+    const Clock& clock() const { return clock_; }
+    void SetTargetFrameRate(int framesPerSecond) { clock_.targetFrameRate = framesPerSecond; }
+    // What the static calls of Input, Camera::main and Random act on.
+    InputState& input() { return *input_; }
+    Camera& camera() { return camera_; }
+    RandomState& random() { return random_; }
+
+    // The engine's own value for `key` (an EngineLocal's), default-constructed on first use.
+    template <class T>
+    T& Local(std::size_t key) {
+        if (key >= locals_.size()) locals_.resize(key + 1);
+        std::shared_ptr<void>& value = locals_[key];
+        if (!value) value = std::make_shared<T>();
+        return *static_cast<T*>(value.get());
+    }
+    // A new key for Local: each EngineLocal takes one when the program starts.
+    static std::size_t NewLocalKey();
+
     // Services.
     RoutineScheduler& routines() { return routines_; }
     TriggerSystem& triggers() { return triggers_; }
@@ -131,6 +180,20 @@ class Engine {
   private:
     friend class Node;
     friend class Behaviour;
+    friend class Object;
+
+    // Which object each slot holds. Slot 0 is never used, so a default handle resolves to
+    // null. Ids count from 1 and are never reused, so a handle never matches a later object.
+    struct ObjectTable {
+        struct Slot {
+            Object* object = nullptr;
+            std::uint64_t id = 0;
+        };
+        std::vector<Slot> slots{Slot{}};
+        std::vector<std::uint32_t> free;
+        std::uint64_t lastId = 0;
+    };
+    friend Object* detail::ResolveObject(std::uint32_t, std::uint32_t, std::uint64_t);
 
     void Register(Behaviour* behaviour);
     void Awaken(Node* node);
@@ -154,6 +217,20 @@ class Engine {
                               std::vector<Handle<Behaviour>>& made);
     void AwakePlaced(std::vector<Handle<Behaviour>>& made);
     void CallOnDestroy();
+
+    // First, so that it outlives every object of the engine.
+    ObjectTable objects_;
+    std::uint32_t serial_;
+    // The engines constructed on this thread and still alive, newest last (see Current).
+    Engine* olderOnThread_ = nullptr;
+    Engine* newerOnThread_ = nullptr;
+
+    Clock clock_;
+    std::unique_ptr<InputState> input_;
+    Camera camera_;
+    RandomState random_;
+    // EngineLocal values by key; released after the scene graph.
+    std::vector<std::shared_ptr<void>> locals_;
 
     std::vector<std::unique_ptr<Node>> roots_;
     // Creation order. Raw: a behaviour's memory goes only at the flush (ReleaseDead), which
@@ -191,7 +268,6 @@ class Engine {
     std::unique_ptr<TweenService> tweens_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<Audio> audio_;
-    Engine* previous_ = nullptr;
 };
 
 // The static calls of the runtime, on the current engine.

@@ -10,95 +10,79 @@
 namespace orbrail {
 namespace {
 
-struct State {
-    glm::vec2 pointer{0.0f};
-    bool held = false;
-    bool down = false;
-    bool up = false;
-    std::vector<std::string> keys;
-    float wheel = 0.0f;
-    struct ControlRect {
-        int id;
-        glm::vec2 topLeft, size;
-    };
-    std::vector<ControlRect> rects;
-    int lastRect = 0;
-    Handle<TouchArea> pressedArea;
-};
-
-State& S() {
-    static State state;
-    return state;
+InputState& CurrentInput() {
+    return Engine::Current().input();
 }
 
 }  // namespace
 
 void Input::SetPointerPosition(glm::vec2 screen) {
-    S().pointer = screen;
+    CurrentInput().pointer = screen;
 }
 
 void Input::PressPointer() {
-    S().down = true;
-    S().held = true;
+    CurrentInput().down = true;
+    CurrentInput().held = true;
 }
 
 void Input::ReleasePointer() {
-    if (!S().held) return;
-    S().up = true;
-    S().held = false;
+    if (!CurrentInput().held) return;
+    CurrentInput().up = true;
+    CurrentInput().held = false;
 }
 
 void Input::PressKey(std::string name) {
-    S().keys.push_back(std::move(name));
+    CurrentInput().keys.push_back(std::move(name));
 }
 
 void Input::ScrollWheel(float notches) {
-    S().wheel += notches;
+    CurrentInput().wheel += notches;
 }
 
 float Input::WheelDelta() {
-    return S().wheel;
+    return CurrentInput().wheel;
 }
 
 void Input::EndFrame() {
-    S().down = false;
-    S().up = false;
-    S().keys.clear();
-    S().wheel = 0.0f;
+    CurrentInput().down = false;
+    CurrentInput().up = false;
+    CurrentInput().keys.clear();
+    CurrentInput().wheel = 0.0f;
 }
 
 void Input::Reset() {
-    S() = State();
+    CurrentInput() = InputState();
 }
 
 bool Input::PointerDown() {
-    return S().down;
+    return CurrentInput().down;
 }
 bool Input::PointerHeld() {
-    return S().held;
+    return CurrentInput().held;
 }
 bool Input::PointerUp() {
-    return S().up;
+    return CurrentInput().up;
 }
 glm::vec2 Input::PointerScreen() {
-    return S().pointer;
+    return CurrentInput().pointer;
 }
 glm::vec3 Input::PointerWorld() {
-    return Camera::main().ScreenToWorld(S().pointer);
+    return Camera::main().ScreenToWorld(CurrentInput().pointer);
 }
 
 bool Input::KeyDown(std::string_view name) {
-    return std::find(S().keys.begin(), S().keys.end(), name) != S().keys.end();
+    return std::find(CurrentInput().keys.begin(), CurrentInput().keys.end(), name) != CurrentInput().keys.end();
 }
 
 int Input::AddControlRect(glm::vec2 topLeft, glm::vec2 size) {
-    const int id = ++S().lastRect;
-    S().rects.push_back({id, topLeft, size});
+    const int id = ++CurrentInput().lastRect;
+    CurrentInput().rects.push_back({id, topLeft, size});
     return id;
 }
 
 void Input::RemoveControlRect(int id) {
-    std::erase_if(S().rects, [id](const State::ControlRect& r) { return r.id == id; });
+    std::erase_if(CurrentInput().rects,
+                  [id](const InputState::ControlRect& r) { return r.id == id; });
 }
 
 bool Control::Contains(glm::vec3 world) const {
@@ -112,8 +96,8 @@ bool Input::IsPointerOverControl() {
 }
 
 bool Input::IsPointerOverControl(const Control* except) {
-    const glm::vec2 p = S().pointer;
-    for (const auto& r : S().rects)
+    const glm::vec2 p = CurrentInput().pointer;
+    for (const auto& r : CurrentInput().rects)
         if (p.x >= r.topLeft.x && p.y >= r.topLeft.y && p.x <= r.topLeft.x + r.size.x &&
             p.y <= r.topLeft.y + r.size.y)
             return true;
@@ -125,7 +109,7 @@ bool Input::IsPointerOverControl(const Control* except) {
 }
 
 void DispatchTouchAreas() {
-    State& s = S();
+    InputState& s = CurrentInput();
     if (s.down) {
         const glm::vec3 world = Input::PointerWorld();
         Control* top = nullptr;

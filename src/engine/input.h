@@ -3,17 +3,37 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/behaviour.h"
+#include "engine/object.h"
 
 namespace orbrail {
 
 class Control;
+class TouchArea;
 
-// The input of the current frame, fed by the backend (SDL events or a headless script)
+// One engine's input: the pointer, this frame's edges, keys and wheel, the control rectangles.
+struct InputState {
+    glm::vec2 pointer{0.0f};  // screen pixels
+    bool held = false;
+    bool down = false;
+    bool up = false;
+    std::vector<std::string> keys;
+    float wheel = 0.0f;  // notches this frame
+    struct ControlRect {
+        int id;
+        glm::vec2 topLeft, size;
+    };
+    std::vector<ControlRect> rects;
+    int lastRect = 0;
+    Handle<TouchArea> pressedArea;
+};
+
+// The input of the current engine's frame, fed by the backend (SDL events or a headless script)
 // before Engine::Frame; the edges (down / up / keys) are cleared at the end of each frame.
 // One primary pointer (mouse or first finger). Key names: "Escape", "Space", "Return",
 // "F11", letters as "A".."Z", ...

@@ -80,8 +80,8 @@ void Node::SetActive(bool active) {
     activeSelf_ = active;
     InvalidateActive();
     const bool now = activeInHierarchy();
-    if (was && !now) Engine::Current().Deactivated(this);
-    if (!was && now) Engine::Current().Awaken(this);
+    if (was && !now) engine().Deactivated(this);
+    if (!was && now) engine().Awaken(this);
 }
 
 void Node::SetParent(Node* parent, bool keepWorldPosition) {
@@ -94,7 +94,7 @@ void Node::SetParent(Node* parent, bool keepWorldPosition) {
     const glm::vec3 worldScale = lossyScale();
     const bool was = activeInHierarchy();
 
-    Engine& engine = Engine::Current();
+    Engine& engine = this->engine();
     std::vector<std::unique_ptr<Node>>& from = parent_ ? parent_->children_ : engine.roots_;
     auto it = std::find_if(from.begin(), from.end(), [this](auto& p) { return p.get() == this; });
     std::unique_ptr<Node> self = std::move(*it);
@@ -280,7 +280,7 @@ void Node::Attach(std::unique_ptr<Behaviour> component) {
     Behaviour* raw = component.get();
     raw->node_ = this;
     components_.push_back(std::move(component));
-    Engine::Current().Register(raw);
+    engine().Register(raw);
 }
 
 }  // namespace orbrail

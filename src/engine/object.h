@@ -7,21 +7,28 @@
 
 namespace orbrail {
 
+class Engine;
+
 // Base of everything the engine owns that game code can refer to across frames (nodes and
-// behaviours). Each object has a process-unique id that is never reused, and a slot in the
-// object table while it is alive. Destroying an object clears its slot at once, so every
-// Handle to it reads null from then on; its memory is released later, at the frame's flush.
+// behaviours). An object belongs to the engine current when it was made; it has an id unique
+// within that engine (never reused, counted from 1 in each engine, so ids and their order do
+// not depend on what other engines did before), and a slot in that engine's object table
+// while it is alive. Destroying an object clears its slot at once, so every Handle to it
+// reads null from then on; its memory is released later, at the frame's flush.
 class Object {
   public:
+    // Throws std::logic_error when no engine is current.
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    // Never 0, never reused within the process.
+    // Never 0, never reused within the object's engine.
     std::uint64_t id() const { return id_; }
     // False from the moment the object is destroyed.
     bool alive() const { return alive_; }
+    // The engine that owns the object (it outlives every object it owns).
+    Engine& engine() const { return *engine_; }
 
   protected:
     // Clears the table slot (handles read null from now on). Idempotent.
@@ -33,7 +40,9 @@ class Object {
     friend class Engine;
     friend class TriggerSystem;
 
+    Engine* engine_ = nullptr;
     std::uint32_t slot_ = 0;
+    std::uint32_t engineSerial_ = 0;  // Engine::serial() of engine_
     std::uint64_t id_ = 0;
     bool alive_ = true;
     // While positive the flush keeps the memory although the object is dead (the trigger
@@ -42,12 +51,16 @@ class Object {
 };
 
 namespace detail {
-// The object in `slot` when its id is still `id`; null otherwise.
-Object* ResolveObject(std::uint32_t slot, std::uint64_t id);
+// The object in `slot` of the current engine's table when that engine is the one with
+// `engineSerial` and the slot still holds `id`; null otherwise (no engine current, another
+// engine current, or the object destroyed).
+Object* ResolveObject(std::uint32_t engineSerial, std::uint32_t slot, std::uint64_t id);
 }  // namespace detail
 
 // A generation-checked reference: reads null as soon as its object is destroyed. Copyable,
 // comparable, cheap. Converts to a handle of a base class. Default-constructed: null.
+// It resolves only while its object's engine is current, so one engine never reaches the
+// objects of another.
 template <class T>
 class Handle {
   public:
@@ -56,15 +69,16 @@ class Handle {
     Handle(T* object) {  // NOLINT: implicit on purpose, like a pointer
         if (object != nullptr && object->alive()) {
             slot_ = object->slot_;
+            engine_ = object->engineSerial_;
             id_ = object->id_;
         }
     }
     template <class U>
     requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other)
-        : slot_(other.slot_), id_(other.id_) {}
+        : slot_(other.slot_), engine_(other.engine_), id_(other.id_) {}
 
     T* get() const {
-        Object* object = detail::ResolveObject(slot_, id_);
+        Object* object = detail::ResolveObject(engine_, slot_, id_);
         return object != nullptr ? static_cast<T*>(object) : nullptr;
     }
     T* operator->() const { return get(); }
@@ -77,7 +91,9 @@ class Handle {
 
     void Reset() { *this = Handle(); }
 
-    friend bool operator==(const Handle& a, const Handle& b) { return a.id_ == b.id_; }
+    friend bool operator==(const Handle& a, const Handle& b) {
+        return a.id_ == b.id_ && a.engine_ == b.engine_;
+    }
     friend bool operator==(const Handle& a, std::nullptr_t) { return a.get() == nullptr; }
 
   private:
@@ -85,6 +101,7 @@ class Handle {
     friend class Handle;
 
     std::uint32_t slot_ = 0;
+    std::uint32_t engine_ = 0;  // serial of the object's engine
     std::uint64_t id_ = 0;
 };
 

@@ -1,14 +1,9 @@
 #include "engine/random.h"
 
+#include "engine/engine.h"
+
 namespace orbrail {
 namespace {
-
-struct RandomState {
-    std::uint64_t seed = 0;
-    std::uint64_t s[4] = {};
-};
-
-RandomState& TheState();
 
 std::uint64_t SplitMix(std::uint64_t& x) {
     std::uint64_t z = (x += 0x9e3779b97f4a7c15ULL);
@@ -17,31 +12,19 @@ std::uint64_t SplitMix(std::uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-void Reseed(RandomState& st, std::uint64_t seed) {
-    st.seed = seed;
-    std::uint64_t x = seed;
-    for (auto& word : st.s) word = SplitMix(x);
-}
-
-RandomState& TheState() {
-    static RandomState state = [] {
-        RandomState st;
-        Reseed(st, 0);
-        return st;
-    }();
-    return state;
-}
-
 std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+
+RandomState& CurrentRandom() { return Engine::Current().random(); }
 
 }  // namespace
 
-void Random::Seed(std::uint64_t seed) { Reseed(TheState(), seed); }
+void RandomState::Reseed(std::uint64_t newSeed) {
+    seed = newSeed;
+    std::uint64_t x = newSeed;
+    for (auto& word : s) word = SplitMix(x);
+}
 
-std::uint64_t Random::CurrentSeed() { return TheState().seed; }
-
-std::uint64_t Random::Next() {
-    auto& s = TheState().s;
+std::uint64_t RandomState::Next() {
     const std::uint64_t result = Rotl(s[1] * 5, 7) * 9;
     const std::uint64_t t = s[1] << 17;
     s[2] ^= s[0];
@@ -52,6 +35,12 @@ std::uint64_t Random::Next() {
     s[3] = Rotl(s[3], 45);
     return result;
 }
+
+void Random::Seed(std::uint64_t seed) { CurrentRandom().Reseed(seed); }
+
+std::uint64_t Random::CurrentSeed() { return CurrentRandom().seed; }
+
+std::uint64_t Random::Next() { return CurrentRandom().Next(); }
 
 int Random::Range(int a, int b) {
     if (b <= a) return a;

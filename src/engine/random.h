@@ -4,9 +4,18 @@
 
 namespace orbrail {
 
-// The one random generator of the game (xoshiro256**). Every draw of the rules goes through
-// it, so a seed plus an input script reproduces a run exactly. The draws are computed here
-// rather than by the standard distributions, whose results differ between libraries.
+// The state of one engine's generator (xoshiro256**); the engine seeds it with 0.
+struct RandomState {
+    std::uint64_t seed = 0;
+    std::uint64_t s[4] = {};
+    void Reseed(std::uint64_t newSeed);
+    std::uint64_t Next();
+};
+
+// The one random generator of the game, the current engine's (it throws std::logic_error
+// when none is current). Every draw of the rules goes through it, so a seed plus an input
+// script reproduces a run exactly. The draws are computed here rather than by the standard
+// distributions, whose results differ between libraries.
 class Random {
 public:
     static void Seed(std::uint64_t seed);

@@ -15,10 +15,10 @@ void WaitSecondsAwaitable::await_suspend(std::coroutine_handle<Routine::promise_
     const std::int64_t ticks = Time::SecondsToTicks(seconds);
     if (ticks <= 0) {
         w.kind = RoutineWait::Kind::NextFrame;
-        w.frame = Time::frameCount;
+        w.frame = Time::frameCount();
     } else {
         w.kind = RoutineWait::Kind::Ticks;
-        w.wakeTick = Time::ticks + ticks;
+        w.wakeTick = Time::ticks() + ticks;
     }
 }
 
@@ -26,7 +26,7 @@ void NextFrameAwaitable::await_suspend(std::coroutine_handle<Routine::promise_ty
     RoutineWait& w = h.promise().wait;
     w = {};
     w.kind = RoutineWait::Kind::NextFrame;
-    w.frame = Time::frameCount;
+    w.frame = Time::frameCount();
 }
 
 void UntilAwaitable::await_suspend(std::coroutine_handle<Routine::promise_type> h) {

@@ -53,7 +53,7 @@ void RoutineScheduler::Resume(Task& task) {
         throw;
     }
     task.running = false;
-    task.armedFrame = Time::frameCount;
+    task.armedFrame = Time::frameCount();
     if (task.coroutine.done()) {
         const std::uint64_t finished = task.id;
         Kill(task);
@@ -116,10 +116,10 @@ void RoutineScheduler::Invoke(Behaviour& owner, std::string name, std::int64_t d
     task->ownerId = owner.id();
     task->name = std::move(name);
     task->call = std::move(call);
-    task->wakeTick = Time::ticks + std::max<std::int64_t>(delayTicks, 0);
+    task->wakeTick = Time::ticks() + std::max<std::int64_t>(delayTicks, 0);
     task->intervalTicks = std::max<std::int64_t>(intervalTicks, 0);
     task->repeat = repeat;
-    task->armedFrame = Time::frameCount;
+    task->armedFrame = Time::frameCount();
     tasks_.push_back(std::move(task));
 }
 

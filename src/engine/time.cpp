@@ -2,7 +2,15 @@
 
 #include <cmath>
 
+#include "engine/engine.h"
+
 namespace orbrail {
+
+const Clock& Time::clock() {
+    static constexpr Clock FRESH{};
+    const Engine* e = Engine::CurrentOrNull();
+    return e != nullptr ? e->clock() : FRESH;
+}
 
 std::int64_t Time::SecondsToTicks(double seconds) {
     if (!std::isfinite(seconds) || seconds <= 0.0) return 0;

@@ -127,8 +127,8 @@ bool Tween::IsRunning(TweenId id) {
 
 TweenId TweenService::Add(Item item) {
     item.id = ++nextId_;
-    item.startTick = Time::ticks;
-    item.createdFrame = Time::frameCount;
+    item.startTick = Time::ticks();
+    item.createdFrame = Time::frameCount();
     const TweenId id = item.id;
     (stepping_ ? added_ : items_).push_back(std::move(item));
     return id;

@@ -9,6 +9,7 @@
 #include "chain/attacks.h"
 #include "chain/sphere.h"
 #include "engine/behaviour.h"
+#include "engine/engine_local.h"
 #include "engine/object.h"
 #include "level/ui_event.h"
 
@@ -45,7 +46,7 @@ class BallShooter : public Behaviour {
     static constexpr float SHOOT_VOLUME = 0.5f;
 
     // The scene's cannon while it exists (null once it is gone); set by Awake.
-    static inline Handle<BallShooter> instance;
+    static inline Instance<BallShooter> instance;
 
     // The marble fired last, while it lives; set by Shoot.
     Handle<Sphere> flyingBall;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/behaviour.h"
+#include "engine/engine_local.h"
 #include "engine/object.h"
 #include "level/guide.h"
 
@@ -11,7 +12,7 @@ namespace orbrail {
 // Finds the guides of the scene and shows or completes them by type.
 class GuideController : public Behaviour {
   public:
-    static inline Handle<GuideController> instance;
+    static inline Instance<GuideController> instance;
 
     std::vector<Handle<Guide>> guides;  // as found by the last UpdateList
 

@@ -174,14 +174,14 @@ void MainController::OnPathEmptied(SphereController& path, glm::vec3 from, int p
     }
     const std::vector<glm::vec3> points =
         BonusWalkPoints(path.waypoints(), from, pathIndex, BONUS_WALK_STEP);
-    SetCompleteTime(Time::time + BONUS_WALK_INTERVAL * static_cast<float>(points.size()) +
+    SetCompleteTime(Time::time() + BONUS_WALK_INTERVAL * static_cast<float>(points.size()) +
                     WIN_DELAY);
     // A bonus reaches the score only when its trail arrives, which from far down the screen
     // takes longer than WIN_DELAY: the win also waits for the last arrival, so the stars,
     // the stored score and the completion dialog include every bonus of the walk.
     const glm::vec3 target = ScoreTarget();
     for (std::size_t i = 0; i < points.size(); ++i) {
-        SetCompleteTime(Time::time + BONUS_WALK_INTERVAL * static_cast<float>(i + 1) +
+        SetCompleteTime(Time::time() + BONUS_WALK_INTERVAL * static_cast<float>(i + 1) +
                         glm::distance(points[i], target) / BONUS_TRAIL_SPEED + ARRIVAL_MARGIN);
     }
     StartRoutine([](MainController* self, std::vector<glm::vec3> walk) -> Routine {
@@ -203,7 +203,7 @@ void MainController::OnCompletePath(int /*pathIndex*/) {
 
 void MainController::ScheduleWin() {
     isWin = true;
-    Invoke("OnComplete", completeTime - Time::time, [this] { OnComplete(); });
+    Invoke("OnComplete", completeTime - Time::time(), [this] { OnComplete(); });
 }
 
 void MainController::SetCompleteTime(float t) {
@@ -220,9 +220,9 @@ void MainController::IncreaseFallingHole() {
 
 void MainController::OnComplete() {
     if (status == Status::Completed) return;
-    if (isWin && Time::time < completeTime) {
+    if (isWin && Time::time() < completeTime) {
         // A bonus set off after the win was scheduled has not arrived yet.
-        Invoke("OnComplete", completeTime - Time::time, [this] { OnComplete(); });
+        Invoke("OnComplete", completeTime - Time::time(), [this] { OnComplete(); });
         return;
     }
     status = Status::Completed;
@@ -266,7 +266,7 @@ void MainController::ShowDg() {
 
 void MainController::OnCannonShoot() {
     if (lastSuccessShootTime < lastShootTime) numContinuousExplode = 0;
-    lastShootTime = Time::time;
+    lastShootTime = Time::time();
 }
 
 std::optional<ComplimentAward> ComplimentFor(int exploded, int combo) {
@@ -284,7 +284,7 @@ std::optional<ComplimentAward> ComplimentFor(int exploded, int combo) {
 }
 
 void MainController::GiveCompliment(const std::vector<Sphere*>& explodedBalls) {
-    lastSuccessShootTime = Time::time;
+    lastSuccessShootTime = Time::time();
     ++numContinuousExplode;
     const int n = static_cast<int>(explodedBalls.size());
     const auto award = ComplimentFor(n, numContinuousExplode);
@@ -312,7 +312,7 @@ void MainController::GiveCompliment(glm::vec3 beginPosition, int bonusScore) {
     });
     // A win waits for every bonus on its way, also one from the explosion that emptied the
     // last path: the completion dialog, the stars and the stored score include it.
-    SetCompleteTime(Time::time + flight + ARRIVAL_MARGIN);
+    SetCompleteTime(Time::time() + flight + ARRIVAL_MARGIN);
     if (Engine::Current().HasTemplate(registry.bonusText)) {
         Node* textNode = Instantiate(registry.bonusText, beginPosition);
         if (auto* text = textNode->GetComponent<BonusText>()) {
@@ -337,7 +337,7 @@ void MainController::SpawnRandomItem(const std::vector<Sphere*>& explodedBalls) 
     // A whole number 0..99 at most the coefficient: 30 drops on 31 draws of 100.
     if (static_cast<float>(Random::Range(0, 100)) > cfg.randomCoef) return;
     if (numItems >= cfg.maxItems) return;
-    if (Time::time < lastItemTime + cfg.gapTime) return;
+    if (Time::time() < lastItemTime + cfg.gapTime) return;
     const Sphere* middle = explodedBalls[static_cast<std::size_t>(n / 2)];
     if (middle != nullptr) {
         const glm::vec3 p = middle->position() - glm::vec3(0.0f, 0.0f, ITEM_DEPTH);
@@ -351,7 +351,7 @@ void MainController::SpawnRandomItem(const std::vector<Sphere*>& explodedBalls) 
     }
     // A drop outside the visible area still counts and restarts the gap.
     ++numItems;
-    lastItemTime = Time::time;
+    lastItemTime = Time::time();
 }
 
 }  // namespace orbrail

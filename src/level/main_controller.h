@@ -9,6 +9,7 @@
 
 #include "chain/attacks.h"
 #include "engine/behaviour.h"
+#include "engine/engine_local.h"
 #include "engine/object.h"
 #include "level/compliment.h"
 #include "ui/base_controller.h"
@@ -44,7 +45,7 @@ class MainController : public BaseController {
     static constexpr float ARRIVAL_MARGIN = 0.1f;
 
     // The scene's level driver while it exists (null once it is gone); set by Awake.
-    static inline Handle<MainController> instance;
+    static inline Instance<MainController> instance;
     // The level scene's name (its entry counter); its music is picked 1 s after the start.
     static constexpr const char* SCENE_NAME = "Level";
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/behaviour.h"
+#include "engine/engine_local.h"
 #include "engine/object.h"
 
 namespace orbrail {
@@ -11,7 +12,7 @@ class CProgress;
 // when there is one) and the bar it feeds.
 class ScoreNumber : public Behaviour {
   public:
-    static inline Handle<ScoreNumber> instance;
+    static inline Instance<ScoreNumber> instance;
 
     int _number = 0;
     Handle<CProgress> progress;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/behaviour.h"
+#include "engine/engine_local.h"
 #include "engine/event.h"
 #include "engine/object.h"
 #include "ui/dialog.h"
@@ -22,7 +23,7 @@ namespace orbrail {
 // played) leaves the stack then, so the top of the stack is always the current dialog.
 class DialogController : public Behaviour {
   public:
-    static inline Handle<DialogController> instance;
+    static inline Instance<DialogController> instance;
 
     // Template names by DialogType value: "dialog/" + the type name unless changed. A type
     // whose template is not registered is made as a bare dialog of the right class.

@@ -22,7 +22,7 @@ void DonotDestroyOnLoad::Awake() {
 }
 
 void DonotDestroyOnLoad::OnDestroy() {
-    if (instance.get() == this) instance = {};
+    if (instance.get() == this) instance = nullptr;
 }
 
 void BootRap::Awake() {

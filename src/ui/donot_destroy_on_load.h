@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/behaviour.h"
+#include "engine/engine_local.h"
 #include "engine/object.h"
 
 namespace orbrail {
@@ -12,7 +13,7 @@ namespace orbrail {
 // exist once.
 class DonotDestroyOnLoad : public Behaviour {
   public:
-    static inline Handle<DonotDestroyOnLoad> instance;
+    static inline Instance<DonotDestroyOnLoad> instance;
 
     void Awake() override;
     void OnDestroy() override;

@@ -17,7 +17,7 @@ bool OfferQuitOnBackKey() {
 
 void FirstSceneController::Awake() {
     instance = this;
-    Time::targetFrameRate = 60;
+    engine().SetTargetFrameRate(60);
     CPlayerPrefs::useRijndael(true);
 }
 

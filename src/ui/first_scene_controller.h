@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/behaviour.h"
+#include "engine/engine_local.h"
 #include "engine/object.h"
 
 namespace orbrail {
@@ -14,7 +15,7 @@ bool OfferQuitOnBackKey();
 // answers the back key with the quit dialog.
 class FirstSceneController : public Behaviour {
   public:
-    static inline Handle<FirstSceneController> instance;
+    static inline Instance<FirstSceneController> instance;
 
     void Awake() override;
     void Update() override;
@@ -24,7 +25,7 @@ class FirstSceneController : public Behaviour {
 // social network's launch report belongs to the online services.)
 class Exitgame : public Behaviour {
   public:
-    static inline Handle<Exitgame> instance;
+    static inline Instance<Exitgame> instance;
 
     void Awake() override { instance = this; }
     void Update() override;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/behaviour.h"
+#include "engine/engine_local.h"
 #include "engine/event.h"
 #include "engine/object.h"
 
@@ -15,7 +16,7 @@ namespace orbrail {
 // The scene controllers' scene-entered report reaches onEnterScene.
 class JobWorker : public Behaviour {
   public:
-    static inline Handle<JobWorker> instance;
+    static inline Instance<JobWorker> instance;
 
     std::function<void(const std::string&)> onEnterScene;
     std::function<void()> onLink2Store;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/behaviour.h"
+#include "engine/engine_local.h"
 #include "engine/object.h"
 #include "ui/base_controller.h"
 
@@ -24,7 +25,7 @@ class MapController : public BaseController {
     static constexpr float KEY_STEP = 1.5f;
     static constexpr float PAGE_FRACTION = 0.8f;
 
-    static inline Handle<MapController> instance;
+    static inline Instance<MapController> instance;
 
     // Whether to offer the rating dialog on entering the map, given the unlock mark read
     // when the map was made (the rating rule sets it; none: never).
@@ -64,7 +65,7 @@ class LevelButton : public Behaviour {
 // stored at once, not at the end of the walk).
 class MyAvatar : public Behaviour {
   public:
-    static inline Handle<MyAvatar> instance;
+    static inline Instance<MyAvatar> instance;
     Handle<Node> levelButtons;
     bool walking = false;  // the walk of this visit is under way
 

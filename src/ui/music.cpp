@@ -16,7 +16,7 @@ void Music::Awake() {
 }
 
 void Music::OnDestroy() {
-    if (instance.get() == this) instance = {};
+    if (instance.get() == this) instance = nullptr;
 }
 
 std::string_view Music::Name(Type type) {

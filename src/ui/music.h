@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/behaviour.h"
+#include "engine/engine_local.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 
@@ -21,7 +22,7 @@ class Music : public Behaviour {
     static constexpr float FADE_STEP_SECONDS = 0.1f;
     static constexpr float FADE_STEP = 0.2f;
 
-    static inline Handle<Music> instance;
+    static inline Instance<Music> instance;
 
     // The track that plays or last played; None at first.
     Type currentType = Type::None;

@@ -32,7 +32,7 @@ void ScreenFader::Awake() {
 
 void ScreenFader::OnDestroy() {
     if (Engine::HasCurrent()) SceneManager::sceneLoaded().Remove(this);
-    if (instance.get() == this) instance = {};
+    if (instance.get() == this) instance = nullptr;
 }
 
 std::string_view ScreenFader::StateName(State state) {
@@ -42,7 +42,7 @@ std::string_view ScreenFader::StateName(State state) {
 }
 
 void ScreenFader::Update() {
-    const float p = std::clamp((Time::time - since_) / DURATION, 0.0f, 1.0f);
+    const float p = std::clamp((Time::time() - since_) / DURATION, 0.0f, 1.0f);
     if (state_ == State::FadingOut) alpha_ = p;
     if (state_ == State::FadingIn) alpha_ = 1.0f - p;
     Apply();
@@ -57,7 +57,7 @@ void ScreenFader::Apply() {
 
 void ScreenFader::FadeOut(std::function<void()> onComplete) {
     state_ = State::FadingOut;
-    since_ = Time::time;
+    since_ = Time::time();
     const int serial = ++fadeSerial_;
     Apply();
     Timer::Schedule(this, DURATION, [this, serial, onComplete = std::move(onComplete)] {
@@ -71,7 +71,7 @@ void ScreenFader::FadeOut(std::function<void()> onComplete) {
 
 void ScreenFader::FadeIn(std::function<void()> onComplete) {
     state_ = State::FadingIn;
-    since_ = Time::time;
+    since_ = Time::time();
     const int serial = ++fadeSerial_;
     Apply();
     Timer::Schedule(this, DURATION, [this, serial, onComplete = std::move(onComplete)] {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/behaviour.h"
+#include "engine/engine_local.h"
 #include "engine/object.h"
 
 namespace orbrail {
@@ -20,7 +21,7 @@ class ScreenFader : public Behaviour {
 
     enum class State { Clear, FadingOut, Out, FadingIn };
 
-    static inline Handle<ScreenFader> instance;
+    static inline Instance<ScreenFader> instance;
 
     void Awake() override;
     void Update() override;

@@ -22,7 +22,7 @@ void Sound::Awake() {
 }
 
 void Sound::OnDestroy() {
-    if (instance.get() == this) instance = {};
+    if (instance.get() == this) instance = nullptr;
 }
 
 std::string_view Sound::Name(Others type) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/behaviour.h"
+#include "engine/engine_local.h"
 #include "engine/object.h"
 
 namespace orbrail {
@@ -33,7 +34,7 @@ class Sound : public Behaviour {
     // The volume every game effect is played at.
     static constexpr float EFFECT_VOLUME = 0.5f;
 
-    static inline Handle<Sound> instance;
+    static inline Instance<Sound> instance;
 
     // The effects player's volume: the last effect's; button clicks play at it.
     float volume = 1.0f;

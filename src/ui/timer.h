@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/behaviour.h"
+#include "engine/engine_local.h"
 #include "engine/object.h"
 
 namespace orbrail {
@@ -15,7 +16,7 @@ class Timer {
     using Task = std::function<void()>;
 
     // The owner of the last task scheduled.
-    static inline Handle<Behaviour> behaviour;
+    static inline Instance<Behaviour> behaviour;
 
     static void Schedule(Behaviour* owner, float delay, Task task);
 };

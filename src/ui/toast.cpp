@@ -92,7 +92,7 @@ void Toast::Update() {
     if (!isShowing) return;
     const Animator* a = anim.get();
     const bool shown = a == nullptr || a->GetBool("show");
-    fade_ = shown ? 1.0f : std::max(0.0f, fade_ - Time::deltaTime / HIDE_SECONDS);
+    fade_ = shown ? 1.0f : std::max(0.0f, fade_ - Time::deltaTime() / HIDE_SECONDS);
     if (Node* back = backgroundTransform.get())
         if (auto* sprite = back->GetComponent<SpriteRenderer>()) sprite->color.a = 0.92f * fade_;
     if (TextRenderer* text = messageTransform.get()) text->color.a = fade_;

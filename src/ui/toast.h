@@ -5,6 +5,7 @@
 
 #include "engine/animator.h"
 #include "engine/behaviour.h"
+#include "engine/engine_local.h"
 #include "engine/object.h"
 #include "engine/text_renderer.h"
 
@@ -26,7 +27,7 @@ class Toast : public Behaviour {
     static constexpr float HEIGHT = 0.8f;   // of the background, world units
     static constexpr int ORDER = 400;       // above the dialogs
 
-    static inline Handle<Toast> instance;
+    static inline Instance<Toast> instance;
 
     Handle<Node> backgroundTransform;    // its sprite's width follows the message
     Handle<TextRenderer> messageTransform;

@@ -191,9 +191,9 @@ TEST_F(WindowBot, PressesTheEndPanelsAfterAPause) {
         Main().IncreaseFallingHole();
     Play(1);
     ASSERT_TRUE(Has("revive.decline"));
-    const float shownAt = Time::time;
+    const float shownAt = Time::time();
     const int toComplete = PlayUntil([&] { return CompleteShows(); }, 60 * 5);
-    EXPECT_GE(Time::time - shownAt, WindowAutoplay::PANEL_PAUSE);
+    EXPECT_GE(Time::time() - shownAt, WindowAutoplay::PANEL_PAUSE);
     EXPECT_LT(toComplete, 60 * 3);
     const Handle<MainController> failed = MainController::instance;
     PlayUntil([&] { return !failed; }, 60 * 5);

@@ -23,7 +23,7 @@ class ChainEffectsTest : public ChainTest {
 
 TEST_F(ChainEffectsTest, PauseHoldsTheChainFiveSecondsFromTheFirstPause) {
     StartRolling();
-    const float start = Time::time;
+    const float start = Time::time();
     SphereController::Pause();
     EXPECT_TRUE(SphereController::isPausing);
     EXPECT_FLOAT_EQ(SphereController::endPausedTime, start + Const::PAUSE_TIME);
@@ -34,8 +34,8 @@ TEST_F(ChainEffectsTest, PauseHoldsTheChainFiveSecondsFromTheFirstPause) {
 
     // A second pause moves the end on, but the first one's task still clears the flag.
     SphereController::Pause();
-    EXPECT_FLOAT_EQ(SphereController::endPausedTime, Time::time + Const::PAUSE_TIME);
-    while (Time::time < start + Const::PAUSE_TIME - 0.05f)
+    EXPECT_FLOAT_EQ(SphereController::endPausedTime, Time::time() + Const::PAUSE_TIME);
+    while (Time::time() < start + Const::PAUSE_TIME - 0.05f)
         Frames(1);
     EXPECT_TRUE(SphereController::isPausing);
     EXPECT_EQ(head().position(), held);
@@ -61,7 +61,7 @@ TEST_F(ChainEffectsTest, PauseSparesAnEnteringWaveAndHoldsTheNextOne) {
     // The second wave, due 2 s after the first, waits for the end of the pause.
     const std::size_t firstWave = 3;  // two marbles and a pusher
     ASSERT_TRUE(RunUntil([&] { return path().spheres.size() > firstWave; }, 10.0f));
-    EXPECT_GE(Time::time, end);
+    EXPECT_GE(Time::time(), end);
 }
 
 TEST_F(ChainEffectsTest, BackwardRollsHeadsBackAndReturnsThemToTheirMotion) {
@@ -130,9 +130,9 @@ TEST_F(ChainEffectsTest, SmokeShowsWhileTheFrontMarbleIsNearTheHole) {
         20.0f));
     EXPECT_FALSE(early);
     // Checked every 0.3 s: it comes at the first check after the front marble got near.
-    const float nearSince = Time::time;
+    const float nearSince = Time::time();
     ASSERT_TRUE(RunUntil(smoke, 1.0f));
-    EXPECT_LE(Time::time - nearSince, 0.3f + 1e-3f);
+    EXPECT_LE(Time::time() - nearSince, 0.3f + 1e-3f);
     const glm::vec3 at = path().smokeHole->position();
     EXPECT_EQ(at, path().waypoints().back() - glm::vec3(0.0f, 0.0f, 0.4f));
     // Rolled back out of reach, the smoke goes.

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "chain/chain_random.h"
+#include "engine/engine.h"
 #include "engine/random.h"
 
 namespace orbrail {
@@ -27,6 +28,7 @@ int LongestRun(int sameBallCoef, int maxSameBalls, int draws, int* repeats = nul
 }
 
 TEST(ColourGenerator, RunLimits) {
+    Engine engine;  // the random generator is the engine's
     Random::Seed(11);
     EXPECT_EQ(LongestRun(0, 4, 5000), 1);    // no weight on repeating
     EXPECT_EQ(LongestRun(200, 1, 5000), 1);  // a colour never twice in a row
@@ -38,6 +40,7 @@ TEST(ColourGenerator, RunLimits) {
 }
 
 TEST(ChooseRandomWithProbs, FollowsTheWeights) {
+    Engine engine;  // the random generator is the engine's
     Random::Seed(3);
     const std::array<float, 3> weights = {1.0f, 0.0f, 3.0f};
     std::array<int, 3> counts{};
@@ -50,6 +53,7 @@ TEST(ChooseRandomWithProbs, FollowsTheWeights) {
 }
 
 TEST(GetRandomValues, TakesDistinctEntriesAndStopsWhenEmpty) {
+    Engine engine;  // the random generator is the engine's
     Random::Seed(5);
     std::vector<int> numbers = {2, 3, 4, 5};
     const auto hidden = GetRandomValues(numbers, 3);

@@ -49,7 +49,7 @@ TEST_F(MatchingTest, HitTakesThePlaceTheShotComesToward) {
 TEST_F(MatchingTest, ShotAheadOfAHeadBecomesTheHeadWithItsSpeedAndRamp) {
     const auto seg = Segment({{T::Sphere1}, {T::Sphere2}, {T::Pusher}}, 0.0f, 0.0f);
     Sphere* head = seg[0];
-    path().endSlowDownTime = Time::time + 2.0f;
+    path().endSlowDownTime = Time::time() + 2.0f;
     head->tweeningTo = 1.0f;
     head->SetSpeed(2.0f);  // ramps from 2.0 down to 1.0 over 2 s
 

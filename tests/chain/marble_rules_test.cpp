@@ -420,7 +420,7 @@ TEST_F(SpecialTest, WaveReachingThePusherAheadReplacesItAndRunsFasterUntilItMeet
     Sphere* head = wave[0];
     const auto gone = [&] { return path().IndexOf(pusher.get()) < 0; };
     ASSERT_TRUE(RunUntil(gone, 1.0f));
-    const float boostStart = Time::time;
+    const float boostStart = Time::time();
     EXPECT_FLOAT_EQ(head->speed, 1.0f + Sphere::REPLACE_SPEED);
     EXPECT_TRUE(head->replacingPusher);
     EXPECT_TRUE(GameState::IsReplacingPusher());
@@ -429,7 +429,7 @@ TEST_F(SpecialTest, WaveReachingThePusherAheadReplacesItAndRunsFasterUntilItMeet
     // The boost lasts until the head reaches the rear marble of the wave ahead: 0.52 to
     // close at 4.4 units per second.
     ASSERT_TRUE(RunUntil([&] { return head->leader() != nullptr; }, 1.0f));
-    EXPECT_NEAR(Time::time - boostStart, Sphere::SPACING / 4.4f, 2.5f / 60.0f);
+    EXPECT_NEAR(Time::time() - boostStart, Sphere::SPACING / 4.4f, 2.5f / 60.0f);
     EXPECT_EQ(head->leader(), ahead[1]);
     EXPECT_FALSE(head->replacingPusher);
     EXPECT_FALSE(GameState::IsReplacingPusher());
@@ -574,11 +574,11 @@ TEST_F(ChainTest, PusherFacesThePathAndTheTracerRunsItFirst) {
     Play(Level({Listed("1 2")}, 1.0f, {{{-4, -4, 0}, {0, 0, 0}, {4, -4, 0}}}));
     ASSERT_TRUE(RunUntil([&] { return path().tracer() != nullptr; }, 1.0f));
     const Handle<Sphere> tracer(path().tracer());
-    EXPECT_NEAR(Time::time, 0.5f, 1.0f / 60.0f);
+    EXPECT_NEAR(Time::time(), 0.5f, 1.0f / 60.0f);
     EXPECT_EQ(tracer->type, Sphere::Type::Trace);
     EXPECT_FLOAT_EQ(tracer->speed, kTraceSpeed);
     EXPECT_EQ(path().IndexOf(tracer.get()), -1);
-    const float entered = Time::time;
+    const float entered = Time::time();
     glm::vec3 last = tracer->position();
     float travelled = 0.0f;
     ASSERT_TRUE(RunUntil(
@@ -592,7 +592,7 @@ TEST_F(ChainTest, PusherFacesThePathAndTheTracerRunsItFirst) {
     // It ran the whole path (about 11.3 long) at its speed, ahead of the first wave, and
     // was not counted as fallen.
     EXPECT_GT(travelled, 10.5f);
-    EXPECT_NEAR(Time::time - entered, travelled / kTraceSpeed, 0.1f);
+    EXPECT_NEAR(Time::time() - entered, travelled / kTraceSpeed, 0.1f);
     EXPECT_TRUE(path().spheres.empty());
     EXPECT_EQ(main().numBallFallHoles, 0);
 
@@ -609,7 +609,7 @@ TEST_F(ChainTest, PusherFacesThePathAndTheTracerRunsItFirst) {
                 const glm::vec3 want = glm::normalize(
                     w[static_cast<std::size_t>(pusher->pathIndex + 1)] - pusher->position());
                 const glm::vec3 up = pusher->node()->rotation() * glm::vec3(0, 1, 0);
-                EXPECT_GT(glm::dot(up, want), 0.9999f) << "at " << Time::time;
+                EXPECT_GT(glm::dot(up, want), 0.9999f) << "at " << Time::time();
                 ++checked;
             }
             return false;

@@ -95,21 +95,21 @@ TEST_F(GroupTest, MatchingGapHaltsThenRollsBackAndTheJointExplodesAgain) {
                              2.0f, 0.0f);
     DropOn(T::Sphere1, *seg[3]);
     ASSERT_TRUE(UntilScore(156));
-    const float t0 = Time::time;
+    const float t0 = Time::time();
     const float x0 = seg[2]->position().x;
     EXPECT_TRUE(GameState::IsReversing());
 
-    ASSERT_TRUE(RunUntil([&] { return Time::time >= t0 + 0.25f; }, 1.0f));
+    ASSERT_TRUE(RunUntil([&] { return Time::time() >= t0 + 0.25f; }, 1.0f));
     EXPECT_FLOAT_EQ(seg[2]->position().x, x0);  // halted
     EXPECT_FLOAT_EQ(seg[0]->speed, 0.0f);
 
     ASSERT_TRUE(RunUntil([&] { return seg[0]->direction() == -1; }, 0.1f));
-    EXPECT_GE(Time::time, t0 + 0.3f - 1e-4f);
+    EXPECT_GE(Time::time(), t0 + 0.3f - 1e-4f);
     EXPECT_FLOAT_EQ(seg[0]->speed, Sphere::REVERSE_SPEED);
-    const float t1 = Time::time;
+    const float t1 = Time::time();
     const float x1 = seg[2]->position().x;
     Frames(6);
-    EXPECT_NEAR(x1 - seg[2]->position().x, Sphere::REVERSE_SPEED * (Time::time - t1), 0.02f);
+    EXPECT_NEAR(x1 - seg[2]->position().x, Sphere::REVERSE_SPEED * (Time::time() - t1), 0.02f);
 
     // The rear marble meets the rear segment: S2 S2 S2 explode; then S3 meets S3.
     ASSERT_TRUE(UntilScore(312));

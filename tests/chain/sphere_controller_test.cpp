@@ -179,8 +179,8 @@ TEST_F(ChainTest, SecondPathStartsLaterAndSlowsDownForHalfAsLong) {
         [&] {
             for (int i = 0; i < 2; ++i) {
                 if (start[i] < 0 && !path(i).spheres.empty()) {
-                    start[i] = Time::time;
-                    slowDown[i] = path(i).endSlowDownTime - Time::time;
+                    start[i] = Time::time();
+                    slowDown[i] = path(i).endSlowDownTime - Time::time();
                 }
             }
             return start[0] >= 0 && start[1] >= 0;
@@ -193,7 +193,7 @@ TEST_F(ChainTest, SecondPathStartsLaterAndSlowsDownForHalfAsLong) {
 
     Play(Level({Listed("1 2")}), 5);
     ASSERT_TRUE(RunUntil([&] { return !path().spheres.empty(); }, 10.0f));
-    EXPECT_NEAR(path().endSlowDownTime - Time::time, 5.0f, 1e-4f);
+    EXPECT_NEAR(path().endSlowDownTime - Time::time(), 5.0f, 1e-4f);
 }
 
 TEST_F(ChainTest, BackwardEffectHoldsNewWavesButNotAStartedOne) {
@@ -257,7 +257,7 @@ TEST_F(ChainTest, EntryRampAndSpeedChanges) {
     EXPECT_FLOAT_EQ(head->speed, Sphere::ENTRY_SPEED);
     ASSERT_TRUE(head->tweeningTo.has_value());
     float previous = head->speed;
-    while (Time::time < end + 0.1f) {
+    while (Time::time() < end + 0.1f) {
         Frames(1);
         EXPECT_LE(head->speed, previous + 1e-6f);
         previous = head->speed;

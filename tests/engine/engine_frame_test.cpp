@@ -163,9 +163,9 @@ TEST_F(FrameTest, FixedStepsKeepExactTimeOverLongRuns) {
     const long before = s->count;
     Frames(60 * 600);  // ten minutes of 1/60 s frames
     EXPECT_EQ(s->count - before, 50 * 600);
-    EXPECT_EQ(Time::frameCount, 60 * 600 + 1);
-    EXPECT_EQ(Time::ticks, (60 * 600 + 1) * Time::HEADLESS_FRAME_TICKS);
-    EXPECT_NEAR(Time::time, 600.0 + 1.0 / 60.0, 1e-4);
+    EXPECT_EQ(Time::frameCount(), 60 * 600 + 1);
+    EXPECT_EQ(Time::ticks(), (60 * 600 + 1) * Time::HEADLESS_FRAME_TICKS);
+    EXPECT_NEAR(Time::time(), 600.0 + 1.0 / 60.0, 1e-4);
 }
 
 TEST_F(FrameTest, TemplatesAwakeAfterPlacementAtTheGivenPosition) {

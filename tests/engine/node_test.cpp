@@ -9,6 +9,7 @@
 #include "engine/animator.h"
 #include "engine/camera.h"
 #include "engine/input.h"
+#include "engine/engine.h"
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "support/engine_test.h"
@@ -107,6 +108,7 @@ TEST_F(NodeTest, AnimatorRecordsTriggersFlagsAndStates) {
 }
 
 TEST(RandomTest, TheSameSeedGivesTheSameDraws) {
+    Engine engine;  // the random generator is the engine's
     auto draws = [](std::uint64_t seed) {
         Random::Seed(seed);
         std::vector<float> out;

@@ -20,7 +20,7 @@ class RoutineTest : public EngineTest {
     Routine Steps(std::string name, float seconds) {
         log.push_back(name + ":begin");
         co_await Wait(seconds);
-        log.push_back(name + ":" + std::to_string(Time::frameCount));
+        log.push_back(name + ":" + std::to_string(Time::frameCount()));
     }
 };
 
@@ -50,11 +50,11 @@ TEST_F(RoutineTest, NextFrameUntilAndZeroWaitResumeFromTheNextFrameOn) {
     // A named lambda: a coroutine keeps a reference to it, not its captures.
     const auto body = [&]() -> Routine {
         co_await NextFrame();
-        frames.push_back(Time::frameCount);
+        frames.push_back(Time::frameCount());
         co_await Wait(0.0f);
-        frames.push_back(Time::frameCount);
+        frames.push_back(Time::frameCount());
         co_await Until([&] { return flag; });
-        frames.push_back(Time::frameCount);
+        frames.push_back(Time::frameCount());
     };
     owner->StartRoutine(body());
     Frames(1);
@@ -75,9 +75,9 @@ TEST_F(RoutineTest, AwaitsNestedRoutinesAndHandles) {
     // A named lambda: a coroutine keeps a reference to it, not its captures.
     const auto body = [&]() -> Routine {
         co_await child();
-        log.push_back("after child " + std::to_string(Time::frameCount));
+        log.push_back("after child " + std::to_string(Time::frameCount()));
         co_await other;
-        log.push_back("after other " + std::to_string(Time::frameCount));
+        log.push_back("after other " + std::to_string(Time::frameCount()));
     };
     owner->StartRoutine(body());
     Frames(40);
@@ -136,9 +136,9 @@ TEST_F(RoutineTest, StopRoutineAndStopAll) {
 TEST_F(RoutineTest, DelayedCallsOnceAndRepeatingByName) {
     std::vector<std::string> calls;
     owner->Invoke("once", 0.25f,
-                  [&] { calls.push_back("once " + std::to_string(Time::frameCount)); });
+                  [&] { calls.push_back("once " + std::to_string(Time::frameCount())); });
     owner->InvokeRepeating("tick", 0.1f, 0.2f,
-                           [&] { calls.push_back("tick " + std::to_string(Time::frameCount)); });
+                           [&] { calls.push_back("tick " + std::to_string(Time::frameCount())); });
     EXPECT_TRUE(owner->IsInvoking("once"));
     EXPECT_TRUE(owner->IsInvoking());
     Frames(30);  // ticks at 0.1, 0.3, 0.5 s = frames 6, 18, 30; once at 0.25 s = frame 15

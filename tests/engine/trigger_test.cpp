@@ -6,6 +6,7 @@
 
 #include "engine/collider.h"
 #include "engine/overlap_grid.h"
+#include "engine/engine.h"
 #include "engine/random.h"
 #include "support/engine_test.h"
 
@@ -136,6 +137,7 @@ TEST(OverlapTest, ShapesTouchingCountAndRotatedBoxes) {
 }
 
 TEST(OverlapTest, GridFindsExactlyThePairsOfTheBruteForce) {
+    Engine engine;  // the random generator is the engine's
     // 40 volumes take the all-pairs path, 400 the grid.
     for (const int count : {40, 400}) {
         Random::Seed(11);

@@ -95,12 +95,12 @@ TEST_F(ShooterTest, HeldPointerFiresAgainAsSoonAsFlightAndReplaceHaveEnded) {
 
     // A flight that ends at once leaves the shot waiting for the 0.2-s replace.
     const Handle<Sphere> second = shooter().flyingBall;
-    const float fired = Time::time;
+    const float fired = Time::time();
     Destroy(second->node());
     GameState::EndFlying();
     ASSERT_TRUE(RunUntil([&] { return shooter().flyingBall != second; }, 1.0f));
-    EXPECT_GE(Time::time - fired, BallShooter::MOVE_TIME - 1e-4f);
-    EXPECT_LE(Time::time - fired, BallShooter::MOVE_TIME + 2.0f / 60.0f);
+    EXPECT_GE(Time::time() - fired, BallShooter::MOVE_TIME - 1e-4f);
+    EXPECT_LE(Time::time() - fired, BallShooter::MOVE_TIME + 2.0f / 60.0f);
 }
 
 TEST_F(ShooterTest, PressOnTheCannonSwapsAndNeverFires) {

@@ -112,7 +112,7 @@ TEST_F(ItemTest, DropDecision) {
         Random::Seed(seed);
         main().SpawnRandomItem(group);
         EXPECT_EQ(main().numItems, c.itemsBefore + (c.counted ? 1 : 0));
-        EXPECT_FLOAT_EQ(main().lastItemTime, c.counted ? Time::time : 0.0f);
+        EXPECT_FLOAT_EQ(main().lastItemTime, c.counted ? Time::time() : 0.0f);
         const auto items = Items();
         ASSERT_EQ(items.size(), c.placed ? 1u : 0u);
         if (c.placed) {
@@ -255,7 +255,7 @@ class RainTest : public ItemTest {
   protected:
     void Watch() {
         for (FallingBomb* b : FindObjectsOfType<FallingBomb>()) {
-            if (seen.insert(b->id()).second) drops.push_back(Time::time);
+            if (seen.insert(b->id()).second) drops.push_back(Time::time());
         }
     }
     void RunWatching(float seconds) {
@@ -283,7 +283,7 @@ TEST_F(RainTest, SixBombsAtLeastAGapApartAndTheLockUntilAGapAfterTheLast) {
     for (int f = 0; f < 15 * 60; ++f) {
         Frames(1);
         Watch();
-        if (dropping() > 0) lockedUntil = Time::time;
+        if (dropping() > 0) lockedUntil = Time::time();
     }
     ASSERT_EQ(drops.size(), 6u);
     for (std::size_t i = 1; i < drops.size(); ++i)
@@ -309,13 +309,14 @@ TEST_F(RainTest, WaitsWhileThePlayStateIsNotNormalAndEndsOnAnEmptyBoard) {
     EXPECT_TRUE(drops.empty());
     EXPECT_EQ(dropping(), 1);
     GameState::EndReversing();
-    const float resumed = Time::time;
+    const float resumed = Time::time();
     RunWatching(0.2f);
     ASSERT_EQ(drops.size(), 1u);
     EXPECT_LE(drops[0] - resumed, MonoUtils::RAIN_POLL + 0.02f);
 }
 
 TEST(RainTarget, OneOrTwoPositionsGiveTheFirstAndLongerListsNeverTheLast) {
+    Engine engine;  // the random generator is the engine's
     const std::vector<glm::vec3> one = {{1, 0, 0}};
     const std::vector<glm::vec3> two = {{1, 0, 0}, {2, 0, 0}};
     std::vector<glm::vec3> seven;

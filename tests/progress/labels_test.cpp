@@ -39,7 +39,7 @@ class LabelTest : public EngineTest {
         for (int i = 0; i < frames; ++i) {
             Frames(1);
             if (changes.empty() || changes.back().second != text->text) {
-                changes.push_back({Time::frameCount, text->text});
+                changes.push_back({Time::frameCount(), text->text});
             }
         }
     }

@@ -69,14 +69,14 @@ TEST_F(SceneFlowTest, TheFaderCoversTheScreenFromTheFadeOutUntilTheFadeInHasEnde
     ASSERT_NE(fader, nullptr);
     EXPECT_FALSE(fader->Covering());
     CUtils::LoadScene(1, true);
-    const float start = Time::time;
+    const float start = Time::time();
     float loadedAt = -1.0f;
     float clearAt = -1.0f;
     for (int f = 0; f < 120 && clearAt < 0.0f; ++f) {
         Frames(1);
-        if (loadedAt < 0.0f && SceneManager::GetActiveSceneIndex() == 1) loadedAt = Time::time;
+        if (loadedAt < 0.0f && SceneManager::GetActiveSceneIndex() == 1) loadedAt = Time::time();
         if (!fader->Covering()) {
-            clearAt = Time::time;
+            clearAt = Time::time();
         } else {
             EXPECT_TRUE(loadedAt < 0.0f || fader->state() != ScreenFader::State::FadingOut);
         }

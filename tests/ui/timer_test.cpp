@@ -19,7 +19,7 @@ class TimerTest : public EngineTest {
     std::vector<std::string> ran;
 
     Timer::Task Record(std::string name) {
-        return [this, name] { ran.push_back(name + "@" + std::to_string(Time::frameCount)); };
+        return [this, name] { ran.push_back(name + "@" + std::to_string(Time::frameCount())); };
     }
 };
 
