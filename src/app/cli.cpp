@@ -1,6 +1,12 @@
 #include "app/cli.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
 #include <iostream>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -45,6 +51,7 @@ int RunGame(const GlobalOptions& options) {
 }
 
 int RunCli(int argc, char** argv, const std::vector<CommandAdder>& commands) {
+    KeepStandardStreamsOpen();
     GlobalOptions options;
     CLI::App app{"Orbrail, a marble shooter. Without a subcommand it plays the game.", "orbrail"};
     app.set_version_flag("--version", std::string("orbrail ") + ORBRAIL_VERSION);
@@ -52,9 +59,10 @@ int RunCli(int argc, char** argv, const std::vector<CommandAdder>& commands) {
     app.fallthrough();
     app.add_flag("--headless", options.headless,
                  "Run without window, audio device or GPU, frames of exactly 1/60 s");
-    std::uint64_t seed = 0;
-    CLI::Option* seedOption =
-        app.add_option("--seed", seed, "Seed of the random generator (random when absent)");
+    // Read as text: the number reader would take "-1" and numbers past the range as 2^64-1.
+    std::string seedText;
+    CLI::Option* seedOption = app.add_option(
+        "--seed", seedText, "Seed of the random generator, 0 to 2^64-1 (random when absent)");
     int frames = 0;
     CLI::Option* framesOption =
         app.add_option("--frames", frames, "Frames to run (headless default: 600)")
@@ -81,7 +89,18 @@ int RunCli(int argc, char** argv, const std::vector<CommandAdder>& commands) {
     }
 
     options.seedGiven = seedOption->count() > 0;
-    options.seed = options.seedGiven ? seed : FreshSeed();
+    if (options.seedGiven) {
+        const auto seed = ParseSeed(seedText);
+        if (!seed) {
+            std::cerr << "orbrail: --seed must be a whole number from 0 to "
+                      << std::numeric_limits<std::uint64_t>::max() << ", found \"" << seedText
+                      << "\"\n";
+            return 2;
+        }
+        options.seed = *seed;
+    } else {
+        options.seed = FreshSeed();
+    }
     if (framesOption->count() > 0) options.frames = frames;
     options.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
     options.assetDir = assetDir.empty() ? Resources::Root() : std::filesystem::path(assetDir);
@@ -89,9 +108,47 @@ int RunCli(int argc, char** argv, const std::vector<CommandAdder>& commands) {
     // stdout is kept for JSON lines; the seed goes to stderr.
     std::cerr << "orbrail: seed " << options.seed << "\n";
 
-    for (const Command& c : made)
-        if (c.app != nullptr && c.app->parsed() && c.run) return c.run();
-    return RunGame(options);
+    int result = -1;
+    for (const Command& c : made) {
+        if (c.app != nullptr && c.app->parsed() && c.run) {
+            result = c.run();
+            break;
+        }
+    }
+    if (result < 0) result = RunGame(options);
+    return CheckedStandardOutput(result, std::cout, std::cerr);
+}
+
+std::optional<std::uint64_t> ParseSeed(std::string_view text) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || text.front() < '0' || text.front() > '9' || error != std::errc() ||
+        stop != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+int CheckedStandardOutput(int result, std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (out) return result;
+    err << "orbrail: cannot write the standard output (closed or full)\n";
+    return result == 0 ? 1 : result;
+}
+
+void KeepStandardStreamsOpen() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            // Read-only, so that writes to a closed standard stream still fail (and are
+            // reported) instead of landing in the file that would take its number.
+            const int opened = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (opened >= 0 && opened != fd) {
+                dup2(opened, fd);
+                close(opened);
+            }
+        }
+    }
 }
 
 }  // namespace orbrail

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -26,5 +30,17 @@ int RunCli(int argc, char** argv, const std::vector<CommandAdder>& commands);
 // The game without a subcommand: headless runs an empty scene for the frames asked and
 // prints {"summary":true,"frames":N,"seed":S} on stdout.
 int RunGame(const GlobalOptions& options);
+
+// The --seed text as a seed: decimal digits only, 0 to 2^64-1; nothing otherwise (a sign,
+// a number past the range, any other character).
+std::optional<std::uint64_t> ParseSeed(std::string_view text);
+
+// The exit code once standard output is flushed: `result`, or 1 with a message on `err`
+// when anything written to `out` was lost (a closed stream, a full disk).
+int CheckedStandardOutput(int result, std::ostream& out, std::ostream& err);
+
+// Opens /dev/null read-only on each standard stream that is closed, so that no file the
+// run opens takes its number and writes to it still fail.
+void KeepStandardStreamsOpen();
 
 }  // namespace orbrail

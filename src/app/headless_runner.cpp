@@ -222,14 +222,20 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
         const bool lastFrame = ended || frame == options.frames;
         if ((dump != nullptr && frame % every == 0) || lastFrame) {
             const auto snapshot = Snapshot(frame);
-            if (dump != nullptr && frame % every == 0) *dump << snapshot.dump() << "\n";
+            if (dump != nullptr && frame % every == 0) *dump << snapshot.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
             last = StateText(snapshot);
         }
         if (ended) break;
     }
     if (frame == 0) last = StateText(Snapshot(0));
     if (dump != nullptr) dump->flush();
-    if (options.record && !recordFile) {
+    if (dumpFile.is_open()) dumpFile.close();
+    if (dumpFile.fail()) {
+        err << "orbrail: cannot write dump file " << *options.dump << " (a full disk?)\n";
+        return 1;
+    }
+    if (recordFile.is_open()) recordFile.close();
+    if (options.record && recordFile.fail()) {
         err << "orbrail: cannot write record file " << options.record->string() << "\n";
         return 1;
     }
@@ -247,8 +253,13 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
                                             {"score", score != nullptr ? score->number() : 0},
                                             {"stars", bar != nullptr ? bar->GetReachedTarget() : 0},
                                             {"hash", StateHash(last)}};
-    out << summary.dump() << "\n";
+    // A file name need not be UTF-8: its bytes that are not show as U+FFFD.
+    out << summary.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     out.flush();
+    if (!out) {
+        err << "orbrail: cannot write the standard output (closed or full)\n";
+        return 1;
+    }
     return 0;
 }
 

@@ -202,7 +202,7 @@ ojson Controls() {
 
 std::string StateText(nlohmann::ordered_json snapshot) {
     snapshot.erase("sounds");
-    return snapshot.dump();
+    return snapshot.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 nlohmann::ordered_json Snapshot(long long frame) {

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,60 @@ TEST(CliTest, SeedIsDrawnWhenAbsentAndVersionAndErrorsAreReported) {
     EXPECT_NE(Orbrail("--headless --frames -1").code, 0);
     EXPECT_NE(Orbrail("--headless --frames lots").code, 0);
     EXPECT_NE(Orbrail("--no-such-option").code, 0);
+}
+
+TEST(CliTest, SeedsOutsideTheRangeAreRefused) {
+    for (const char* seed : {"-1", "18446744073709551616", "1e3", "0x10", "+5", "7 8"}) {
+        SCOPED_TRACE(seed);
+        EXPECT_EQ(Orbrail(std::string("--headless --frames 1 --seed '") + seed + "'" +
+                          DataDirArg())
+                      .code,
+                  2);
+    }
+    const Outcome top =
+        Orbrail("--headless --frames 1 --seed 18446744073709551615" + DataDirArg());
+    ASSERT_EQ(top.code, 0);
+    EXPECT_EQ(nlohmann::json::parse(top.out)["seed"], 18446744073709551615ull);
+}
+
+// Output that could not be written, and input that is no file, are failures with a message.
+TEST(CliTest, LostOutputAndInputsThatAreNoFilesFail) {
+    const std::string level = " --level 1 --frames 2" + DataDirArg();
+    const struct {
+        std::string args;
+        int code;
+    } cases[] = {
+        {"--headless" + level + " --dump /dev/full", 1},
+        // The bot presses within these 300 frames, so there is something to record.
+        {"--headless --level 1 --frames 300 --seed 3 --autoplay --record /dev/full" +
+             DataDirArg(),
+         1},
+        {"--headless" + level + " >/dev/full", 1},
+        {"--headless" + level + " >&-", 1},
+        {"--headless" + level + " --script /tmp", 2},
+        {"--headless --level-file /tmp --frames 2" + DataDirArg(), 2},
+        {"--screenshot /dev/full --level 1 --at 0.1 --size 64x64", 1},
+        {"validate /dev/zero", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(Orbrail(c.args).code, c.code);
+    }
+}
+
+// A level file's name is any bytes; the summary line stays valid JSON.
+TEST(CliTest, ALevelFileNameThatIsNotUtf8IsSummarised) {
+    const std::string dir = testing::TempDir() + "orbrail_cli_names";
+    std::filesystem::create_directories(dir);
+    const std::string file = dir + "/level_\xff\xfe.json";
+    std::filesystem::copy_file(ORBRAIL_SOURCE_DIR "/assets/levels/test_straight.json", file,
+                               std::filesystem::copy_options::overwrite_existing);
+    const Outcome r = Orbrail("--headless --frames 2 --level-file '" + file + "'" + DataDirArg());
+    EXPECT_EQ(r.code, 0);
+    const auto summary = nlohmann::json::parse(r.out);
+    EXPECT_NE(summary["level"].get<std::string>().find("level_\uFFFD"), std::string::npos)
+        << summary["level"];
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CliTest, GlobalOptionsGoBeforeOrAfterASubcommand) {
