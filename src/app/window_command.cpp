@@ -25,6 +25,7 @@ struct WindowArgs {
     bool fullBoard = false;
     bool demoArt = false;
     int benchFrames = 0;
+    bool benchStartup = false;
 };
 
 // Another adder may already have made --level / --level-file; then its values are read.
@@ -72,6 +73,8 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
     CLI::Option* bench = app.add_option("--bench-frames", args->benchFrames,
                                         "Measure N frames in the window and print the figures")
                              ->check(CLI::Range(1, 1000000));
+    app.add_flag("--bench-startup", args->benchStartup,
+                 "Open the window, show the first frame, print the time it took and quit");
     if (CLI::Option* autoplay = Find(app, "--autoplay")) {
         autoplay->description(
             "The bot plays the level: headless, in a screenshot, or in the window (where A "
@@ -131,6 +134,7 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
         if (!w.level.levelFile && !w.level.fullBoard && !w.level.demoArt)
             w.dataDir = options.dataDir;
         w.settingsDir = options.dataDir;
+        w.benchStartup = args->benchStartup;
         return RunWindow(w, std::cout, std::cerr);
     };
     return command;

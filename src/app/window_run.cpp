@@ -99,6 +99,15 @@ sdl::WindowOptions ChooseRenderer(const WindowRunOptions& options, std::ostream&
     return w;
 }
 
+// As early in the process as the program's own code runs: start-up is measured from here.
+const std::chrono::steady_clock::time_point PROCESS_START = std::chrono::steady_clock::now();
+
+double SinceStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                     PROCESS_START)
+        .count();
+}
+
 // How long a paused window that stands still waits for an event before it looks again.
 constexpr int PAUSED_WAIT_MS = 100;
 
@@ -140,6 +149,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     }
     if (window->probed() && options.settingsDir)
         KeepProbe(*options.settingsDir / std::string(RENDERER_PROBE_FILE), *window->probed());
+    const double windowMs = SinceStart();
     // The window's place, size and fullscreen are kept in the saved game when the run ends.
     struct PlacementKeeper {
         sdl::SdlWindow& window;
@@ -162,7 +172,11 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     renderer->SetSymbols(!options.noSymbols && SettingsDialog::SymbolsOn());
     sdl::SdlRenderer* drawing = renderer.get();
     engine.SetRenderer(std::move(renderer));
-    std::unique_ptr<Audio> audio = sdl::OpenAudioOrSilence();
+    // Synthesised music loops are kept in the data folder's cache between runs.
+    std::optional<std::filesystem::path> cache;
+    if (options.settingsDir) cache = *options.settingsDir / "cache";
+    std::unique_ptr<Audio> audio = sdl::OpenAudioOrSilence(cache);
+    const double audioMs = SinceStart();
     auto* mixer = dynamic_cast<sdl::SdlAudio*>(audio.get());
     engine.SetAudio(std::move(audio));
     // The settings dialog's display switches act on this window.
@@ -245,6 +259,15 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
             const std::vector<SDL_Rect> changes = drawing->TakeChanges();
             stillWhilePaused = changes.empty();
             window->Present(changes);
+        }
+        if (options.benchStartup && !skipped) {
+            const nlohmann::json startup = {{"startup", true},
+                                            {"renderer", window->software() ? "software" : "accelerated"},
+                                            {"windowMs", windowMs},
+                                            {"audioMs", audioMs},
+                                            {"firstFrameMs", SinceStart()}};
+            out << startup.dump() << "\n";
+            break;
         }
         const auto end = std::chrono::steady_clock::now();
         if (options.benchFrames && frame < WARM_UP_FRAMES) {

@@ -30,6 +30,8 @@ struct WindowRunOptions {
     std::optional<std::filesystem::path> settingsDir;
     // Measure N frames and print {"bench":true,...} with frame-time figures on `out`.
     std::optional<int> benchFrames;
+    // Show the first frame, print {"startup":true,"firstFrameMs":...} on `out` and stop.
+    bool benchStartup = false;
     // The bot plays from the first frame (WindowAutoplay); on a level it can be switched on
     // and off with the A key either way.
     bool autoplay = false;

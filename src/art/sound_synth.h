@@ -30,6 +30,9 @@ Pcm SynthesizeEffect(std::string_view name);
 // repeats without a seam.
 std::vector<std::string> MusicNames();
 Pcm SynthesizeMusic(std::string_view name);
+// Changes whenever SynthesizeMusic would give other samples: kept copies of older ones are
+// then made anew.
+inline constexpr int MUSIC_VERSION = 1;
 
 // A RIFF/WAVE file image of the samples (for loading through SDL2_mixer).
 std::vector<std::uint8_t> ToWav(const Pcm& pcm);

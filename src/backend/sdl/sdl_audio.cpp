@@ -5,6 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
 
 #include "art/sound_synth.h"
 #include "platform/log.h"
@@ -26,9 +33,72 @@ Mix_Chunk* LoadWav(const std::vector<std::uint8_t>& wav) {
     return Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
 }
 
+// A kept loop: a WAV file whose name carries the synthesiser's version. One that is not a
+// whole RIFF file (cut short by a crash, say) is not used.
+std::filesystem::path KeptLoop(const std::filesystem::path& dir, const std::string& name) {
+    return dir / ("music-v" + std::to_string(art::MUSIC_VERSION) + "-" + name + ".wav");
+}
+
+std::vector<std::uint8_t> ReadKeptLoop(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    std::uint32_t riff = 0;
+    if (bytes.size() < 44 || std::memcmp(bytes.data(), "RIFF", 4) != 0) return {};
+    std::memcpy(&riff, bytes.data() + 4, 4);
+    if (static_cast<std::size_t>(riff) + 8 != bytes.size()) return {};
+    return bytes;
+}
+
+void KeepLoop(const std::filesystem::path& file, const std::vector<std::uint8_t>& wav) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    const std::filesystem::path temp = file.string() + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(wav.data()),
+                  static_cast<std::streamsize>(wav.size()));
+        if (!out) return;
+    }
+    std::filesystem::rename(temp, file, ec);
+}
+
 }  // namespace
 
-std::unique_ptr<SdlAudio> SdlAudio::Open() {
+// The music loops asked for and made, shared by the audio and the worker thread that makes
+// them. The worker is detached: it outlives the audio when a loop is still being made.
+struct SdlAudio::MusicMaker {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::string> asked;                            // still to make, in order
+    std::map<std::string, std::vector<std::uint8_t>> made;   // WAV images not loaded yet
+    std::vector<std::string> known;                           // asked for once
+    bool stop = false;
+    std::optional<std::filesystem::path> cacheDir;
+
+    static void Work(std::shared_ptr<MusicMaker> self) {
+        std::unique_lock lock(self->mutex);
+        while (true) {
+            self->wake.wait(lock, [&] { return self->stop || !self->asked.empty(); });
+            if (self->stop) return;
+            const std::string name = self->asked.front();
+            self->asked.pop_front();
+            const std::optional<std::filesystem::path> dir = self->cacheDir;
+            lock.unlock();
+            std::vector<std::uint8_t> wav;
+            if (dir) wav = ReadKeptLoop(KeptLoop(*dir, name));
+            if (wav.empty()) {
+                wav = art::ToWav(art::SynthesizeMusic(name));
+                if (dir && !wav.empty()) KeepLoop(KeptLoop(*dir, name), wav);
+            }
+            lock.lock();
+            self->made[name] = std::move(wav);
+        }
+    }
+};
+
+std::unique_ptr<SdlAudio> SdlAudio::Open(std::optional<std::filesystem::path> cacheDir) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Debug::Log(std::string("audio: no audio system, running silently: ") + SDL_GetError());
         return nullptr;
@@ -46,18 +116,23 @@ std::unique_ptr<SdlAudio> SdlAudio::Open() {
             audio->effects_[name] = chunk;
         }
     }
-    audio->pendingMusic_ = std::async(std::launch::async, [] {
-        std::map<std::string, std::vector<std::uint8_t>> wavs;
-        for (const std::string& name : art::MusicNames()) {
-            wavs[name] = art::ToWav(art::SynthesizeMusic(name));
-        }
-        return wavs;
-    });
+    audio->maker_ = std::make_shared<MusicMaker>();
+    audio->maker_->cacheDir = std::move(cacheDir);
+    try {
+        std::thread(MusicMaker::Work, audio->maker_).detach();
+    } catch (const std::system_error& e) {
+        Debug::Log(std::string("audio: no thread for the music, playing none: ") + e.what());
+        audio->maker_.reset();
+    }
     return audio;
 }
 
 SdlAudio::~SdlAudio() {
-    if (pendingMusic_.valid()) pendingMusic_.wait();
+    if (maker_) {
+        const std::lock_guard lock(maker_->mutex);
+        maker_->stop = true;
+        maker_->wake.notify_all();
+    }
     Mix_HaltChannel(-1);
     for (auto& [name, chunk] : effects_)
         Mix_FreeChunk(chunk);
@@ -86,14 +161,22 @@ void SdlAudio::StopLoopingEffect() {
     Mix_HaltChannel(LOOP_CHANNEL);
 }
 
-Mix_Chunk* SdlAudio::Music(const std::string& name, bool wait) {
-    if (pendingMusic_.valid()) {
-        if (!wait && pendingMusic_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            return nullptr;
+Mix_Chunk* SdlAudio::Music(const std::string& name) {
+    if (auto it = music_.find(name); it != music_.end()) return it->second;
+    if (!maker_) return nullptr;
+    std::map<std::string, std::vector<std::uint8_t>> made;
+    {
+        const std::lock_guard lock(maker_->mutex);
+        made.swap(maker_->made);
+        auto& known = maker_->known;
+        if (made.count(name) == 0 && std::find(known.begin(), known.end(), name) == known.end()) {
+            known.push_back(name);
+            maker_->asked.push_back(name);
+            maker_->wake.notify_one();
         }
-        for (auto& [n, wav] : pendingMusic_.get()) {
-            if (Mix_Chunk* chunk = LoadWav(wav)) music_[n] = chunk;
-        }
+    }
+    for (auto& [n, wav] : made) {
+        if (Mix_Chunk* chunk = wav.empty() ? nullptr : LoadWav(wav)) music_[n] = chunk;
     }
     auto it = music_.find(name);
     return it == music_.end() ? nullptr : it->second;
@@ -103,7 +186,7 @@ void SdlAudio::StartMusic() {
     Mix_HaltChannel(MUSIC_CHANNEL);
     musicStarted_ = false;
     if (musicName_.empty()) return;
-    Mix_Chunk* chunk = Music(musicName_, false);
+    Mix_Chunk* chunk = Music(musicName_);
     if (chunk == nullptr) return;  // still being made: Poll starts it
     Mix_PlayChannel(MUSIC_CHANNEL, chunk, -1);
     musicStarted_ = true;
@@ -151,8 +234,8 @@ void SdlAudio::Poll() {
     if (!musicStarted_ && !musicName_.empty()) StartMusic();
 }
 
-std::unique_ptr<Audio> OpenAudioOrSilence() {
-    if (auto audio = SdlAudio::Open()) return audio;
+std::unique_ptr<Audio> OpenAudioOrSilence(std::optional<std::filesystem::path> cacheDir) {
+    if (auto audio = SdlAudio::Open(std::move(cacheDir))) return audio;
     return std::make_unique<SilentAudio>();
 }
 

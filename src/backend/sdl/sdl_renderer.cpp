@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 
 #include <glm/gtc/quaternion.hpp>
@@ -81,7 +82,10 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::shared_ptr<Fonts> fonts, S
     }
     if (fonts_) {
         std::weak_ptr<Fonts> weak = fonts_;
-        options_.text = [weak](std::string_view text, int height) {
+        // Pictures are drawn on several threads at once, and SDL_ttf is not made for that.
+        auto lock = std::make_shared<std::mutex>();
+        options_.text = [weak, lock](std::string_view text, int height) {
+            const std::lock_guard guard(*lock);
             auto f = weak.lock();
             return f ? f->Render(text, height) : art::Image{};
         };
@@ -162,20 +166,58 @@ SdlRenderer::Texture SdlRenderer::Upload(const art::Image& image) {
     return t;
 }
 
-const SdlRenderer::Texture* SdlRenderer::Picture(const std::string& name, int width, int height) {
+SdlRenderer::PictureSize SdlRenderer::SizeOf(const std::string& name, int width, int height) {
     // Large pictures (backgrounds, the track) are drawn at their exact size: they seldom
     // change size, and shown unscaled they are copied rather than resampled.
-    const int longer = std::max(width, height) > 256 ? std::max(width, height)
-                                                     : SizeStep(std::max({width, height, 1}));
+    PictureSize size;
+    size.longer = std::max(width, height) > 256 ? std::max(width, height)
+                                                : SizeStep(std::max({width, height, 1}));
     const float aspect =
         static_cast<float>(std::max(width, 1)) / static_cast<float>(std::max(height, 1));
-    int w = longer, h = longer;
+    size.width = size.height = size.longer;
     if (aspect >= 1.0f)
-        h = std::max(1, static_cast<int>(std::lround(static_cast<float>(longer) / aspect)));
+        size.height =
+            std::max(1, static_cast<int>(std::lround(static_cast<float>(size.longer) / aspect)));
     else
-        w = std::max(1, static_cast<int>(std::lround(static_cast<float>(longer) * aspect)));
-    const std::string key = name + "@" + std::to_string(w) + "x" + std::to_string(h);
-    if (auto it = pictures_.find(key); it != pictures_.end()) return &it->second;
+        size.width =
+            std::max(1, static_cast<int>(std::lround(static_cast<float>(size.longer) * aspect)));
+    size.key = name + "@" + std::to_string(size.width) + "x" + std::to_string(size.height);
+    return size;
+}
+
+void SdlRenderer::DrawMissingPictures(const std::vector<DrawItem>& items) {
+    struct Job {
+        const std::string* name;
+        PictureSize size;
+        art::Image image;
+    };
+    std::vector<Job> jobs;
+    for (const DrawItem& item : items) {
+        if (item.sprite == nullptr || item.Rolled()) continue;
+        const std::string& name = item.sprite->sprite;
+        PictureSize size = SizeOf(name, static_cast<int>(std::ceil(std::abs(item.pixels.x))),
+                                  static_cast<int>(std::ceil(std::abs(item.pixels.y))));
+        if (pictures_.count(size.key) != 0 || LooksLikeFile(name)) continue;
+        if (std::any_of(jobs.begin(), jobs.end(),
+                        [&](const Job& j) { return j.size.key == size.key; }))
+            continue;
+        jobs.push_back({&name, std::move(size), {}});
+    }
+    // A lone picture is drawn where it is needed.
+    if (jobs.size() < 2) return;
+    workers_.Run(static_cast<int>(jobs.size()), [&](int i) {
+        Job& job = jobs[static_cast<std::size_t>(i)];
+        job.image = art::DrawPicture(*job.name, job.size.width, job.size.height, options_);
+    });
+    for (Job& job : jobs) {
+        if (!job.image.Empty()) Keep(*job.name, job.size, std::move(job.image));
+    }
+}
+
+const SdlRenderer::Texture* SdlRenderer::Picture(const std::string& name, int width, int height) {
+    const PictureSize size = SizeOf(name, width, height);
+    if (auto it = pictures_.find(size.key); it != pictures_.end()) return &it->second;
+    const int w = size.width, h = size.height;
 
     art::Image image = art::DrawPicture(name, w, h, options_);
     if (image.Empty() && LooksLikeFile(name)) {
@@ -199,10 +241,15 @@ const SdlRenderer::Texture* SdlRenderer::Picture(const std::string& name, int wi
         }
         return nullptr;
     }
+    return Keep(name, size, std::move(image));
+}
+
+const SdlRenderer::Texture* SdlRenderer::Keep(const std::string& name, const PictureSize& size,
+                                              art::Image image) {
     std::optional<Texture> made = MakeTexture(std::move(image));
     if (!made) return nullptr;
     Texture t = std::move(*made);
-    if (longer > 256) {
+    if (size.longer > 256) {
         // A large picture at a new exact size (the window was resized) replaces the old
         // sizes, which would otherwise pile up while a window edge is dragged.
         const std::string prefix = name + "@";
@@ -216,7 +263,7 @@ const SdlRenderer::Texture* SdlRenderer::Picture(const std::string& name, int wi
             }
         }
     }
-    return &pictures_.emplace(key, std::move(t)).first->second;
+    return &pictures_.emplace(size.key, std::move(t)).first->second;
 }
 
 std::optional<SdlRenderer::Texture> SdlRenderer::MakeTexture(art::Image image) {
@@ -617,6 +664,7 @@ void SdlRenderer::Render(Engine& engine) {
     stats_.shadeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                                shadeStart)
                          .count();
+    DrawMissingPictures(items);
     std::erase_if(items, [this](DrawItem& item) { return !Resolve(item); });
     if (compositing_) {
         Composite(items, outW, outH);

@@ -105,7 +105,17 @@ class SdlRenderer final : public Renderer {
         std::vector<std::uint8_t> pixels;
     };
 
+    // The size a picture shown at width x height pixels is drawn at, and its key.
+    struct PictureSize {
+        int width = 0, height = 0, longer = 0;
+        std::string key;
+    };
+    static PictureSize SizeOf(const std::string& name, int width, int height);
     const Texture* Picture(const std::string& name, int width, int height);
+    // Keeps a drawn picture (a large one replaces its other sizes).
+    const Texture* Keep(const std::string& name, const PictureSize& size, art::Image image);
+    // Draws the pictures the frame needs and has not got, side by side on the workers.
+    void DrawMissingPictures(const std::vector<DrawItem>& items);
     const Texture* Text(const std::string& text, int pixelHeight);
     Texture Upload(const art::Image& image);
     // A texture for the current drawing path (the image itself when compositing on the

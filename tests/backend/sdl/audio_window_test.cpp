@@ -2,7 +2,15 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "art/sound_synth.h"
 
 #include "engine/engine.h"
 #include "engine/input.h"
@@ -39,6 +47,41 @@ class PauseProbe : public Behaviour {
     std::vector<bool> calls;
     void OnApplicationPause(bool paused) override { calls.push_back(paused); }
 };
+
+// A music loop is made when first asked for and kept in the cache folder; a kept copy cut
+// short is made anew; loops never asked for are not made.
+TEST(SdlAudio, MusicLoopsAreMadeOnDemandAndKept) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("orbrail-music-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    const auto kept = [&](const char* name) {
+        return dir / ("music-v" + std::to_string(art::MUSIC_VERSION) + "-" + name + ".wav");
+    };
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream cut(kept("Main1"), std::ios::binary);
+        cut << "RIFF\x10\x00\x00\x00WAVE";  // says 16 bytes follow, has 4
+    }
+    const auto playUntilStarted = [&](const char* name) {
+        auto audio = SdlAudio::Open(dir);
+        if (audio == nullptr) return false;
+        audio->PlayMusic(name, 1.0f);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!audio->MusicStarted() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+            audio->Poll();
+        }
+        return audio->MusicStarted();
+    };
+    ASSERT_TRUE(playUntilStarted("Home"));
+    ASSERT_TRUE(playUntilStarted("Main1"));
+    EXPECT_TRUE(std::filesystem::exists(kept("Home")));
+    EXPECT_GT(std::filesystem::file_size(kept("Main1")), 100000u) << "the cut copy was made anew";
+    EXPECT_FALSE(std::filesystem::exists(kept("Main2")));
+    ASSERT_TRUE(playUntilStarted("Home"));  // from the kept copy
+    std::filesystem::remove_all(dir);
+}
 
 TEST(SdlWindow, FeedsPointerKeysAndPauseFromEvents) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
