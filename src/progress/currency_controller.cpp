@@ -61,7 +61,10 @@ void SetLeaderboardScore(int score) {
 
 void CurrencyBallance::Start() {
     Refresh();
-    token_ = CurrencyController::onBalanceChanged.Add(this, [this] { Refresh(); });
+    // Through a handle: a label whose engine went away without destroying it reads null.
+    token_ = CurrencyController::onBalanceChanged.Add(this, [self = Handle<CurrencyBallance>(this)] {
+        if (CurrencyBallance* label = self.get()) label->Refresh();
+    });
 }
 
 void CurrencyBallance::OnDestroy() {
@@ -74,9 +77,11 @@ void CurrencyBallance::Refresh() {
 }
 
 void BoosterNumber::Start() {
-    token_ = Corvane::Utils::onBoosterNumberChanged.Add(this, [this](int id) {
-        if (id == boosterID) Refresh();
-    });
+    token_ = Corvane::Utils::onBoosterNumberChanged.Add(
+        this, [self = Handle<BoosterNumber>(this)](int id) {
+            BoosterNumber* label = self.get();
+            if (label != nullptr && id == label->boosterID) label->Refresh();
+        });
     Refresh();
 }
 

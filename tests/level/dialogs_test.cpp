@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include "chain/game_state.h"
+#include "chain/sphere.h"
+#include "chain/sphere_controller.h"
+#include "engine/camera.h"
+#include "engine/controls.h"
+#include "engine/input.h"
+#include "level/ball_shooter.h"
+#include "level/complete_dialog.h"
+#include "level/level_fixture.h"
+#include "level/revive_dialog.h"
+#include "progress/corvane_utils.h"
+#include "progress/currency_controller.h"
+#include "ui/dialog_controller.h"
+#include "ui/music.h"
+#include "ui/shop_dialog.h"
+#include "ui/sound.h"
+#include "ui/toast.h"
+
+namespace orbrail::testing_level {
+namespace {
+
+using Status = MainController::Status;
+constexpr const char* NOT_ENOUGH = "Not enough rubies, please buy more.";
+
+class LevelDialogs : public LevelTest {
+  protected:
+    void SetUp() override {
+        LevelTest::SetUp();
+        PlayDefault();
+    }
+    bool Tap(std::string_view name) {
+        const Button* b = FindVisibleButton(name);
+        if (b == nullptr) return false;
+        Input::SetPointerPosition(Camera::main().WorldToScreen({RectOf(*b).centre, 0.0f}));
+        Input::PressPointer();
+        Frames(1);
+        Input::ReleasePointer();
+        Frames(1);
+        return true;
+    }
+    void Lose() {
+        for (int i = 0; i < MainController::MAX_FALLEN; ++i)
+            main().IncreaseFallingHole();
+    }
+    DialogController& dialogs() { return *DialogController::instance.get(); }
+    const Dialog* Current() { return dialogs().current.get(); }
+    ReviveDialog& revive() { return *main().ReviveDialog->GetComponent<ReviveDialog>(); }
+    std::string ToastText() { return Toast::instance ? Toast::instance->message() : ""; }
+    // The completion dialog, shown as the level driver shows it.
+    CompleteDialog* ShowComplete(bool win, int stars, int score) {
+        auto* d = dynamic_cast<CompleteDialog*>(dialogs().GetDialog(DialogType::Complete));
+        d->isWin = win;
+        d->numStars = stars;
+        d->score = score;
+        dialogs().ShowDialog(d, DialogShow::REPLACE_CURRENT);
+        return d;
+    }
+};
+
+TEST_F(LevelDialogs, TheReviveOfferCountsDownSixSecondsThenShowsTheFailForm) {
+    Lose();
+    ASSERT_TRUE(revive().IsShown());
+    const struct {
+        float at;  // seconds after the loss
+        const char* shown;
+    } countdown[] = {{0.1f, "6"}, {0.9f, "6"}, {1.1f, "5"}, {3.1f, "3"}, {5.1f, "1"}, {5.9f, "1"}};
+    float elapsed = 0.0f;
+    for (const auto& step : countdown) {
+        Seconds(step.at - elapsed);
+        elapsed = step.at;
+        EXPECT_EQ(revive().bumber->text, step.shown) << step.at;
+    }
+    EXPECT_TRUE(GameState::pauseGame) << "the chains are held behind the offer";
+    EXPECT_EQ(Current(), nullptr);
+    Seconds(0.2f);
+    EXPECT_FALSE(revive().IsShown());
+    EXPECT_EQ(revive().bumber->text, "0");
+    const auto* done = dynamic_cast<const CompleteDialog*>(Current());
+    ASSERT_NE(done, nullptr);
+    EXPECT_FALSE(done->isWin);
+    EXPECT_EQ(EffectsPlayed("Fail"), 1);
+}
+
+TEST_F(LevelDialogs, RevivesCostFiveOnTheOfferAndThreeOnTheFailForm) {
+    const struct {
+        const char* where;
+        int balance;
+        bool revived;
+    } cases[] = {{"revive.coin", 5, true},          {"revive.coin", 4, false},
+                 {"complete.reviveCoin", 3, true},  {"complete.reviveCoin", 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + " with " + std::to_string(c.balance));
+        PlayDefault();
+        ASSERT_TRUE(CurrencyController::SetBalance(c.balance));
+        Lose();
+        if (std::string(c.where) == "complete.reviveCoin") {
+            revive().Close();  // declined: the fail form
+            Frames(20);
+        }
+        ASSERT_TRUE(Tap(c.where));
+        const int price = std::string(c.where) == "revive.coin" ? 5 : 3;
+        EXPECT_EQ(CurrencyController::GetBalance(), c.revived ? c.balance - price : c.balance);
+        EXPECT_EQ(main().status, c.revived ? Status::Playing : Status::Completed);
+        if (c.revived) {
+            EXPECT_TRUE(GameState::IsBackwarding()) << "the chains roll back";
+            EXPECT_FALSE(GameState::pauseGame);
+            EXPECT_EQ(main().numBallFallHoles, 0);
+            Seconds(1.0f);
+            EXPECT_FALSE(GameState::pauseGame) << "the offer's pause task died with it";
+        } else {
+            EXPECT_EQ(ToastText(), NOT_ENOUGH);
+            if (price == 5) {
+                EXPECT_TRUE(revive().IsShown()) << "the countdown goes on";
+                EXPECT_EQ(revive().bumber->text, "6");
+            }
+        }
+    }
+}
+
+TEST_F(LevelDialogs, TheCompletionDialogFiresItsStarTriggerAndCountsTheScore) {
+    const struct {
+        bool win;
+        int stars;
+        int score;
+        const char* trigger;  // fired 0.7 s after it shows; null: none
+        int steps;            // values the score shows before "animate"
+    } cases[] = {{true, 2, 1000, "two", 53},
+                 {true, 3, 5200, "three", 52},
+                 {true, 0, 500, nullptr, 50},
+                 {false, 1, 30, nullptr, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.score);
+        CompleteDialog* d = ShowComplete(c.win, c.stars, c.score);
+        Handle<CompleteDialog> h = d;
+        EXPECT_EQ(d->complete->activeSelf(), c.win);
+        EXPECT_EQ(d->fail->activeSelf(), !c.win);
+        Frames(41);  // 0.68 s
+        EXPECT_TRUE(h->starsAnim->firedTriggers.empty());
+        Frames(2);
+        if (c.trigger != nullptr) {
+            EXPECT_EQ(h->starsAnim->firedTriggers, std::vector<std::string>{c.trigger});
+        } else {
+            EXPECT_TRUE(h->starsAnim->firedTriggers.empty());
+        }
+        // The count: one value every 0.03 s from 0.4 s, then "animate".
+        int values = 0;
+        std::string last;
+        for (int f = 0; f < 60 * 6 && h->scoreAnim->firedTriggers.empty(); ++f) {
+            if (h->scoreText->text != last) {
+                last = h->scoreText->text;
+                ++values;
+            }
+            Frames(1);
+        }
+        EXPECT_EQ(h->scoreAnim->firedTriggers, std::vector<std::string>{"animate"});
+        EXPECT_EQ(h->scoreText->text, std::to_string(c.score));
+        // Frames of 1/60 s see about every second value of 0.03 s; all end on the score.
+        EXPECT_GE(values, c.steps / 2);
+        EXPECT_LE(values, c.steps + 1);
+    }
+}
+
+TEST_F(LevelDialogs, BoostersActOrAreRefusedAndAnEmptyOneOpensTheShop) {
+    ASSERT_TRUE(RunUntil(
+        [] { return BallShooter::instance && BallShooter::instance->slots[0].sphere; }, 10.0f));
+    Seconds(1.0f);  // the cannon has settled
+    const auto count = [](int id) { return Corvane::Utils::GetBoosterNumber(id); };
+    const auto current = [] { return BallShooter::instance->slots[0].sphere->type; };
+    EXPECT_EQ(count(1), 2) << "every booster starts at 2";
+
+    ASSERT_TRUE(Tap("booster.1"));
+    Frames(2);  // the cannon makes the bomb in the next frame
+    EXPECT_EQ(current(), Sphere::Type::Bomb);
+    EXPECT_EQ(count(1), 1);
+    ASSERT_TRUE(Tap("booster.1"));  // already a bomb: refused
+    EXPECT_EQ(count(1), 1);
+    EXPECT_EQ(analytics->events.size(), 2u) << "a refused booster is logged too";
+    EXPECT_EQ(analytics->events.back().label, "1");
+
+    ASSERT_TRUE(Tap("booster.4"));
+    EXPECT_TRUE(GameState::IsBackwarding());
+    ASSERT_TRUE(Tap("booster.4"));  // already rolling back: refused
+    EXPECT_EQ(count(4), 1);
+
+    Corvane::Utils::SetBoosterNumber(3, 0);
+    ASSERT_TRUE(Tap("booster.3"));
+    EXPECT_EQ(count(3), 0);
+    ASSERT_TRUE(dialogs().IsDialogShowing(DialogType::Shop));
+    EXPECT_EQ(dynamic_cast<const ShopDialog*>(Current())->tabs->selected(), 0);
+    EXPECT_TRUE(FindVisibleButton("shop.buy.0") != nullptr);
+
+    // After the level ended nothing at all happens.
+    const std::size_t logged = analytics->events.size();
+    dialogs().CloseCurrentDialog();
+    Frames(20);
+    main().status = Status::Completed;
+    FindVisibleButton("booster.2")->Click();
+    EXPECT_EQ(count(2), 2);
+    EXPECT_EQ(analytics->events.size(), logged);
+}
+
+TEST_F(LevelDialogs, ThePacksCostTenRubiesAndTooFewShowTheFreeRubiesPage) {
+    ASSERT_TRUE(CurrencyController::SetBalance(12));
+    dialogs().ShowDialog(DialogType::Shop, DialogShow::REPLACE_CURRENT);
+    Frames(20);
+    ASSERT_NE(FindVisibleButton("shop.buy.2"), nullptr);
+    EXPECT_EQ(FindVisibleButton("shop.buy.4"), nullptr) << "below the scrolling list's view";
+    auto* shop = dynamic_cast<ShopDialog*>(dialogs().current.get());
+    shop->OnBuyBoosterClick(3);
+    EXPECT_EQ(Corvane::Utils::GetBoosterNumber(3), 7) << "a pack of 5 on the 2 there were";
+    EXPECT_EQ(CurrencyController::GetBalance(), 2);
+    EXPECT_EQ(shop->tabs->selected(), 0);
+
+    ASSERT_TRUE(Tap("shop.buy.0"));
+    EXPECT_EQ(ToastText(), NOT_ENOUGH);
+    EXPECT_EQ(shop->tabs->selected(), 1);
+    EXPECT_EQ(Corvane::Utils::GetBoosterNumber(0), 2);
+    EXPECT_EQ(CurrencyController::GetBalance(), 2);
+    EXPECT_NE(FindVisibleButton("shop.video"), nullptr);
+    EXPECT_FALSE(FindVisibleButton("shop.video")->interactable()) << "no video is ready";
+}
+
+TEST_F(LevelDialogs, AStoreThatRefusesTheBalanceKeepsItAndGivesNothing) {
+    auto store = std::make_shared<MemoryPrefsStore>();
+    CPlayerPrefs::SetStore(store);
+    ASSERT_TRUE(CurrencyController::SetBalance(20));
+    dialogs().ShowDialog(DialogType::Shop, DialogShow::REPLACE_CURRENT);
+    Frames(20);
+    store->FailNextSave("disk full");
+    dynamic_cast<ShopDialog*>(dialogs().current.get())->OnBuyBoosterClick(1);
+    EXPECT_EQ(CurrencyController::GetBalance(), 20);
+    EXPECT_EQ(Corvane::Utils::GetBoosterNumber(1), 2) << "the pack is not given for nothing";
+    EXPECT_EQ(ToastText(), "The purchase could not be saved.");
+}
+
+// The pause task 0.5 s after a dialog shows must not hold the game when the dialog has
+// been closed before then (it may still be fading out).
+TEST_F(LevelDialogs, DialogsClosedWithinHalfASecondDoNotFreezeTheGameLater) {
+    for (const DialogType type : {DialogType::Pause, DialogType::Shop}) {
+        SCOPED_TRACE(DialogTypeName(type));
+        dialogs().ShowDialog(type, DialogShow::REPLACE_CURRENT);
+        Seconds(0.4f);
+        if (type == DialogType::Pause) {
+            ASSERT_TRUE(Tap("pause.continue"));
+        } else {
+            ASSERT_TRUE(Tap("shop.close"));
+        }
+        Seconds(1.0f);
+        EXPECT_FALSE(GameState::pauseGame);
+        EXPECT_FALSE(dialogs().IsDialogShowing());
+    }
+}
+
+TEST_F(LevelDialogs, ThePauseSwitchesChangeWhatTheAudioPlays) {
+    dialogs().ShowDialog(DialogType::Pause, DialogShow::REPLACE_CURRENT);
+    Frames(40);
+    EXPECT_TRUE(GameState::pauseGame);
+    ASSERT_TRUE(Tap("pause.sound"));
+    EXPECT_FALSE(Sound::IsEnabled());
+    EXPECT_TRUE(audio().effectsMuted());
+    ASSERT_TRUE(Tap("pause.music"));
+    EXPECT_FALSE(Music::IsEnabled());
+    EXPECT_FALSE(Music::IsPlaying());
+    ASSERT_TRUE(Tap("pause.continue"));
+    EXPECT_FALSE(GameState::pauseGame);
+    EXPECT_FALSE(CPlayerPrefs::GetBool("sound_enabled", true)) << "kept in the save";
+}
+
+}  // namespace
+}  // namespace orbrail::testing_level
