@@ -105,17 +105,16 @@ int RunCli(int argc, char** argv, const std::vector<CommandAdder>& commands) {
     options.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
     options.assetDir = assetDir.empty() ? Resources::Root() : std::filesystem::path(assetDir);
     Resources::SetRoot(options.assetDir);
-    // stdout is kept for JSON lines; the seed goes to stderr.
-    std::cerr << "orbrail: seed " << options.seed << "\n";
-
-    int result = -1;
+    const Command* chosen = nullptr;
     for (const Command& c : made) {
         if (c.app != nullptr && c.app->parsed() && c.run) {
-            result = c.run();
+            chosen = &c;
             break;
         }
     }
-    if (result < 0) result = RunGame(options);
+    // stdout is kept for JSON lines; the seed goes to stderr.
+    if (chosen == nullptr || chosen->usesSeed) std::cerr << "orbrail: seed " << options.seed << "\n";
+    const int result = chosen != nullptr ? chosen->run() : RunGame(options);
     return CheckedStandardOutput(result, std::cout, std::cerr);
 }
 

@@ -20,10 +20,14 @@ namespace orbrail {
 struct Command {
     CLI::App* app = nullptr;
     std::function<int()> run;
+    // The command plays something from the random generator, so its seed is worth telling
+    // (the saved-game and checking commands draw nothing).
+    bool usesSeed = true;
 };
 using CommandAdder = std::function<Command(CLI::App& app, const GlobalOptions& options)>;
 
-// Parses the command line, prints the seed (stderr) and runs the chosen subcommand, or
+// Parses the command line, prints the seed (stderr) unless the chosen command draws nothing
+// random, and runs the chosen subcommand, or
 // the game (headless or windowed) when none is given. Returns the exit code.
 int RunCli(int argc, char** argv, const std::vector<CommandAdder>& commands);
 

@@ -138,7 +138,8 @@ Command AddPrefsCommand(CLI::App& app, const GlobalOptions& options) {
     for (CLI::App* sub : prefs->get_subcommands({}))
         sub->fallthrough();
     return {prefs,
-            [args, &options] { return RunPrefs(*args, options.dataDir, std::cout, std::cerr); }};
+            [args, &options] { return RunPrefs(*args, options.dataDir, std::cout, std::cerr); },
+            false};
 }
 
 Command AddDevCommand(CLI::App& app, const GlobalOptions& options) {
@@ -148,7 +149,8 @@ Command AddDevCommand(CLI::App& app, const GlobalOptions& options) {
     dev->add_option("--unlock-level", args->unlockLevel, "Set the highest unlocked level");
     dev->add_flag("--clear-all-prefs", args->clearAllPrefs,
                   "Delete every saved entry (done before the other two)");
-    return {dev, [args, &options] { return RunDev(*args, options.dataDir, std::cout, std::cerr); }};
+    return {dev, [args, &options] { return RunDev(*args, options.dataDir, std::cout, std::cerr); },
+            false};
 }
 
 }  // namespace orbrail

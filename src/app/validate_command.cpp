@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include <glm/geometric.hpp>
@@ -66,6 +67,40 @@ void UnknownLevelMembers(const json& doc, Problems& out) {
     }
 }
 
+// The first white-space character outside ASCII in `text` (UTF-8), as "U+00A0"; none when
+// there is none. The spawning routine splits only at ASCII white space, so such a character
+// would glue two marbles into one token.
+std::optional<std::string> UnicodeSpaceIn(const std::string& text) {
+    for (std::size_t k = 0; k < text.size();) {
+        const auto b = static_cast<unsigned char>(text[k]);
+        std::size_t len = 1;
+        char32_t c = b;
+        if (b >= 0xF0) {
+            len = 4;
+            c = b & 0x07u;
+        } else if (b >= 0xE0) {
+            len = 3;
+            c = b & 0x0Fu;
+        } else if (b >= 0xC0) {
+            len = 2;
+            c = b & 0x1Fu;
+        }
+        if (k + len > text.size()) break;
+        for (std::size_t j = 1; j < len; ++j)
+            c = (c << 6) | (static_cast<unsigned char>(text[k + j]) & 0x3Fu);
+        k += len;
+        const bool space = c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) ||
+                           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+                           c == 0x3000 || c == 0xFEFF;
+        if (space) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+            return std::string(code);
+        }
+    }
+    return std::nullopt;
+}
+
 // The forms a marble token is written in: a name ("1".."5", "h", "b"), "n" for a uniformly
 // random colour, "iK" or "niK" for K ice layers on a generated or random colour.
 void CheckToken(const std::string& token, const std::string& at, Problems& out) {
@@ -77,6 +112,12 @@ void CheckToken(const std::string& token, const std::string& at, Problems& out) 
         return;
     }
     const std::string quoted = "token \"" + token + "\"";
+    if (const auto space = UnicodeSpaceIn(token)) {
+        out.Add(at, quoted + " holds " + *space +
+                        ", a white space outside ASCII that does not separate marbles: write a "
+                        "plain space");
+        return;
+    }
     const std::size_t i = token.find('i');
     if (i == std::string::npos) {
         out.Add(at, quoted + " is not a marble: write 1-5, h, b, n, iK or niK");
@@ -374,7 +415,8 @@ Command AddValidateCommand(CLI::App& app, const GlobalOptions& options) {
     return {cmd, [files, &options] {
                 std::vector<std::filesystem::path> paths(files->begin(), files->end());
                 return RunValidate(paths, options.assetDir, std::cout, std::cerr);
-            }};
+            },
+            false};
 }
 
 }  // namespace orbrail

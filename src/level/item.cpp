@@ -125,7 +125,10 @@ void ItemCoin::DoTask() {
     const glm::vec3 target = anchor != nullptr ? anchor->position() : glm::vec3(0.0f);
     Node* trailNode = Node::Create("CoinTrail");
     auto* trail = trailNode->AddComponent<SpawnAndMoveObjects>();
-    trail->SetWaypoints({node()->position(), target});
+    // A curve through the middle point, bent towards the middle of the screen as the bonus
+    // trails are, ending on the counter.
+    const glm::vec3 from = node()->position();
+    trail->SetWaypoints({from, TrailMiddle(from, target), target});
     trail->StartRoutine(trail->DoTask());
     Destroy(trailNode, static_cast<float>(trail->quality) * trail->gapTime + kCoinTrailLife);
     GameState::EndFlying();

@@ -41,22 +41,6 @@ namespace orbrail {
 
 namespace {
 
-// The middle control point of a trail from `begin` to `end`: the halfway point moved
-// `delta` across the line.
-glm::vec3 GetMiddlePoint(glm::vec3 begin, glm::vec3 end, float delta) {
-    const glm::vec3 mid = (begin + end) * 0.5f;
-    const glm::vec3 d = end - begin;
-    return mid + Unit(glm::vec3(-d.y, d.x, 0.0f)) * delta;
-}
-
-// Of the two middle points, the one nearer the world origin (the −0.5 one on a tie), so the
-// curve bends towards the middle of the screen.
-glm::vec3 TrailMiddle(glm::vec3 begin, glm::vec3 end) {
-    const glm::vec3 plus = GetMiddlePoint(begin, end, 0.5f);
-    const glm::vec3 minus = GetMiddlePoint(begin, end, -0.5f);
-    return glm::length(plus) < glm::length(minus) ? plus : minus;
-}
-
 // Where bonus trails end: the registry's score anchor, or the world origin.
 glm::vec3 ScoreTarget() {
     const Node* anchor = MonoUtils::Get().scoreMoveTarget.get();

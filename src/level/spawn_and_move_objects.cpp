@@ -1,10 +1,25 @@
 #include "level/spawn_and_move_objects.h"
 
+#include <glm/geometric.hpp>
+
+#include "chain/path_geometry.h"
 #include "engine/engine.h"
 #include "engine/tween.h"
 #include "level/on_complete.h"
 
 namespace orbrail {
+
+glm::vec3 GetMiddlePoint(glm::vec3 begin, glm::vec3 end, float delta) {
+    const glm::vec3 mid = (begin + end) * 0.5f;
+    const glm::vec3 d = end - begin;
+    return mid + Unit(glm::vec3(-d.y, d.x, 0.0f)) * delta;
+}
+
+glm::vec3 TrailMiddle(glm::vec3 begin, glm::vec3 end) {
+    const glm::vec3 plus = GetMiddlePoint(begin, end, 0.5f);
+    const glm::vec3 minus = GetMiddlePoint(begin, end, -0.5f);
+    return glm::length(plus) < glm::length(minus) ? plus : minus;
+}
 
 Routine SpawnAndMoveObjects::DoTask() {
     if (waypoints.empty()) {

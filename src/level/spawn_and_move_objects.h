@@ -32,4 +32,11 @@ class SpawnAndMoveObjects : public Behaviour {
     Routine DoTask();
 };
 
+// The middle control point of a trail from `begin` to `end`: the halfway point moved `delta`
+// across the line.
+glm::vec3 GetMiddlePoint(glm::vec3 begin, glm::vec3 end, float delta);
+// Of the two middle points 0.5 to either side, the one nearer the world origin (the -0.5 one
+// on a tie), so that a trail's curve bends towards the middle of the screen.
+glm::vec3 TrailMiddle(glm::vec3 begin, glm::vec3 end);
+
 }  // namespace orbrail

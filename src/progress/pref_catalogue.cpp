@@ -43,6 +43,7 @@ constexpr std::array kEntries = {
         "last rewarded-video reward"),
     Key("music_enabled", F::Ciphered, T::Bool, "true", "music on"),
     Key("sound_enabled", F::Ciphered, T::Bool, "true", "sound effects on"),
+    Key("colour_symbols", F::Ciphered, T::Bool, "true", "symbols drawn on the marble colours"),
     Built("is_guide_", "_done", F::Ciphered, T::Bool, "false", "a tutorial tip was completed"),
     Built("numof_enter_scene_", {}, F::Ciphered, T::Int, "0", "times a scene was entered"),
     Key("android_version", F::Ciphered, T::String, {}, "app version text"),

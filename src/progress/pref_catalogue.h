@@ -21,6 +21,7 @@ inline constexpr const char* SIGN_DAYS = "mabo_sign_days";
 inline constexpr const char* REQUEST_REWARDED_VIDEO_OLD_TIME = "RequestRewardedVideo_OldTime";
 inline constexpr const char* MUSIC_ENABLED = "music_enabled";
 inline constexpr const char* SOUND_ENABLED = "sound_enabled";
+inline constexpr const char* COLOUR_SYMBOLS = "colour_symbols";
 inline constexpr const char* ANDROID_VERSION = "android_version";
 inline constexpr const char* IOS_VERSION = "ios_version";
 inline constexpr const char* WP_VERSION = "wp_version";

@@ -48,6 +48,7 @@ class PrefsCommandTest : public ::testing::Test {
 TEST_F(PrefsCommandTest, SetGetListDeleteThroughTheCipher) {
     ASSERT_EQ(Prefs({"set", "coins", "250", ""}), 0) << err.str();
     ASSERT_EQ(Prefs({"set", "music_enabled", "false", ""}), 0) << err.str();
+    ASSERT_EQ(Prefs({"set", "colour_symbols", "false", ""}), 0) << err.str();  // the window's
     ASSERT_EQ(Prefs({"set", "mabo_sign_days", "4", ""}), 0) << err.str();  // a plain int key
     ASSERT_EQ(Prefs({"set", "gift_time", "1800000000.5", ""}), 0) << err.str();
     ASSERT_EQ(Prefs({"set", "nickname", "Ann\nLee", "string"}), 0) << err.str();
@@ -67,6 +68,7 @@ TEST_F(PrefsCommandTest, SetGetListDeleteThroughTheCipher) {
     ASSERT_EQ(Prefs({"list", "", "", ""}), 0);
     EXPECT_EQ(out.str(),
               "coins\tciphered int\t250\n"
+              "colour_symbols\tciphered bool\tfalse\n"
               "gift_time\tdouble text\t1800000000.5\n"
               "mabo_sign_days\tplain int\t4\n"
               "music_enabled\tciphered bool\tfalse\n"
@@ -130,9 +132,10 @@ TEST_F(PrefsCommandTest, DevClearsThenSetsRubiesAndUnlockedLevel) {
 
 // The subcommands as a player types them, with the global option after the subcommand.
 TEST_F(PrefsCommandTest, CommandLineReachesTheSavedGame) {
-    const auto run = [this](const std::string& arguments) {
+    const auto run = [this](const std::string& arguments, bool withErrors = false) {
         const std::string command = std::string("'") + ORBRAIL_BINARY + "' " + arguments +
-                                    " --data-dir '" + dir.string() + "' 2>/dev/null";
+                                    " --data-dir '" + dir.string() + "'" +
+                                    (withErrors ? " 2>&1" : " 2>/dev/null");
         std::string output;
         FILE* pipe = ::popen(command.c_str(), "r");
         if (pipe == nullptr) return std::string("popen failed");
@@ -146,6 +149,9 @@ TEST_F(PrefsCommandTest, CommandLineReachesTheSavedGame) {
     EXPECT_EQ(run("dev --unlock-level 4"), "unlocked level: 4\nrc=0");
     EXPECT_EQ(run("prefs list"), "coins\tciphered int\t75\nunlocked_level\tciphered int\t4\nrc=0");
     EXPECT_EQ(run("prefs get moved_level"), "rc=1");
+    // The saved-game commands draw nothing at random: no seed line among their messages.
+    EXPECT_EQ(run("prefs set colour_symbols false", true), "rc=0");
+    EXPECT_EQ(run("prefs get colour_symbols", true), "false\nrc=0");
 }
 
 }  // namespace

@@ -232,8 +232,16 @@ TEST_F(ItemTest, ACollectedCoinTrailsToTheRubyCounter) {
     for (const SpawnAndMoveObjects* s : FindObjectsOfType<SpawnAndMoveObjects>())
         if (s->node()->name == "CoinTrail") trail = s;
     ASSERT_NE(trail, nullptr);
-    ASSERT_FALSE(trail->waypoints.empty());
-    EXPECT_EQ(trail->waypoints.back(), glm::vec3(level_scene::COIN_X, level_scene::COIN_Y, -1.0f));
+    const glm::vec3 counter(level_scene::COIN_X, level_scene::COIN_Y, -1.0f);
+    ASSERT_EQ(trail->waypoints.size(), 3u) << "a curve through a middle point";
+    EXPECT_EQ(trail->waypoints.front(), at);
+    EXPECT_EQ(trail->waypoints.back(), counter);
+    // The middle point lies 0.5 off the straight line, on the side of the screen's middle.
+    const glm::vec3 mid = (at + counter) * 0.5f;
+    const glm::vec3 off = trail->waypoints[1] - mid;
+    EXPECT_NEAR(glm::length(glm::vec2(off)), 0.5f, 1e-4f);
+    EXPECT_NEAR(glm::dot(glm::vec2(off), glm::vec2(counter - at)), 0.0f, 1e-4f);
+    EXPECT_LT(glm::length(trail->waypoints[1]), glm::length(mid - off));
 }
 
 TEST_F(ItemTest, AFiredMarbleCollectsAnItemInItsWay) {
