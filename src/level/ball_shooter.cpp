@@ -77,6 +77,17 @@ void BallShooter::Start() {
 }
 
 void BallShooter::Update() {
+    // A colour can leave the board without an explosion (its last marble rolled into the
+    // hole or was repainted) or after the explosion's refresh (the exploded marbles leave
+    // the census as they go): the cannon then gives up a marble of that colour. Not while a
+    // move or a request is pending: those refresh when they end.
+    const unsigned onBoard = CensusColours();
+    lostColours_ = (lostColours_ | (censusColours_ & ~onBoard)) & ~onBoard;
+    censusColours_ = onBoard;
+    if (lostColours_ != 0 && !isReplacing && !isExchanging && !applyUpdate) {
+        if (HoldsColourOffTheBoard(lostColours_)) UpdateBalls();
+        lostColours_ = 0;
+    }
     const DialogController* dialogs = DialogController::instance.get();
     const bool dialogShowing = dialogs != nullptr && dialogs->IsDialogShowing();
     // The keyboard's Space swaps the marbles like a tap on the cannon.
@@ -95,6 +106,26 @@ void BallShooter::Update() {
     }
     if (MonoUtils::Get().numDroppingBomb != 0) return;
     Shoot(Input::PointerWorld());
+}
+
+unsigned BallShooter::CensusColours() {
+    unsigned bits = 0;
+    for (const SphereType& entry : SphereController::currentTypes)
+        if (IsNormalKind(entry.type)) bits |= 1u << static_cast<unsigned>(entry.type);
+    return bits;
+}
+
+bool BallShooter::HoldsColourOffTheBoard(unsigned colours) const {
+    // An empty board (between waves, at the end) has no colour to take instead.
+    if (SphereController::currentTypes.empty()) return false;
+    for (const Slot& slot : slots) {
+        const Sphere* held = slot.sphere.get();
+        if (held == nullptr || Corvane::Utils::IsSpecialBall(*held) || !IsNormalKind(held->type))
+            continue;
+        if ((colours & (1u << static_cast<unsigned>(held->type))) != 0 && !InCensus(held->type))
+            return true;
+    }
+    return false;
 }
 
 void BallShooter::SetUp(const Attacks& attacks) {

@@ -62,6 +62,7 @@ class BallShooter : public Behaviour {
     ApplyUpdate applyUpdate;
     // How the cannon aims: turning towards the point, or sliding under it; SetUp.
     Type type = Type::Rotate;
+
     // The cannon's own touch area; set by BuildCannon.
     Handle<UIEvent> uiEvent;
     // The two places and their marbles; anchors set by BuildCannon, marbles by SpawnBalls,
@@ -85,6 +86,11 @@ class BallShooter : public Behaviour {
     void ReplaceBall();
     void OnReplaceBallComplete();
     // Drops slot marbles whose colour has left the board (special ones stay) and refills.
+    // A normal marble of the cannon has one of `colours` (bits by Sphere::Type), which the
+    // board no longer has.
+    bool HoldsColourOffTheBoard(unsigned colours) const;
+    // The colours of the board's census, bits by Sphere::Type.
+    static unsigned CensusColours();
     void UpdateBalls();
     void ExchangeBalls();
     void CreateMultiColors();
@@ -105,6 +111,9 @@ class BallShooter : public Behaviour {
     // Swaps the marbles and completes the swap tip when it shows.
     void SwitchBalls();
     void MoveToSlot(Sphere& s, int slot, std::function<void()> onDone = {});
+
+    unsigned censusColours_ = 0;  // the census's colours at the last frame
+    unsigned lostColours_ = 0;    // colours gone from the board, not yet refreshed for
 };
 
 namespace cannon_scene {
