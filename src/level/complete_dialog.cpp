@@ -11,6 +11,7 @@
 #include "level/main_controller.h"
 #include "progress/currency_controller.h"
 #include "progress/c_player_prefs.h"
+#include "progress/number_text.h"
 #include "ui/ad_layer.h"
 #include "ui/c_utils_scene.h"
 #include "ui/my_button.h"
@@ -121,7 +122,7 @@ Routine CompleteDialog::ScoreRoutine() {
     int shown = 0;
     while (shown < score) {
         shown = std::min(score, shown + step);
-        if (TextRenderer* t = scoreText.get()) t->text = std::to_string(shown);
+        if (TextRenderer* t = scoreText.get()) t->text = NumberText::Grouped(shown);
         co_await Wait(SCORE_STEP_SECONDS);
     }
     if (Animator* a = scoreAnim.get()) a->SetTrigger("animate");

@@ -11,6 +11,7 @@
 #include "level/level_fixture.h"
 #include "level/revive_dialog.h"
 #include "progress/corvane_utils.h"
+#include "progress/number_text.h"
 #include "progress/currency_controller.h"
 #include "ui/dialog_controller.h"
 #include "ui/music.h"
@@ -155,7 +156,7 @@ TEST_F(LevelDialogs, TheCompletionDialogFiresItsStarTriggerAndCountsTheScore) {
             Frames(1);
         }
         EXPECT_EQ(h->scoreAnim->firedTriggers, std::vector<std::string>{"animate"});
-        EXPECT_EQ(h->scoreText->text, std::to_string(c.score));
+        EXPECT_EQ(h->scoreText->text, NumberText::Grouped(c.score));
         // Frames of 1/60 s see about every second value of 0.03 s; all end on the score.
         EXPECT_GE(values, c.steps / 2);
         EXPECT_LE(values, c.steps + 1);
