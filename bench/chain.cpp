@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "chain/attacks.h"
-#include "chain/level_session.h"
+#include "level/level_session.h"
 #include "chain/path_geometry.h"
 #include "chain/sphere_controller.h"
 #include "engine/time.h"

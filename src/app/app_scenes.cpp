@@ -17,6 +17,7 @@
 #include "engine/sprite_renderer.h"
 #include "engine/text_renderer.h"
 #include "engine/time.h"
+#include "level/item.h"
 #include "level/main_controller.h"
 #include "platform/log.h"
 #include "progress/c_player_prefs.h"
@@ -264,7 +265,8 @@ std::optional<std::filesystem::path> noFile;
 
 }  // namespace
 
-std::string PrepareLevel(const std::optional<std::filesystem::path>& file) {
+std::string PrepareLevel(const std::optional<std::filesystem::path>& file,
+                         std::shared_ptr<const Attacks>& level) {
     Attacks attacks;
     try {
         attacks = file ? LoadAttacksFile(*file) : LoadLevel(LevelController::GetCurrentLevel());
@@ -273,9 +275,9 @@ std::string PrepareLevel(const std::optional<std::filesystem::path>& file) {
     } catch (const Resources::Error& e) {
         return std::string("cannot load level: ") + e.what();
     }
-    Sphere::ResetSerials();
-    SphereController::attacks = std::make_shared<const Attacks>(attacks);
+    level = std::make_shared<const Attacks>(attacks);
     RegisterMarbleTemplates();
+    RegisterItemTemplates();
     RegisterPathSetTemplate(attacks.pathSet);
     if (!attacks.quad.empty()) RegisterQuadTemplate(attacks.quad);
     return {};
@@ -285,13 +287,14 @@ void RegisterAppScenes(AppScenes scenes) {
     SceneManager::Register(CUtils::HOME_SCENE, BuildHomeScene);
     SceneManager::Register(CUtils::MAP_SCENE, BuildMapScene);
     SceneManager::Register(CUtils::LEVEL_SCENE, [scenes] {
-        if (std::string error = PrepareLevel(noFile); !error.empty()) {
+        std::shared_ptr<const Attacks> level;
+        if (std::string error = PrepareLevel(noFile, level); !error.empty()) {
             Debug::Log("orbrail: " + error);
             if (scenes.onLevelError) scenes.onLevelError(error);
             BuildMapScene();
             return;
         }
-        BuildLevelScene();
+        BuildLevelScene(level);
         if (scenes.levelExtras) scenes.levelExtras();
     });
 }

@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "chain/attacks.h"
 
 namespace orbrail {
 
@@ -18,9 +21,10 @@ struct AppScenes {
 void RegisterAppScenes(AppScenes scenes = {});
 
 // Loads the level definition (the file when given, else the asset of the current level)
-// into where the chain controllers read it and registers the templates it names. Returns
-// the error naming the file and the member; empty on success.
-std::string PrepareLevel(const std::optional<std::filesystem::path>& file = std::nullopt);
+// into `level` (for the level scene's builder) and registers the templates it names.
+// Returns the error naming the file and the member; empty on success.
+std::string PrepareLevel(const std::optional<std::filesystem::path>& file,
+                         std::shared_ptr<const Attacks>& level);
 
 // Scene data of the map: where each level's button stands, world units from the content's
 // top edge (y <= 0), the content's height, and the view's size.

@@ -203,7 +203,7 @@ bool Autoplay::CannonReady() const {
     if (shooter == nullptr || main == nullptr) return false;
     if (main->status != MainController::Status::Playing) return false;
     if (!shooter->slots[0].sphere || shooter->isReplacing || shooter->isExchanging) return false;
-    if (GameState::states.size() != 1 || GameState::states[0] != GameState::State::Normal)
+    if (GameState::states().size() != 1 || GameState::states()[0] != GameState::State::Normal)
         return false;
     if (const MonoUtils* mono = MonoUtils::instance.get(); mono && mono->numDroppingBomb > 0)
         return false;

@@ -14,7 +14,7 @@
 #include "app/script_player.h"
 #include "app/snapshot.h"
 #include "chain/attacks.h"
-#include "chain/level_session.h"
+#include "level/level_session.h"
 #include "level/c_progress.h"
 #include "level/main_controller.h"
 #include "chain/paths.h"
@@ -152,14 +152,15 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
     // Next, Retry and Replay open level scenes as in the window: of the level assets when
     // the run plays one, else the level file again.
     const bool assetLevel = options.level.has_value();
+    std::optional<LevelSession> session;
     level_scene::hasNext = [assetLevel](int level) {
         return assetLevel && level < CommonConst::TOTAL_LEVELS;
     };
-    level_scene::loadLevel = [assetLevel](int level) -> std::string {
+    level_scene::loadLevel = [assetLevel, &session](int level) -> std::string {
         if (level > 0 && assetLevel) {
             try {
                 const Attacks next = LoadLevel(level);
-                SphereController::attacks = std::make_shared<const Attacks>(next);
+                if (session) session->SetLevel(next);
                 RegisterPathSetTemplate(next.pathSet);
                 if (!next.quad.empty()) RegisterQuadTemplate(next.quad);
             } catch (const std::exception& e) {
@@ -178,7 +179,6 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
         };
     }
 
-    std::optional<LevelSession> session;
     std::optional<Engine> appEngine;
     if (wholeApp) {
         appEngine.emplace();

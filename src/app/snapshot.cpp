@@ -8,6 +8,13 @@
 #include "chain/game_state.h"
 #include "chain/mono_utils.h"
 #include "chain/sphere_controller.h"
+#include "engine/animator.h"
+#include "engine/audio.h"
+#include "engine/controls.h"
+#include "engine/engine.h"
+#include "engine/scene_manager.h"
+#include "engine/sprite_renderer.h"
+#include "engine/time.h"
 #include "level/ball_shooter.h"
 #include "level/c_progress.h"
 #include "level/compliment.h"
@@ -15,13 +22,6 @@
 #include "level/main_controller.h"
 #include "level/complete_dialog.h"
 #include "level/score_number.h"
-#include "engine/animator.h"
-#include "engine/controls.h"
-#include "engine/engine.h"
-#include "engine/sprite_renderer.h"
-#include "engine/time.h"
-#include "engine/audio.h"
-#include "engine/scene_manager.h"
 #include "ui/c_utils_scene.h"
 #include "progress/corvane_utils.h"
 #include "progress/currency_controller.h"
@@ -207,7 +207,7 @@ std::string StateText(nlohmann::ordered_json snapshot) {
 
 nlohmann::ordered_json Snapshot(long long frame) {
     ojson states = ojson::array();
-    for (const auto s : GameState::states)
+    for (const auto s : GameState::states())
         states.push_back(GameState::Name(s));
     ojson paths = ojson::array();
     ojson smoke = ojson::array();
@@ -235,14 +235,17 @@ nlohmann::ordered_json Snapshot(long long frame) {
     const ScoreNumber* score = ScoreNumber::instance.get();
     const CProgress* bar = main != nullptr ? main->progress.get() : nullptr;
     const Node* revive = main != nullptr ? main->ReviveDialog.get() : nullptr;
+    const ChainLevel* chain = ChainLevel::Find();
     ojson census = ojson::object();
-    for (const SphereType& entry : SphereController::currentTypes) {
-        census[std::string(KindName(entry.type))] = entry.number;
+    if (chain != nullptr) {
+        for (const SphereType& entry : chain->currentTypes) {
+            census[std::string(KindName(entry.type))] = entry.number;
+        }
     }
     return ojson{{"frame", frame},
                  {"time", Round(Time::time())},
                  {"states", std::move(states)},
-                 {"pauseGame", GameState::pauseGame},
+                 {"pauseGame", GameState::pauseGame()},
                  {"paths", std::move(paths)},
                  {"census", std::move(census)},
                  {"fallen", main != nullptr ? main->numBallFallHoles : 0},
@@ -261,7 +264,7 @@ nlohmann::ordered_json Snapshot(long long frame) {
                  {"dialog", DialogJson()},
                  {"revive", revive != nullptr && revive->activeSelf()},
                  {"items", Items()},
-                 {"pausing", SphereController::isPausing},
+                 {"pausing", chain != nullptr && chain->isPausing},
                  {"smoke", std::move(smoke)},
                  {"numDroppingBomb", MonoUtils::Get().numDroppingBomb},
                  {"scene", SceneJson()},

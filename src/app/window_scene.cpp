@@ -265,6 +265,8 @@ namespace {
 // What the level scene's builder plays: the level file, when one was chosen, else the
 // current level of the saved game.
 std::optional<std::filesystem::path> playedFile;
+// The level definition the window's level scene is built for; PrepareLevel sets it.
+std::shared_ptr<const Attacks> preparedLevel;
 
 // The window's piece of the level scene: the drawn track.
 void AddWindowLevelPieces() {
@@ -276,7 +278,7 @@ void AddWindowLevelPieces() {
 std::string OpenWindowLevel(int level) {
     const int before = LevelController::GetCurrentLevel();
     if (level > 0) LevelController::SetCurrentLevel(level);
-    if (std::string error = PrepareLevel(playedFile); !error.empty()) {
+    if (std::string error = PrepareLevel(playedFile, preparedLevel); !error.empty()) {
         LevelController::SetCurrentLevel(before);
         return error;
     }
@@ -286,7 +288,7 @@ std::string OpenWindowLevel(int level) {
 }
 
 void BuildWindowLevelScene() {
-    BuildLevelScene();
+    BuildLevelScene(preparedLevel);
     AddWindowLevelPieces();
 }
 
@@ -318,7 +320,7 @@ std::string LoadWindowScene(Engine& engine, const LevelChoice& choice, std::uint
         return {};
     }
     if (choice.level) LevelController::SetCurrentLevel(*choice.level);
-    if (std::string error = PrepareLevel(playedFile); !error.empty()) return error;
+    if (std::string error = PrepareLevel(playedFile, preparedLevel); !error.empty()) return error;
     engine.RegisterScene(LEVEL_SCENE, BuildWindowLevelScene);
     engine.LoadSceneNow(LEVEL_SCENE);
     return {};
@@ -327,7 +329,7 @@ std::string LoadWindowScene(Engine& engine, const LevelChoice& choice, std::uint
 void UnloadWindowScene() {
     level_scene::loadLevel = nullptr;
     level_scene::hasNext = nullptr;
-    SphereController::attacks.reset();
+    preparedLevel.reset();
     playedFile.reset();
     for (const std::string& name : drawings)
         art::UnregisterDrawing(name);

@@ -3,36 +3,58 @@
 #include <algorithm>
 #include <string>
 
+#include "chain/chain_level.h"
 #include "platform/log.h"
 
 namespace orbrail {
 
-std::vector<GameState::State> GameState::states = {GameState::State::Normal};
-bool GameState::pauseGame = false;
-
 namespace {
 
-void Begin(const char* line, GameState::State s) {
-    Debug::Log(line);
-    GameState::states.push_back(s);
-}
+// The record read outside a level scene; never written.
+const GameState kIdleGameState;
 
-void End(const char* line, GameState::State s) {
-    Debug::Log(line);
-    auto& v = GameState::states;
-    const auto it = std::find(v.begin(), v.end(), s);
-    if (it != v.end()) v.erase(it);
-}
-
-bool Has(GameState::State s) {
-    return std::find(GameState::states.begin(), GameState::states.end(), s) !=
-           GameState::states.end();
+bool StatesHave(GameState::State s) {
+    const auto& v = GameState::states();
+    return std::find(v.begin(), v.end(), s) != v.end();
 }
 
 }  // namespace
 
+GameState& GameState::Current() {
+    return ChainLevel::Current().gameState;
+}
+
+const GameState& GameState::Read() {
+    const ChainLevel* level = ChainLevel::Find();
+    return level != nullptr ? level->gameState : kIdleGameState;
+}
+
+const std::vector<GameState::State>& GameState::states() {
+    return Read().states_;
+}
+
+bool GameState::pauseGame() {
+    return Read().pauseGame_;
+}
+
+void GameState::SetPauseGame(bool paused) {
+    Current().pauseGame_ = paused;
+}
+
+void GameState::Begin(const char* line, State s) {
+    Debug::Log(line);
+    Current().states_.push_back(s);
+}
+
+void GameState::End(const char* line, State s) {
+    Debug::Log(line);
+    auto& v = Current().states_;
+    const auto it = std::find(v.begin(), v.end(), s);
+    if (it != v.end()) v.erase(it);
+}
+
 void GameState::Init() {
-    states = {State::Normal};
+    Current().states_ = {State::Normal};
 }
 
 void GameState::BeginFlying() {
@@ -67,9 +89,10 @@ void GameState::EndBackwarding() {
 }
 
 bool GameState::IsNormal() {
-    const std::size_t count = states.size();
+    const auto& v = states();
+    const std::size_t count = v.size();
     const bool countOne = count == 1;
-    const bool zeroNormal = count > 0 && states.front() == State::Normal;
+    const bool zeroNormal = count > 0 && v.front() == State::Normal;
     Debug::Log(std::string("statesCountOne: ") + (countOne ? "True" : "False") +
                ", stateZeroNormal: " + (zeroNormal ? "True" : "False") +
                ", states.Count= " + std::to_string(count));
@@ -77,16 +100,16 @@ bool GameState::IsNormal() {
 }
 
 bool GameState::IsJoining() {
-    return Has(State::Joining);
+    return StatesHave(State::Joining);
 }
 bool GameState::IsReversing() {
-    return Has(State::Reversing);
+    return StatesHave(State::Reversing);
 }
 bool GameState::IsReplacingPusher() {
-    return Has(State::ReplacingPusher);
+    return StatesHave(State::ReplacingPusher);
 }
 bool GameState::IsBackwarding() {
-    return Has(State::Backwarding);
+    return StatesHave(State::Backwarding);
 }
 
 const char* GameState::Name(State s) {

@@ -5,9 +5,12 @@
 
 namespace orbrail {
 
-// The game-wide record of the transient actions under way in a level. A bag with Normal at
-// the bottom: an end removes the earliest entry of its own value wherever it stands.
-// One instance for the process; the level driver calls Init() before a level's first frame.
+// The record of the transient actions under way in a level. A bag with Normal at the
+// bottom: an end removes the earliest entry of its own value wherever it stands.
+// Each level scene holds one (in its ChainLevel); the static calls act on the current
+// scene's, making it on a change when the scene has none, and read as an idle record
+// (Normal only, no pause) where there is none. The level driver calls Init() before a
+// level's first frame.
 class GameState {
   public:
     enum class State : std::int32_t {
@@ -20,9 +23,10 @@ class GameState {
     };
 
     // The entries under way in the order they were entered; Normal first after Init().
-    static std::vector<State> states;
+    static const std::vector<State>& states();
     // True while a covering dialog (pause, shop, revive) is open; stops the chains.
-    static bool pauseGame;
+    static bool pauseGame();
+    static void SetPauseGame(bool paused);
 
     static void Init();
 
@@ -45,6 +49,16 @@ class GameState {
     static bool IsBackwarding();
 
     static const char* Name(State s);
+
+  private:
+    // The current scene's record, made on first use; the one read where there is none.
+    static GameState& Current();
+    static const GameState& Read();
+    static void Begin(const char* line, State s);
+    static void End(const char* line, State s);
+
+    std::vector<State> states_ = {State::Normal};
+    bool pauseGame_ = false;
 };
 
 }  // namespace orbrail

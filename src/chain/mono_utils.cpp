@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "chain/chain_level.h"
+#include "chain/falling_bomb.h"
 #include "chain/game_state.h"
 #include "chain/marble_effects.h"
 #include "chain/pusher.h"
-#include "chain/trace.h"
 #include "chain/sphere_controller.h"
-#include "level/falling_bomb.h"
-#include "level/item.h"
-#include "level/main_controller.h"
+#include "chain/trace.h"
 #include "engine/collider.h"
 #include "engine/engine.h"
 #include "engine/random.h"
@@ -55,8 +54,8 @@ const MonoUtils& MonoUtils::Get() {
 
 int MonoUtils::GetTotalBalls() {
     int total = 0;
-    if (const MainController* m = MainController::instance.get()) {
-        for (const auto& h : m->sphereControllers) {
+    if (const ChainLevel* level = ChainLevel::Find()) {
+        for (const auto& h : level->paths) {
             if (const SphereController* c = h.get()) total += static_cast<int>(c->spheres.size());
         }
     }
@@ -65,11 +64,11 @@ int MonoUtils::GetTotalBalls() {
 
 std::vector<glm::vec3> MonoUtils::GetPositions() {
     std::vector<glm::vec3> out;
-    const MainController* m = MainController::instance.get();
-    if (m == nullptr) return out;
+    const ChainLevel* level = ChainLevel::Find();
+    if (level == nullptr) return out;
     std::vector<const SphereController*> paths;
     std::size_t rounds = 0;
-    for (const auto& h : m->sphereControllers) {
+    for (const auto& h : level->paths) {
         if (const SphereController* c = h.get()) {
             paths.push_back(c);
             rounds = std::max(rounds, c->spheres.size());
@@ -189,7 +188,6 @@ void RegisterMarbleTemplates() {
         n->AddComponent<FallingBomb>();
         return n;
     });
-    RegisterItemTemplates();
     RegisterIfMissing("fx/explode", [] {
         Node* n = Node::Create("Explosion");
         n->AddComponent<SpriteRenderer>("fx/explode", glm::vec2(kDiameter * 2.0f))->sortingOrder =

@@ -7,6 +7,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "chain/chain_level.h"
 #include "chain/game_state.h"
 #include "chain/marble_effects.h"
 #include "chain/mono_utils.h"
@@ -18,9 +19,6 @@
 #include "engine/sprite_renderer.h"
 #include "engine/time.h"
 #include "engine/tween.h"
-#include "level/ball_shooter.h"
-#include "level/item.h"
-#include "level/main_controller.h"
 #include "platform/log.h"
 #include "ui/sound.h"
 
@@ -43,13 +41,15 @@ void DropRepeats(std::vector<Sphere*>& group) {
     group = std::move(seen);
 }
 
+// The cannon's direction, which the waiting and flying marbles roll with.
+std::optional<glm::vec3> CannonDirection() {
+    const ChainListener* l = ChainLevel::Current().listener();
+    return l != nullptr ? l->CannonDirection() : std::nullopt;
+}
+
 }  // namespace
 
-Sphere::Sphere() : serial_(++nextSerial_) {}
-
-void Sphere::ResetSerials() {
-    nextSerial_ = 0;
-}
+Sphere::Sphere() : serial_(ChainLevel::Current().NextSerial()) {}
 
 void Sphere::SetLeader(Sphere* m) {
     leader_ = m;
@@ -278,8 +278,8 @@ void Sphere::MyUpdate() {
         return;
     }
     const bool atLevelSpeed = Approximately(speed, c->defaultSpeed);
-    isPausing = (SphereController::isPausing && atLevelSpeed) ||
-                (GameState::pauseGame && type != Type::Trace);
+    isPausing = (ChainLevel::Current().isPausing && atLevelSpeed) ||
+                (GameState::pauseGame() && type != Type::Trace);
     needBackwarding = GameState::IsBackwarding() && (atLevelSpeed || speed == 0.0f);
     if (isPausing) return;
     if (needBackwarding) BeginBackwarding();
@@ -348,18 +348,14 @@ void Sphere::Start() {
 void Sphere::Update() {
     switch (status) {
         case Status::Preparing:
-            if (BallShooter* b = BallShooter::instance.get()) {
-                UpdateRotation(b->currentDirection, 500.0f);
-            }
+            if (const auto aim = CannonDirection()) UpdateRotation(*aim, 500.0f);
             break;
         case Status::Joining:
             node()->Rotate(kForward * Time::deltaTime() * -200.0f, true);
             break;
         case Status::Flying:
             SetPosition(position() + flyingDirection * Time::deltaTime() * FLYING_SPEED);
-            if (BallShooter* b = BallShooter::instance.get()) {
-                UpdateRotation(b->currentDirection, 200.0f);
-            }
+            if (const auto aim = CannonDirection()) UpdateRotation(*aim, 200.0f);
             break;
         default:
             break;
@@ -382,7 +378,7 @@ void Sphere::MyDestroy() {
         if (Node* s = shadow.get()) Destroy(s);
         if (Node* ice = iceCover.get()) Destroy(ice);
         if (isFallingHole && type != Type::Pusher && type != Type::Trace) {
-            if (MainController* m = MainController::instance.get()) m->IncreaseFallingHole();
+            if (ChainListener* l = ChainLevel::Current().listener()) l->OnMarbleFell(*this);
         }
     }
     onDestroyed.Raise(*this);
@@ -436,7 +432,8 @@ void Sphere::OnTriggerEnter(const Collider& other) {
         // The item reacts first, so a touched item's effect always happens: it uses this
         // marble up and ends its flight itself, and this rule then finds it no longer flying.
         if (status == Status::Flying) {
-            if (Item* item = on->GetComponent<Item>()) item->Collect(*this);
+            if (ChainListener* l = ChainLevel::Current().listener())
+                l->OnShotTouchedItem(*this, *on);
         }
         if (status == Status::Flying) {
             GameState::EndFlying();

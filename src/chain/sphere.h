@@ -119,9 +119,9 @@ class Sphere : public Behaviour {
     // Raised once by MyDestroy, before the marble's node goes; its controller listens.
     Event<Sphere&> onDestroyed;
 
-    // Creation-order number of the marble within a run, from 1 (dumps and replays use it).
+    // Creation-order number of the marble within its level scene, from 1 (dumps and
+    // replays use it).
     std::uint64_t serial() const { return serial_; }
-    static void ResetSerials();
 
     // Links.
     Sphere* leader() const { return leader_.get(); }
@@ -226,9 +226,8 @@ class Sphere : public Behaviour {
     Handle<Sphere> follower_;
     // +1: moving towards the hole; -1: towards the entrance. Written by SetDirection.
     int direction_ = 1;
-    // Creation-order number, from the counter below; fixed at construction.
+    // Creation-order number, from the level's counter (ChainLevel); fixed at construction.
     std::uint64_t serial_ = 0;
-    static inline std::uint64_t nextSerial_ = 0;
 };
 
 namespace Corvane::Utils {

@@ -16,9 +16,6 @@
 #include "engine/engine.h"
 #include "engine/random.h"
 #include "engine/time.h"
-#include "level/ball_shooter.h"
-#include "level/main_controller.h"
-#include "level/score_number.h"
 #include "platform/log.h"
 #include "ui/sound.h"
 #include "ui/timer.h"
@@ -45,10 +42,6 @@ bool IsListed(const std::vector<int>& numbers, int n) {
 constexpr float kSmokeDistance = 2.5f;
 constexpr float kSmokeDepth = 0.4f;  // towards the viewer
 
-void AddScore(int points) {
-    if (ScoreNumber* score = ScoreNumber::instance.get()) score->AddScore(points);
-}
-
 bool IsOn(const SphereController& c, const Sphere* s) {
     return s != nullptr && c.IndexOf(s) >= 0;
 }
@@ -63,21 +56,20 @@ std::span<const glm::vec3> SphereController::waypoints() const {
     return p->waypoints[static_cast<std::size_t>(index)];
 }
 
-void SphereController::ResetShared() {
-    currentTypes.clear();
-    lastSphere = 0;
-    sameSpheres = 0;
-    beginDelayTime = 0.0f;
-    isPausing = false;
-    endPausedTime = 0.0f;
+const Attacks* SphereController::attacks() {
+    const ChainLevel* level = ChainLevel::Find();
+    return level != nullptr ? level->attacks.get() : nullptr;
 }
 
 void SphereController::Awake() {
-    currentTypes.clear();
+    ChainLevel& level = ChainLevel::Current();
+    level.currentTypes.clear();
+    level.paths.emplace_back(this);
 }
 
 void SphereController::Start() {
-    if (!attacks) {
+    const Attacks* attacks = SphereController::attacks();
+    if (attacks == nullptr) {
         Debug::Log("SphereController: no level definition; path " + std::to_string(index) +
                    " stays empty");
         return;
@@ -87,7 +79,7 @@ void SphereController::Start() {
     if (Node* old = FindWithTag("Paths")) Destroy(old);
     if (!attacks->quad.empty()) Instantiate("quad/" + attacks->quad);
     Instantiate("paths/" + attacks->pathSet.name);
-    if (BallShooter* shooter = BallShooter::instance.get()) shooter->SetUp(*attacks);
+    if (ChainListener* l = ChainLevel::Current().listener()) l->OnPathStarted(*attacks);
     StartRoutine(SpawnRoutine());
     InvokeRepeating("IUpdateSmokeHole", 2.0f, 0.3f, [this] { IUpdateSmokeHole(); });
 }
@@ -111,8 +103,7 @@ Routine SphereController::SpawnRoutine() {
     co_await Wait(0.5f);
     {
         const MonoUtils& registry = MonoUtils::Get();
-        const MainController* main = MainController::instance.get();
-        const int paths = std::clamp(main != nullptr ? main->numPaths : attacks->numPaths, 1, 2);
+        const int paths = std::clamp(ChainLevel::Current().attacks->numPaths, 1, 2);
         if (Sphere* t = MakeFrom(registry.trace[static_cast<std::size_t>(paths - 1)])) {
             t->Init(this);
             tracer_ = t;
@@ -120,11 +111,12 @@ Routine SphereController::SpawnRoutine() {
     }
     co_await Wait(3.0f);
     // The level definition stays alive while the routine runs, even if it is replaced.
-    const std::shared_ptr<const Attacks> level = attacks;
+    ChainLevel& shared = ChainLevel::Current();
+    const std::shared_ptr<const Attacks> level = shared.attacks;
     for (std::size_t i = 0; i < level->attacks.size(); ++i) {
         const Attack& a = level->attacks[i];
-        beginDelayTime = Time::time();
-        while (Time::time() - beginDelayTime < a.delay) {
+        shared.beginDelayTime = Time::time();
+        while (Time::time() - shared.beginDelayTime < a.delay) {
             co_await Wait(0.2f);
             if (spheres.empty()) {
                 co_await Wait(1.0f);
@@ -132,8 +124,8 @@ Routine SphereController::SpawnRoutine() {
             }
         }
         if (i == 0 && index == 1) co_await Wait(static_cast<float>(Random::Range(4, 8)));
-        while (isPausing && Time::time() < endPausedTime)
-            co_await Wait(endPausedTime - Time::time());
+        while (shared.isPausing && Time::time() < shared.endPausedTime)
+            co_await Wait(shared.endPausedTime - Time::time());
         while (GameState::IsBackwarding() || (!spheres.empty() && DistanceToLast() < SPAWN_GAP)) {
             co_await Wait(1.0f);
         }
@@ -150,8 +142,8 @@ Routine SphereController::SpawnRoutine() {
 }
 
 void SphereController::CompletePath() {
-    if (MainController* m = MainController::instance.get()) {
-        m->OnPathEmptied(*this, lastRemovedAt_, lastRemovedPathIndex_);
+    if (ChainListener* l = ChainLevel::Current().listener()) {
+        l->OnPathEmptied(*this, lastRemovedAt_, lastRemovedPathIndex_);
     }
 }
 
@@ -182,7 +174,8 @@ Routine SphereController::ListedWave(const Attack& a) {
 }
 
 Routine SphereController::RandomWave(const Attack& a) {
-    lastSphere = Random::Range(0, static_cast<int>(MonoUtils::Get().spheres.size()));
+    ChainLevel::Current().lastSphere =
+        Random::Range(0, static_cast<int>(MonoUtils::Get().spheres.size()));
     int n = Random::Range(a.ballFrom, a.ballTo + 1);
     std::vector<int> numbers;
     for (int k = 2; k <= n; ++k)
@@ -244,6 +237,7 @@ Sphere* SphereController::Spawn(std::optional<Sphere::Type> type) {
     const int colours = static_cast<int>(r.spheres.size());
     if (!type) {
         int c = Random::Range(0, colours);
+        const auto& currentTypes = ChainLevel::Current().currentTypes;
         if (!currentTypes.empty()) {
             c = ColourOf(currentTypes[static_cast<std::size_t>(
                                           Random::Range(0, static_cast<int>(currentTypes.size())))]
@@ -283,16 +277,19 @@ Sphere* SphereController::SpawnRandom() {
 }
 
 int SphereController::GetNormalRandom() {
-    ColourGeneratorState state{lastSphere, sameSpheres};
+    ChainLevel& level = ChainLevel::Current();
+    ColourGeneratorState state{level.lastSphere, level.sameSpheres};
     const int colours = static_cast<int>(MonoUtils::Get().spheres.size());
-    const int c = NextNormalColour(state, attacks ? attacks->sameBallCoef : 200,
-                                   attacks ? attacks->maxSameBalls : 4, colours);
-    lastSphere = state.lastSphere;
-    sameSpheres = state.sameSpheres;
+    const Attacks* a = level.attacks.get();
+    const int c = NextNormalColour(state, a != nullptr ? a->sameBallCoef : 200,
+                                   a != nullptr ? a->maxSameBalls : 4, colours);
+    level.lastSphere = state.lastSphere;
+    level.sameSpheres = state.sameSpheres;
     return c;
 }
 
 void SphereController::Add2ListTypes(Sphere::Type t) {
+    auto& currentTypes = ChainLevel::Current().currentTypes;
     for (SphereType& entry : currentTypes) {
         if (entry.type == t) {
             ++entry.number;
@@ -303,6 +300,7 @@ void SphereController::Add2ListTypes(Sphere::Type t) {
 }
 
 void SphereController::RemoveFromListTypes(Sphere::Type t) {
+    auto& currentTypes = ChainLevel::Current().currentTypes;
     for (auto it = currentTypes.begin(); it != currentTypes.end(); ++it) {
         if (it->type != t) continue;
         if (--it->number <= 0) currentTypes.erase(it);
@@ -371,7 +369,7 @@ float SphereController::DistanceToLast() const {
 }
 
 float SphereController::GetSlowDownTime() const {
-    const float share = attacks->numPaths == 1 ? 1.0f : 0.5f;
+    const float share = ChainLevel::Current().attacks->numPaths == 1 ? 1.0f : 0.5f;
     return share * (spheres.size() < 10 ? Sphere::SLOWDOWN_TIME_LONG : Sphere::SLOWDOWN_TIME_SHORT);
 }
 
@@ -454,11 +452,8 @@ void SphereController::OnListSpheresChanged(Sphere& s, int minForExploding) {
                 m->willExplode = false;
             }
         }
-        if (BallShooter* shooter = BallShooter::instance.get()) shooter->UpdateBalls();
-        AddScore(GroupScore(static_cast<int>(group.size())));
-        if (MainController* main = MainController::instance.get()) {
-            main->GiveCompliment(group);
-            main->SpawnRandomItem(group);
+        if (ChainListener* l = ChainLevel::Current().listener()) {
+            l->OnGroupExploded(group, GroupScore(static_cast<int>(group.size())));
         }
         Sound::Play(Sound::Others::Match, 0.5f);
         exploding = true;
@@ -474,7 +469,8 @@ void SphereController::OnListSpheresChanged(Sphere& s, int minForExploding) {
         const Sphere* ahead = At(i - 1);
         if (i == 0 || (ahead != nullptr && ahead->type == T::Pusher)) {
             p->Explode();
-            AddScore(PUSHER_BONUS);
+            if (ChainListener* l = ChainLevel::Current().listener())
+                l->OnPusherRemoved(PUSHER_BONUS);
         }
     }
     ArrangeSpheres(exploding);
@@ -609,19 +605,25 @@ void SphereController::OnBombTouchSphere(Sphere& s) {
     });
 }
 void SphereController::Pause() {
-    isPausing = true;
-    endPausedTime = Time::time() + Const::PAUSE_TIME;
+    ChainLevel& level = ChainLevel::Current();
+    level.isPausing = true;
+    level.endPausedTime = Time::time() + Const::PAUSE_TIME;
     // Each pause clears the flag PAUSE_TIME after itself, so a second pause moves the end
     // of spawning on but not the end of the standstill that the first one started.
-    Timer::Schedule(MainController::instance.get(), Const::PAUSE_TIME, [] { isPausing = false; });
+    const Handle<ChainLevel> owner(&level);
+    Timer::Schedule(&level, Const::PAUSE_TIME, [owner] {
+        if (ChainLevel* l = owner.get()) l->isPausing = false;
+    });
     Sound::Play(Sound::Others::Pause, kEffectVolume);
 }
 
 void SphereController::Backward(float time) {
     GameState::BeginBackwarding();
-    Timer::Schedule(MainController::instance.get(), time, [] {
-        if (const MainController* m = MainController::instance.get()) {
-            for (const auto& h : m->sphereControllers) {
+    ChainLevel& level = ChainLevel::Current();
+    const Handle<ChainLevel> owner(&level);
+    Timer::Schedule(&level, time, [owner] {
+        if (const ChainLevel* l = owner.get()) {
+            for (const auto& h : l->paths) {
                 if (SphereController* c = h.get()) c->EndBackwarding();
             }
         }

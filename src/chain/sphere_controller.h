@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "chain/attacks.h"
+#include "chain/chain_level.h"
 #include "chain/sphere.h"
 #include "engine/behaviour.h"
 #include "engine/object.h"
@@ -50,25 +51,12 @@ class SphereController : public Behaviour {
     // after every marble has moved; appended by ShotJoin, drained by Update.
     std::vector<Handle<Sphere>> lateUpdateSpheres;
 
-    // Shared by all paths of the level.
-    // The level definition; stored by whoever builds the level scene.
-    static inline std::shared_ptr<const Attacks> attacks;
-    // The colour census: how many marbles of each normal colour are on the board (hidden
-    // ones by the colour behind them); kept by Add2ListTypes and RemoveFromListTypes.
-    static inline std::vector<SphereType> currentTypes;
-    // The colour generator's state: the last colour drawn and how many times in a row it
-    // came; written by GetNormalRandom and each random wave.
-    static inline int lastSphere = 0;
-    static inline int sameSpheres = 0;
-    // Game-clock seconds at which the wave now waiting began its delay; spawn routine.
-    static inline float beginDelayTime = 0.0f;
-    // The pause effect is on, and the game-clock second it ends; written by Pause.
-    static inline bool isPausing = false;
-    static inline float endPausedTime = 0.0f;
+    // What the paths of the level share (the level definition, the census, the colour
+    // generator, the pause effect) is in the scene's ChainLevel.
+    // The level definition of the scene, or null.
+    static const Attacks* attacks();
 
     std::span<const glm::vec3> waypoints() const;
-    // Clears the shared fields for a new level (census, colour memory, pause effect).
-    static void ResetShared();
 
     void Awake() override;
     void Start() override;

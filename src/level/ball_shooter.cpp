@@ -36,7 +36,7 @@ void DestroyMarble(Sphere& s) {
 }
 
 bool InCensus(Sphere::Type t) {
-    for (const SphereType& entry : SphereController::currentTypes) {
+    for (const SphereType& entry : ChainLevel::Current().currentTypes) {
         if (entry.type == t) return true;
     }
     return false;

@@ -130,7 +130,7 @@ Routine CompleteDialog::ScoreRoutine() {
 
 void CompleteDialog::ReviveGame() {
     MainController* main = MainController::instance.get();
-    GameState::pauseGame = false;
+    GameState::SetPauseGame(false);
     if (main == nullptr) return;
     main->status = MainController::Status::Playing;
     main->numBallFallHoles = 0;

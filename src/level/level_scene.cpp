@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "chain/chain_level.h"
 #include "chain/mono_utils.h"
 #include "level/ball_shooter.h"
 #include "level/bonus_text.h"
@@ -158,8 +159,10 @@ std::string level_scene::OpenLevel(int level) {
     return {};
 }
 
-void BuildLevelScene() {
+void BuildLevelScene(std::shared_ptr<const Attacks> level) {
     RegisterLevelTemplates();
+    // What the chain controllers share comes first: every marble takes its serial from it.
+    Node::Create("ChainLevel")->AddComponent<ChainLevel>()->attacks = std::move(level);
     Node* registryNode = Node::Create("MonoUtils");
     auto* registry = registryNode->AddComponent<MonoUtils>();
 
@@ -177,7 +180,7 @@ void BuildLevelScene() {
     ButtonPause::Create();
     FooterBooster::BuildRow();
     auto* dialogs = Node::Create("DialogController")->AddComponent<DialogController>();
-    dialogs->setGamePaused = [](bool paused) { GameState::pauseGame = paused; };
+    dialogs->setGamePaused = [](bool paused) { GameState::SetPauseGame(paused); };
     DialogOverlay::Create();
     Toast::Create();
     if (!JobWorker::instance) {

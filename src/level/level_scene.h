@@ -1,18 +1,22 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "chain/attacks.h"
 
 namespace orbrail {
 
-// Builds the level scene for the level definition in SphereController::attacks (or, when
-// none is stored, the asset of LevelController's current level): the template registry with
+// Builds the level scene for the level definition `level` (or, when null, the asset of
+// LevelController's current level): what the chain controllers share (ChainLevel), the
+// template registry with
 // the trail and bonus-text templates, the cannon, the play-area bound, the score with its
 // bar and stars, the compliment banner, the tutorial tips, the dialogs and the revive offer,
 // and the level driver with its chain controllers (one per path). The marble, path-set and
 // background templates must be registered. The window front-end and the headless runner
 // both build the level through this.
-void BuildLevelScene();
+void BuildLevelScene(std::shared_ptr<const Attacks> level = nullptr);
 
 // Scene data of the level scene.
 namespace level_scene {

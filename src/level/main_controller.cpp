@@ -9,6 +9,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "chain/chain_level.h"
 #include "chain/chain_random.h"
 #include "chain/game_state.h"
 #include "chain/mono_utils.h"
@@ -21,6 +22,7 @@
 #include "engine/random.h"
 #include "engine/time.h"
 #include "engine/tween.h"
+#include "level/ball_shooter.h"
 #include "level/bonus_text.h"
 #include "level/c_progress.h"
 #include "level/compliment.h"
@@ -74,15 +76,17 @@ void MainController::Awake() {
     BaseController::Awake();
     instance = this;
     level = LevelController::GetCurrentLevel();
-    attacks = SphereController::attacks;
+    ChainLevel& chain = ChainLevel::Current();
+    chain.SetListener(this, this);
+    attacks = chain.attacks;
     if (!attacks) {
         attacks = std::make_shared<const Attacks>(LoadLevel(level));
-        SphereController::attacks = attacks;
+        chain.attacks = attacks;
     }
     numPaths = attacks->numPaths;
-    SphereController::ResetShared();
+    chain.ResetShared();
     GameState::Init();
-    GameState::pauseGame = false;
+    GameState::SetPauseGame(false);
     sphereControllers.clear();
     Node* holder = sphereControllersObject.get();
     if (holder == nullptr) {
@@ -116,7 +120,7 @@ void MainController::Start() {
         }
     }
     Corvane::Utils::IncreaseNumAttempts(level);
-    GameState::pauseGame = false;
+    GameState::SetPauseGame(false);
 }
 
 void MainController::Update() {
@@ -137,12 +141,12 @@ void MainController::Pause() {
     DialogController* d = DialogController::instance.get();
     if (status != Status::Playing || d == nullptr) return;
     d->ShowDialog(DialogType::Pause, DialogShow::REPLACE_CURRENT);
-    GameState::pauseGame = true;
+    GameState::SetPauseGame(true);
 }
 
 void MainController::Resume() {
     if (DialogController* d = DialogController::instance.get()) d->CloseDialog(DialogType::Pause);
-    GameState::pauseGame = false;
+    GameState::SetPauseGame(false);
 }
 
 bool MainController::IsPaused() const {
@@ -336,6 +340,34 @@ void MainController::SpawnRandomItem(const std::vector<Sphere*>& explodedBalls) 
     // A drop outside the visible area still counts and restarts the gap.
     ++numItems;
     lastItemTime = Time::time();
+}
+
+void MainController::OnPathStarted(const Attacks& definition) {
+    if (BallShooter* shooter = BallShooter::instance.get()) shooter->SetUp(definition);
+}
+
+std::optional<glm::vec3> MainController::CannonDirection() const {
+    const BallShooter* shooter = BallShooter::instance.get();
+    return shooter != nullptr ? std::optional<glm::vec3>(shooter->currentDirection) : std::nullopt;
+}
+
+void MainController::OnGroupExploded(const std::vector<Sphere*>& group, int points) {
+    if (BallShooter* shooter = BallShooter::instance.get()) shooter->UpdateBalls();
+    if (ScoreNumber* score = ScoreNumber::instance.get()) score->AddScore(points);
+    GiveCompliment(group);
+    SpawnRandomItem(group);
+}
+
+void MainController::OnPusherRemoved(int points) {
+    if (ScoreNumber* score = ScoreNumber::instance.get()) score->AddScore(points);
+}
+
+void MainController::OnMarbleFell(Sphere& /*marble*/) {
+    IncreaseFallingHole();
+}
+
+void MainController::OnShotTouchedItem(Sphere& shot, Node& item) {
+    if (Item* i = item.GetComponent<Item>()) i->Collect(shot);
 }
 
 }  // namespace orbrail

@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "chain/attacks.h"
+#include "chain/chain_listener.h"
 #include "engine/behaviour.h"
 #include "engine/engine_local.h"
 #include "engine/object.h"
@@ -25,7 +26,7 @@ class SphereController;
 // from the level definition, collects the events that end the level (emptied paths, marbles
 // in the holes), decides the outcome, stores stars and unlocks on a win, and keeps the
 // combo counter with its compliments and bonuses.
-class MainController : public BaseController {
+class MainController : public BaseController, public ChainListener {
   public:
     enum class Status { Playing = 0, Completed = 1 };
 
@@ -107,13 +108,27 @@ class MainController : public BaseController {
     // A chain controller that spawned all its waves lost its last marble at `from`, which
     // stood between waypoints `pathIndex` and `pathIndex` + 1: the bonus walk, then the
     // path counts as complete.
-    void OnPathEmptied(SphereController& path, glm::vec3 from, int pathIndex);
+    void OnPathEmptied(SphereController& path, glm::vec3 from, int pathIndex) override;
     void OnCompletePath(int pathIndex);
     // Every path is emptied: the win is announced at completeTime.
     void ScheduleWin();
     void SetCompleteTime(float t);
     // A marble other than a pusher or tracer reached the end of its path.
     void IncreaseFallingHole();
+
+    // What the chain reports (ChainListener); the level driver registers itself in Awake.
+    // The cannon takes the level's aiming.
+    void OnPathStarted(const Attacks& definition) override;
+    // The aim of the scene's cannon.
+    std::optional<glm::vec3> CannonDirection() const override;
+    // The cannon drops colours that left the board, the score takes the points, then the
+    // compliment and the item drop.
+    void OnGroupExploded(const std::vector<Sphere*>& group, int points) override;
+    void OnPusherRemoved(int points) override;
+    // Counts towards the loss (IncreaseFallingHole).
+    void OnMarbleFell(Sphere& marble) override;
+    // The item's effect: it uses the shot up (Item::Collect).
+    void OnShotTouchedItem(Sphere& shot, Node& item) override;
     void ShowDg();
     void OnComplete();
 
@@ -126,7 +141,7 @@ class MainController : public BaseController {
     void BreakContinuousExplode() { numContinuousExplode = 0; }
 
     // The player's pause, the same headless and in the window: while the level plays, the
-    // pause dialog opens and the game's pause state (GameState::pauseGame) holds the chains;
+    // pause dialog opens and the game's pause state (GameState::pauseGame()) holds the chains;
     // Resume closes the dialog and lets them roll on. The back key toggles between them.
     void Pause();
     void Resume();

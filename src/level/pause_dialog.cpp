@@ -57,12 +57,12 @@ void PauseDialog::Show() {
     // Not when the dialog has been closed meanwhile (it may still be fading out).
     Timer::Schedule(this, PAUSE_DELAY, [self] {
         if (const PauseDialog* p = self.get(); p != nullptr && p->isShowing)
-            GameState::pauseGame = true;
+            GameState::SetPauseGame(true);
     });
 }
 
 void PauseDialog::Close() {
-    if (isShowing) GameState::pauseGame = false;
+    if (isShowing) GameState::SetPauseGame(false);
     Dialog::Close();
 }
 
@@ -73,7 +73,7 @@ void PauseDialog::SaveSetting() {
 
 void PauseDialog::MenuClick() {
     if (AdLayer::Get().IsInterstitialReady()) AdLayer::Get().ShowInterstitial();
-    GameState::pauseGame = false;
+    GameState::SetPauseGame(false);
     SaveSetting();
     if (Engine::Current().HasScene(CUtils::MAP_SCENE)) {
         CUtils::LoadScene(CUtils::MAP_SCENE, true);
@@ -84,12 +84,12 @@ void PauseDialog::MenuClick() {
 }
 
 void PauseDialog::ContinueClick() {
-    GameState::pauseGame = false;
+    GameState::SetPauseGame(false);
     SaveSetting();
 }
 
 void PauseDialog::ReplayClick() {
-    GameState::pauseGame = false;
+    GameState::SetPauseGame(false);
     if (std::string error = level_scene::OpenLevel(0); !error.empty())
         Toast::ShowMessage(error, 3.0f);
     Sound::PlayButton();
@@ -97,7 +97,7 @@ void PauseDialog::ReplayClick() {
 }
 
 void PauseDialog::CloseDialog() {
-    GameState::pauseGame = false;
+    GameState::SetPauseGame(false);
 }
 
 void PauseDialog::OnToggleChanged() {

@@ -71,7 +71,7 @@ void ReviveDialog::Start() {
     if (Node* v = Revive_video.get()) v->SetActive(video);
     if (Node* c = Revive_coin.get()) c->SetActive(!video);
     // A routine of this panel: hiding the panel (a revive) ends it with the countdown.
-    Timer::Schedule(this, PAUSE_DELAY, [] { GameState::pauseGame = true; });
+    Timer::Schedule(this, PAUSE_DELAY, [] { GameState::SetPauseGame(true); });
 }
 
 Routine ReviveDialog::Countdown() {
@@ -118,7 +118,7 @@ void ReviveDialog::Close() {
     if (!IsShown()) return;
     HidePanel();
     // Every way out of the offer lets the game go on (behind the completion dialog).
-    GameState::pauseGame = false;
+    GameState::SetPauseGame(false);
     if (MainController* main = MainController::instance.get()) main->ShowDg();
     Sound::Play(Sound::Others::Fail, Sound::EFFECT_VOLUME);
 }

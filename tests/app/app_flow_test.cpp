@@ -33,7 +33,6 @@ class AppFlowTest : public ::testing::Test {
         Analytics::Set(nullptr);
     }
     void TearDown() override {
-        SphereController::attacks.reset();
         CPlayerPrefs::SetStore(nullptr);
     }
     void Start(int scene = CUtils::HOME_SCENE) {

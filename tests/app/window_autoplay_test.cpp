@@ -239,11 +239,11 @@ TEST_F(WindowBot, ThePauseButtonPausesWithoutFiring) {
     Input::SetPointerPosition(Camera::main().WorldToScreen(button->position()));
     Input::PressPointer();
     Play(1);
-    EXPECT_EQ(GameState::states, std::vector<GameState::State>{GameState::State::Normal});
+    EXPECT_EQ(GameState::states(), std::vector<GameState::State>{GameState::State::Normal});
     Input::ReleasePointer();
     Play(2);
     EXPECT_TRUE(DialogController::instance->IsDialogShowing(DialogType::Pause));
-    EXPECT_EQ(GameState::states, std::vector<GameState::State>{GameState::State::Normal});
+    EXPECT_EQ(GameState::states(), std::vector<GameState::State>{GameState::State::Normal});
 }
 
 }  // namespace

@@ -97,17 +97,17 @@ TEST_F(WindowFlow, EscapeOrLosingTheFocusPausesUntilContinue) {
     Input::PressKey("Escape");
     Frames(2);
     ASSERT_TRUE(Has("pause.continue"));
-    EXPECT_TRUE(GameState::pauseGame);
+    EXPECT_TRUE(GameState::pauseGame());
     ASSERT_TRUE(Tap("pause.continue"));
     Frames(30);
-    EXPECT_FALSE(GameState::pauseGame);
+    EXPECT_FALSE(GameState::pauseGame());
     EXPECT_EQ(Current(), nullptr);
 
     engine.ApplicationPause(true);  // the window lost the focus
     engine.ApplicationPause(false);
     Frames(2);
     EXPECT_TRUE(Has("pause.continue")) << "the game does not go on behind the player's back";
-    EXPECT_TRUE(GameState::pauseGame);
+    EXPECT_TRUE(GameState::pauseGame());
 }
 
 TEST(SavedGame, KeepsProgressAcrossRunsAndLeavesAnUnreadableSaveAlone) {

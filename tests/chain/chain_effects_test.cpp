@@ -25,8 +25,8 @@ TEST_F(ChainEffectsTest, PauseHoldsTheChainFiveSecondsFromTheFirstPause) {
     StartRolling();
     const float start = Time::time();
     SphereController::Pause();
-    EXPECT_TRUE(SphereController::isPausing);
-    EXPECT_FLOAT_EQ(SphereController::endPausedTime, start + Const::PAUSE_TIME);
+    EXPECT_TRUE(ChainLevel::Current().isPausing);
+    EXPECT_FLOAT_EQ(ChainLevel::Current().endPausedTime, start + Const::PAUSE_TIME);
     Frames(1);
     const glm::vec3 held = head().position();
     Frames(120);
@@ -34,18 +34,18 @@ TEST_F(ChainEffectsTest, PauseHoldsTheChainFiveSecondsFromTheFirstPause) {
 
     // A second pause moves the end on, but the first one's task still clears the flag.
     SphereController::Pause();
-    EXPECT_FLOAT_EQ(SphereController::endPausedTime, Time::time() + Const::PAUSE_TIME);
+    EXPECT_FLOAT_EQ(ChainLevel::Current().endPausedTime, Time::time() + Const::PAUSE_TIME);
     while (Time::time() < start + Const::PAUSE_TIME - 0.05f)
         Frames(1);
-    EXPECT_TRUE(SphereController::isPausing);
+    EXPECT_TRUE(ChainLevel::Current().isPausing);
     EXPECT_EQ(head().position(), held);
     Frames(6);
-    EXPECT_FALSE(SphereController::isPausing);
+    EXPECT_FALSE(ChainLevel::Current().isPausing);
     Frames(30);
     EXPECT_GT(glm::length(head().position() - held), 0.2f);
     // The second pause's own task clears the flag again; nothing is left on afterwards.
     Frames(3 * 60);
-    EXPECT_FALSE(SphereController::isPausing);
+    EXPECT_FALSE(ChainLevel::Current().isPausing);
 }
 
 TEST_F(ChainEffectsTest, PauseSparesAnEnteringWaveAndHoldsTheNextOne) {
@@ -54,7 +54,7 @@ TEST_F(ChainEffectsTest, PauseSparesAnEnteringWaveAndHoldsTheNextOne) {
     Frames(30);
     ASSERT_GT(head().speed, kLevelSpeed + 0.5f);  // still slowing down from 4.0
     SphereController::Pause();
-    const float end = SphereController::endPausedTime;
+    const float end = ChainLevel::Current().endPausedTime;
     const glm::vec3 before = head().position();
     Frames(30);
     EXPECT_GT(glm::length(head().position() - before), 0.5f);

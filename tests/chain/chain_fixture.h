@@ -7,7 +7,7 @@
 #include <glm/vec3.hpp>
 
 #include "chain/attacks.h"
-#include "chain/level_session.h"
+#include "level/level_session.h"
 #include "chain/sphere_controller.h"
 #include "level/main_controller.h"
 #include "engine/time.h"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "chain/chain_level.h"
 #include "chain/game_state.h"
+#include "engine/engine.h"
 #include "platform/log.h"
 
 namespace orbrail {
@@ -8,7 +10,13 @@ namespace {
 
 using S = GameState::State;
 
-TEST(GameState, BeginAndEndKeepTheBag) {
+// The record belongs to the scene; each test has an engine of its own.
+class GameStateTest : public ::testing::Test {
+  protected:
+    Engine engine_;
+};
+
+TEST_F(GameStateTest, BeginAndEndKeepTheBag) {
     GameState::Init();
     EXPECT_TRUE(GameState::IsNormal());
     GameState::BeginFlying();
@@ -24,12 +32,12 @@ TEST(GameState, BeginAndEndKeepTheBag) {
 
     GameState::Init();
     GameState::EndReversing();  // not present: nothing changes
-    EXPECT_EQ(GameState::states, std::vector<S>{S::Normal});
+    EXPECT_EQ(GameState::states(), std::vector<S>{S::Normal});
 
     GameState::BeginFlying();
     GameState::BeginJoining();
     GameState::EndFlying();  // removed from the middle
-    EXPECT_EQ(GameState::states, (std::vector<S>{S::Normal, S::Joining}));
+    EXPECT_EQ(GameState::states(), (std::vector<S>{S::Normal, S::Joining}));
     EXPECT_FALSE(GameState::IsReversing());
     GameState::BeginBackwarding();
     GameState::BeginReplacingPusher();
@@ -37,7 +45,7 @@ TEST(GameState, BeginAndEndKeepTheBag) {
     EXPECT_TRUE(GameState::IsReplacingPusher());
 }
 
-TEST(GameState, LogsEachTransitionAndTheNormalCheck) {
+TEST_F(GameStateTest, LogsEachTransitionAndTheNormalCheck) {
     GameState::Init();
     Debug::Capture log;
     GameState::BeginReversing();
@@ -51,6 +59,27 @@ TEST(GameState, LogsEachTransitionAndTheNormalCheck) {
                                "statesCountOne: True, stateZeroNormal: True, states.Count= 1",
                                "BeginReplacingPusher",
                                "statesCountOne: False, stateZeroNormal: True, states.Count= 2"}));
+}
+
+TEST_F(GameStateTest, BelongsToTheSceneAndReadsIdleWithoutOne) {
+    // No level scene: an idle record is read, and reading makes nothing.
+    EXPECT_EQ(GameState::states(), std::vector<S>{S::Normal});
+    EXPECT_FALSE(GameState::pauseGame());
+    EXPECT_EQ(ChainLevel::Find(), nullptr);
+
+    GameState::BeginFlying();
+    GameState::SetPauseGame(true);
+    ChainLevel* first = ChainLevel::Find();
+    ASSERT_NE(first, nullptr) << "a change makes the scene's record";
+    EXPECT_EQ(GameState::states(), (std::vector<S>{S::Normal, S::Flying}));
+    EXPECT_TRUE(GameState::pauseGame());
+
+    // Once the scene's object is gone its record goes with it.
+    Destroy(first->node());
+    engine_.Run(1);
+    EXPECT_EQ(ChainLevel::Find(), nullptr);
+    EXPECT_EQ(GameState::states(), std::vector<S>{S::Normal});
+    EXPECT_FALSE(GameState::pauseGame());
 }
 
 }  // namespace

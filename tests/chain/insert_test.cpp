@@ -8,8 +8,8 @@ namespace {
 using T = Sphere::Type;
 
 bool Has(GameState::State s) {
-    return std::find(GameState::states.begin(), GameState::states.end(), s) !=
-           GameState::states.end();
+    return std::find(GameState::states().begin(), GameState::states().end(), s) !=
+           GameState::states().end();
 }
 
 // Of the places ahead of and behind the touched marble the nearer is taken, unless it is

@@ -25,13 +25,13 @@ using Row = std::vector<T>;
 
 std::map<T, int> Census() {
     std::map<T, int> out;
-    for (const SphereType& e : SphereController::currentTypes)
+    for (const SphereType& e : ChainLevel::Current().currentTypes)
         out[e.type] = e.number;
     return out;
 }
 
 bool Flying() {
-    return std::count(GameState::states.begin(), GameState::states.end(),
+    return std::count(GameState::states().begin(), GameState::states().end(),
                       GameState::State::Flying) > 0;
 }
 
@@ -545,11 +545,11 @@ TEST_F(SpecialTest, PusherWheelsTurnWithItsSpeedAndDirection) {
     for (const Animator* a : wheels)
         EXPECT_FLOAT_EQ(a->speed, 1.5f);  // its speed over the level speed
     seg[0]->SetSpeedAtOnce(2.0f);
-    SphereController::isPausing = true;  // a head at the level speed stands still
+    ChainLevel::Current().isPausing = true;  // a head at the level speed stands still
     Frames(2);
     for (const Animator* a : wheels)
         EXPECT_FLOAT_EQ(a->speed, 0.0f);
-    SphereController::isPausing = false;
+    ChainLevel::Current().isPausing = false;
 
     path().DoReverse(*seg[0]);
     Frames(2);

@@ -8,7 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "chain/game_state.h"
-#include "chain/level_session.h"
+#include "level/level_session.h"
 #include "chain/sphere.h"
 #include "chain/sphere_controller.h"
 #include "chain_fixture.h"

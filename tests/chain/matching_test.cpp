@@ -8,7 +8,7 @@ using T = Sphere::Type;
 using Row = std::vector<T>;
 
 int CountOf(GameState::State s) {
-    return static_cast<int>(std::count(GameState::states.begin(), GameState::states.end(), s));
+    return static_cast<int>(std::count(GameState::states().begin(), GameState::states().end(), s));
 }
 
 class GroupTest : public MatchingTest {
@@ -41,7 +41,7 @@ TEST_F(GroupTest, ARunOfThreeOrMoreExplodesForItsSizeScore) {
         EXPECT_EQ(score(), c.points);
         EXPECT_EQ(Kinds(), (Row{T::Sphere2, T::Sphere3}));
         // The census has lost the colour, and the shot counted while it was on the path.
-        for (const SphereType& e : SphereController::currentTypes)
+        for (const SphereType& e : ChainLevel::Current().currentTypes)
             EXPECT_NE(e.type, T::Sphere1);
     }
 }

@@ -99,7 +99,7 @@ TEST_F(ChainTest, ListedWavesFollowTheirTokens) {
         EXPECT_EQ(marbles[i]->leader(), marbles[i - 1]);
     // The census counts normal marbles and the hidden colour, not black or the pusher.
     int counted = 0;
-    for (const SphereType& e : SphereController::currentTypes)
+    for (const SphereType& e : ChainLevel::Current().currentTypes)
         counted += e.number;
     EXPECT_EQ(counted, 4);
 }
@@ -137,7 +137,7 @@ TEST_F(ChainTest, CensusFollowsKindChanges) {
     ASSERT_TRUE(RunUntil([&] { return path().completeSpawning; }, 10.0f));
     const auto census = [] {
         std::map<T, int> out;
-        for (const SphereType& e : SphereController::currentTypes)
+        for (const SphereType& e : ChainLevel::Current().currentTypes)
             out[e.type] = e.number;
         return out;
     };
@@ -229,7 +229,7 @@ TEST_F(ChainTest, HeadReachingTheHoleHandsItsSpeedOnAndTheChainDrains) {
     ASSERT_TRUE(RunUntil([&] { return path().spheres.empty(); }, 10.0f));
     EXPECT_EQ(main().numBallFallHoles, 3);  // the pusher is not counted
     EXPECT_EQ(main().numCompletePaths, 1);
-    EXPECT_TRUE(SphereController::currentTypes.empty());
+    EXPECT_TRUE(ChainLevel::Current().currentTypes.empty());
 }
 
 TEST_F(ChainTest, APathClearedWhileItsLastWaveComesInStillCompletes) {
@@ -287,14 +287,14 @@ TEST_F(ChainTest, PausesStopHeadsAtTheLevelSpeed) {
     Play(Level({Listed("1 2 3")}, 0.5f, {Straight(-4, 40)}));
     ASSERT_TRUE(RunUntil([&] { return path().spheres.size() == 4; }, 10.0f));
     // During the entry slow-down the pause effect does not hold the wave.
-    SphereController::isPausing = true;
+    ChainLevel::Current().isPausing = true;
     const glm::vec3 before = Marbles()[0]->position();
     Frames(5);
     EXPECT_GT(glm::length(Marbles()[0]->position() - before), 0.1f);
     // At the level speed it does, followers included.
-    SphereController::isPausing = false;
+    ChainLevel::Current().isPausing = false;
     Frames(6 * 60);
-    SphereController::isPausing = true;
+    ChainLevel::Current().isPausing = true;
     Frames(1);
     std::vector<glm::vec3> at;
     for (Sphere* s : Marbles())
@@ -302,16 +302,16 @@ TEST_F(ChainTest, PausesStopHeadsAtTheLevelSpeed) {
     Frames(30);
     for (std::size_t i = 0; i < at.size(); ++i)
         EXPECT_EQ(Marbles()[i]->position(), at[i]);
-    SphereController::isPausing = false;
+    ChainLevel::Current().isPausing = false;
     // A covering dialog stops the chain too, but not the tracer.
     Play(Level({Listed("1")}, 0.5f, {Straight(-4, 40)}));
     Frames(40);
-    GameState::pauseGame = true;
+    GameState::SetPauseGame(true);
     ASSERT_NE(path().tracer(), nullptr);
     const glm::vec3 tracerAt = path().tracer()->position();
     Frames(10);
     EXPECT_GT(glm::length(path().tracer()->position() - tracerAt), 0.5f);
-    GameState::pauseGame = false;
+    GameState::SetPauseGame(false);
 }
 
 }  // namespace

@@ -290,14 +290,14 @@ TEST_F(ShooterTest, RefreshDropsColoursThatLeftTheBoardAndKeepsSpecialMarbles) {
     shooter().SpawnBalls(T::Bomb);
     shooter().SpawnBalls(T::Sphere1, 1);
     const Sphere* bomb = slot(1);
-    SphereController::currentTypes = {{T::Sphere2, 3}};
+    ChainLevel::Current().currentTypes = {{T::Sphere2, 3}};
     shooter().UpdateBalls();
     EXPECT_EQ(slot(0)->type, T::Sphere2);  // the only colour left
     EXPECT_EQ(slot(1), bomb);
     EXPECT_FALSE(shooter().applyUpdate);
 
     // With the board empty, any colour of the templates.
-    SphereController::currentTypes.clear();
+    ChainLevel::Current().currentTypes.clear();
     std::set<T> drawn;
     for (int i = 0; i < 30; ++i) {
         shooter().UpdateBalls();

@@ -10,7 +10,7 @@
 #include "chain/game_state.h"
 #include "chain/mono_utils.h"
 #include "level/ball_shooter.h"
-#include "level/falling_bomb.h"
+#include "chain/falling_bomb.h"
 #include "level/item.h"
 #include "level/level_scene.h"
 #include "level/spawn_and_move_objects.h"
@@ -69,7 +69,7 @@ class ItemTest : public testing_chain::ChainTest {
         return s;
     }
     static bool OnlyNormal() {
-        return GameState::states == std::vector<GameState::State>{GameState::State::Normal};
+        return GameState::states() == std::vector<GameState::State>{GameState::State::Normal};
     }
 };
 
@@ -169,7 +169,7 @@ TEST_F(ItemTest, AnUntouchedItemGoesAfterTenSecondsAndOnlyAFlyingMarbleCollectsI
     Seconds(9.9f);
     ASSERT_TRUE(h);
     EXPECT_FALSE(h->collected());
-    EXPECT_FALSE(SphereController::isPausing);
+    EXPECT_FALSE(ChainLevel::Current().isPausing);
     Seconds(0.2f);
     EXPECT_FALSE(h);
 }
@@ -186,7 +186,7 @@ TEST_F(ItemTest, CollectingAnItemHasItsEffectInEitherOrderOfTheOverlapReactions)
         {"ItemColor", [] { return Slot(0)->type == T::Color; }},
         {"ItemMultiColor",
          [] { return Slot(0)->type == T::MultiColor && Slot(1)->type == T::MultiColor; }},
-        {"ItemPause", [] { return SphereController::isPausing; }},
+        {"ItemPause", [] { return ChainLevel::Current().isPausing; }},
         {"ItemBackward", [] { return GameState::IsBackwarding(); }},
         {"ItemRainBomb", [] { return MonoUtils::instance->numDroppingBomb == 1; }},
         {"ItemCoin", [] { return FindObjectsOfType<SpawnAndMoveObjects>().size() == 2; }},
@@ -215,7 +215,7 @@ TEST_F(ItemTest, CollectingAnItemHasItsEffectInEitherOrderOfTheOverlapReactions)
             EXPECT_TRUE(c.effect());
             EXPECT_FALSE(itemHandle);
             EXPECT_TRUE(OnlyNormal() || GameState::IsBackwarding());
-            EXPECT_EQ(std::count(GameState::states.begin(), GameState::states.end(),
+            EXPECT_EQ(std::count(GameState::states().begin(), GameState::states().end(),
                                  GameState::State::Flying),
                       0);
         }
@@ -253,7 +253,7 @@ TEST_F(ItemTest, AFiredMarbleCollectsAnItemInItsWay) {
     ASSERT_TRUE(shot);
     ASSERT_TRUE(RunUntil([&] { return !item || item->collected(); }, 2.0f));
     Frames(1);
-    EXPECT_TRUE(SphereController::isPausing);
+    EXPECT_TRUE(ChainLevel::Current().isPausing);
     EXPECT_TRUE(OnlyNormal());
     EXPECT_FALSE(shot);
 }
@@ -373,7 +373,7 @@ TEST_F(RainTest, AFallingBombLandsAsABombShot) {
     Frames(2);
     EXPECT_EQ(path().spheres.size(), marbles.size() - blast.size());
     EXPECT_EQ(
-        std::count(GameState::states.begin(), GameState::states.end(), GameState::State::Flying),
+        std::count(GameState::states().begin(), GameState::states().end(), GameState::State::Flying),
         1);
     EXPECT_EQ(shot->status, Sphere::Status::Flying);
 

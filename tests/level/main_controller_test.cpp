@@ -176,11 +176,11 @@ TEST_F(DriverTest, BackKeyPausesOverAnotherDialogWhilePlayingAndNothingAfterTheE
     EXPECT_EQ(Current()->dialogType, DialogType::Pause);
     Frames(1);
     EXPECT_EQ(DialogController::instance->dialogs.size(), 1u) << "the pause replaced it";
-    EXPECT_TRUE(GameState::pauseGame) << "the pause holds the chains";
+    EXPECT_TRUE(GameState::pauseGame()) << "the pause holds the chains";
     Input::PressKey("Escape");
     Frames(1);
     EXPECT_EQ(Current(), nullptr) << "the back key again resumes";
-    EXPECT_FALSE(GameState::pauseGame);
+    EXPECT_FALSE(GameState::pauseGame());
 
     main().status = Status::Completed;
     DialogController::instance->CloseCurrentDialog();

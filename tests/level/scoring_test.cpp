@@ -233,7 +233,7 @@ TEST_F(ProgressTest, WithNoFullScoreTheBarStandsStillButTheScoreCounts) {
 }
 
 TEST_F(ProgressTest, TheLevelScoreFillsTheBar) {
-    EXPECT_FLOAT_EQ(bar().maxProgress, static_cast<float>(SphereController::attacks->score));
+    EXPECT_FLOAT_EQ(bar().maxProgress, static_cast<float>(SphereController::attacks()->score));
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-#include "level/falling_bomb.h"
+#include "chain/falling_bomb.h"
 
 #include <glm/geometric.hpp>
 
+#include "chain/chain_level.h"
 #include "chain/game_state.h"
 #include "chain/mono_utils.h"
 #include "chain/sphere.h"
 #include "chain/sphere_controller.h"
-#include "level/main_controller.h"
 #include "engine/engine.h"
 #include "engine/tween.h"
 #include "ui/sound.h"
@@ -21,11 +21,11 @@ void FallingBomb::Fall(glm::vec3 target, float seconds) {
 }
 
 Sphere* FallingBomb::MarbleUnder(glm::vec3 p) {
-    const MainController* m = MainController::instance.get();
-    if (m == nullptr) return nullptr;
+    const ChainLevel* level = ChainLevel::Find();
+    if (level == nullptr) return nullptr;
     Sphere* best = nullptr;
     float bestDistance = REACH;
-    for (const auto& h : m->sphereControllers) {
+    for (const auto& h : level->paths) {
         const SphereController* c = h.get();
         if (c == nullptr) continue;
         for (const auto& sh : c->spheres) {

@@ -13,7 +13,8 @@ class SphereController;
 // One level scene on its own engine, without window: the marble, path-set and background
 // templates registered, the level definition stored for the chain controllers, the level
 // scene built. Used by the headless runner, the whole-level tests and the benchmarks.
-// Only one session may exist at a time (the engine and the chain statics are process-wide).
+// What the chain controllers share lives in the scene (ChainLevel); the runtime's clock and
+// random generator are still the process's, so one session runs at a time.
 class LevelSession {
   public:
     LevelSession(const Attacks& attacks, std::uint64_t seed);
@@ -22,6 +23,9 @@ class LevelSession {
     LevelSession& operator=(const LevelSession&) = delete;
 
     Engine& engine() { return engine_; }
+    // The level definition that the next build of the level scene plays (Next on the end
+    // dialog); its templates are the caller's to register.
+    void SetLevel(const Attacks& attacks);
     // Runs `frames` frames of exactly 1/60 s.
     void Run(int frames = 1) { engine_.Run(frames); }
     // The chain controller of path i; null before the scene is built or past the paths.
@@ -29,6 +33,8 @@ class LevelSession {
 
   private:
     Engine engine_;
+    // What the scene's builder plays, shared with it.
+    std::shared_ptr<std::shared_ptr<const Attacks>> level_;
 };
 
 }  // namespace orbrail

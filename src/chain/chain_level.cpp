@@ -1,0 +1,31 @@
+#include "chain/chain_level.h"
+
+#include "engine/engine.h"
+#include "engine/node.h"
+
+namespace orbrail {
+
+ChainLevel& ChainLevel::Current() {
+    if (ChainLevel* level = Find()) return *level;
+    return *Node::Create("ChainLevel")->AddComponent<ChainLevel>();
+}
+
+void ChainLevel::ResetShared() {
+    currentTypes.clear();
+    lastSphere = 0;
+    sameSpheres = 0;
+    beginDelayTime = 0.0f;
+    isPausing = false;
+    endPausedTime = 0.0f;
+}
+
+void ChainLevel::SetListener(Behaviour* owner, ChainListener* listener) {
+    listenerOwner_ = owner;
+    listener_ = owner != nullptr ? listener : nullptr;
+}
+
+ChainListener* ChainLevel::listener() const {
+    return listenerOwner_ ? listener_ : nullptr;
+}
+
+}  // namespace orbrail

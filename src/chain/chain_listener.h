@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+namespace orbrail {
+
+struct Attacks;
+class Node;
+class Sphere;
+class SphereController;
+
+// What the chain tells the level it plays in. The level driver implements it and registers
+// it on the scene's ChainLevel; without one the chain plays on its own and nothing hears.
+// Every call is made synchronously, in the middle of the chain's own step, in the order
+// the chain's rules reach it.
+class ChainListener {
+  public:
+    virtual ~ChainListener() = default;
+
+    // A path's controller starts playing the level definition `level`.
+    virtual void OnPathStarted(const Attacks& level) = 0;
+    // The unit direction the cannon aims in, which the waiting and flying marbles roll
+    // with; none without a cannon.
+    virtual std::optional<glm::vec3> CannonDirection() const = 0;
+    // A group of marbles (in chain order) exploded, worth `points`; the marbles are still
+    // readable, marked Exploding. The board's colours may have changed.
+    virtual void OnGroupExploded(const std::vector<Sphere*>& group, int points) = 0;
+    // A pusher with nothing left to push was removed, worth `points`.
+    virtual void OnPusherRemoved(int points) = 0;
+    // A marble other than a pusher or the tracer fell into the hole.
+    virtual void OnMarbleFell(Sphere& marble) = 0;
+    // `path`, with all its waves spawned, lost its last marble at `from`, which stood
+    // between waypoints `pathIndex` and `pathIndex` + 1.
+    virtual void OnPathEmptied(SphereController& path, glm::vec3 from, int pathIndex) = 0;
+    // A flying shot touched the node `item` (tagged "Item"); the item may use the shot up,
+    // which then is no longer flying.
+    virtual void OnShotTouchedItem(Sphere& shot, Node& item) = 0;
+};
+
+}  // namespace orbrail
