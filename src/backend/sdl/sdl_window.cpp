@@ -209,6 +209,9 @@ SdlWindow::~SdlWindow() {
 }
 
 void SdlWindow::UpdateViewport() {
+    // The window opens before the engine it feeds; the renderer sets the viewport at the
+    // first frame then.
+    if (!Engine::HasCurrent()) return;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     if (w > 0 && h > 0) Camera::main().SetViewport(w, h);

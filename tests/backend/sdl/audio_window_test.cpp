@@ -83,6 +83,17 @@ TEST(SdlAudio, MusicLoopsAreMadeOnDemandAndKept) {
     std::filesystem::remove_all(dir);
 }
 
+// The game opens its window before it makes the engine the window feeds.
+TEST(SdlWindow, OpensBeforeAnyEngineExists) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_FALSE(Engine::HasCurrent());
+    std::string error;
+    WindowOptions options;
+    options.renderer = RendererChoice::Software;
+    options.hidden = true;
+    EXPECT_NE(SdlWindow::Open(options, error), nullptr) << error;
+}
+
 TEST(SdlWindow, FeedsPointerKeysAndPauseFromEvents) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     Engine engine;
