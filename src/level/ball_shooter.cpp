@@ -110,14 +110,14 @@ void BallShooter::Update() {
 
 unsigned BallShooter::CensusColours() {
     unsigned bits = 0;
-    for (const SphereType& entry : SphereController::currentTypes)
+    for (const SphereType& entry : ChainLevel::Current().currentTypes)
         if (IsNormalKind(entry.type)) bits |= 1u << static_cast<unsigned>(entry.type);
     return bits;
 }
 
 bool BallShooter::HoldsColourOffTheBoard(unsigned colours) const {
     // An empty board (between waves, at the end) has no colour to take instead.
-    if (SphereController::currentTypes.empty()) return false;
+    if (ChainLevel::Current().currentTypes.empty()) return false;
     for (const Slot& slot : slots) {
         const Sphere* held = slot.sphere.get();
         if (held == nullptr || Corvane::Utils::IsSpecialBall(*held) || !IsNormalKind(held->type))

@@ -73,7 +73,7 @@ TEST_F(LevelDialogs, TheReviveOfferCountsDownSixSecondsThenShowsTheFailForm) {
         elapsed = step.at;
         EXPECT_EQ(revive().bumber->text, step.shown) << step.at;
     }
-    EXPECT_TRUE(GameState::pauseGame) << "the chains are held behind the offer";
+    EXPECT_TRUE(GameState::pauseGame()) << "the chains are held behind the offer";
     EXPECT_EQ(Current(), nullptr);
     Seconds(0.2f);
     EXPECT_FALSE(revive().IsShown());
@@ -106,10 +106,10 @@ TEST_F(LevelDialogs, RevivesCostFiveOnTheOfferAndThreeOnTheFailForm) {
         EXPECT_EQ(main().status, c.revived ? Status::Playing : Status::Completed);
         if (c.revived) {
             EXPECT_TRUE(GameState::IsBackwarding()) << "the chains roll back";
-            EXPECT_FALSE(GameState::pauseGame);
+            EXPECT_FALSE(GameState::pauseGame());
             EXPECT_EQ(main().numBallFallHoles, 0);
             Seconds(1.0f);
-            EXPECT_FALSE(GameState::pauseGame) << "the offer's pause task died with it";
+            EXPECT_FALSE(GameState::pauseGame()) << "the offer's pause task died with it";
         } else {
             EXPECT_EQ(ToastText(), NOT_ENOUGH);
             if (price == 5) {
@@ -249,7 +249,7 @@ TEST_F(LevelDialogs, DialogsClosedWithinHalfASecondDoNotFreezeTheGameLater) {
             ASSERT_TRUE(Tap("shop.close"));
         }
         Seconds(1.0f);
-        EXPECT_FALSE(GameState::pauseGame);
+        EXPECT_FALSE(GameState::pauseGame());
         EXPECT_FALSE(dialogs().IsDialogShowing());
     }
 }
@@ -257,7 +257,7 @@ TEST_F(LevelDialogs, DialogsClosedWithinHalfASecondDoNotFreezeTheGameLater) {
 TEST_F(LevelDialogs, ThePauseSwitchesChangeWhatTheAudioPlays) {
     dialogs().ShowDialog(DialogType::Pause, DialogShow::REPLACE_CURRENT);
     Frames(40);
-    EXPECT_TRUE(GameState::pauseGame);
+    EXPECT_TRUE(GameState::pauseGame());
     ASSERT_TRUE(Tap("pause.sound"));
     EXPECT_FALSE(Sound::IsEnabled());
     EXPECT_TRUE(audio().effectsMuted());
@@ -265,7 +265,7 @@ TEST_F(LevelDialogs, ThePauseSwitchesChangeWhatTheAudioPlays) {
     EXPECT_FALSE(Music::IsEnabled());
     EXPECT_FALSE(Music::IsPlaying());
     ASSERT_TRUE(Tap("pause.continue"));
-    EXPECT_FALSE(GameState::pauseGame);
+    EXPECT_FALSE(GameState::pauseGame());
     EXPECT_FALSE(CPlayerPrefs::GetBool("sound_enabled", true)) << "kept in the save";
 }
 
