@@ -13,8 +13,10 @@ class SphereController;
 // One level scene on its own engine, without window: the marble, path-set and background
 // templates registered, the level definition stored for the chain controllers, the level
 // scene built. Used by the headless runner, the whole-level tests and the benchmarks.
-// What the chain controllers share lives in the scene (ChainLevel); the runtime's clock and
-// random generator are still the process's, so one session runs at a time.
+// What the chain controllers share lives in the scene (ChainLevel) and the clock, objects
+// and draws in the engine, so sessions may run side by side, stepped in turn (an engine is
+// current while it runs a frame). The preference wrapper is still the process's, so two
+// sessions do not yet run on two threads at once.
 class LevelSession {
   public:
     LevelSession(const Attacks& attacks, std::uint64_t seed);

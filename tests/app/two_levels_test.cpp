@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app/autoplay.h"
+#include "app/headless_runner.h"
+#include "app/snapshot.h"
+#include "chain/attacks.h"
+#include "chain/chain_level.h"
+#include "engine/engine.h"
+#include "level/level_session.h"
+#include "platform/prefs_store.h"
+#include "progress/c_player_prefs.h"
+
+namespace orbrail {
+namespace {
+
+constexpr int kTwoLevelsFrames = 60 * 25;
+
+// One bot play of a level on its own engine.
+class BotPlay {
+  public:
+    BotPlay(const Attacks& level, std::uint64_t seed) : session_(level, seed), bot_(seed) {}
+    void Frame() {
+        {
+            Engine::Scope scope(session_.engine());
+            bot_.BeforeFrame();
+        }
+        session_.Run(1);
+    }
+    std::string Hash() {
+        Engine::Scope scope(session_.engine());
+        return StateHash(StateText(Snapshot(kTwoLevelsFrames)));
+    }
+    int shots() const { return bot_.shots(); }
+
+  private:
+    LevelSession session_;
+    Autoplay bot_;
+};
+
+std::string PlayAlone(const Attacks& level, std::uint64_t seed) {
+    CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
+    BotPlay play(level, seed);
+    for (int f = 0; f < kTwoLevelsFrames; ++f)
+        play.Frame();
+    EXPECT_GT(play.shots(), 5) << "the bot plays";
+    return play.Hash();
+}
+
+// Each level scene holds what its chains share (ChainLevel) and each engine its clock,
+// objects and draws, so two levels stepped in turn in one process end exactly where each
+// ends when it runs alone.
+TEST(TwoLevels, SteppedInTurnRunToTheHashesOfEachAlone) {
+    const std::array<Attacks, 2> levels = {LoadLevel(12), LoadLevel(21)};
+    const std::array<std::uint64_t, 2> seeds = {1, 2};
+    const std::string alone0 = PlayAlone(levels[0], seeds[0]);
+    const std::string alone1 = PlayAlone(levels[1], seeds[1]);
+    ASSERT_NE(alone0, alone1);
+
+    CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
+    auto first = std::make_unique<BotPlay>(levels[0], seeds[0]);
+    auto second = std::make_unique<BotPlay>(levels[1], seeds[1]);
+    for (int f = 0; f < kTwoLevelsFrames; ++f) {
+        first->Frame();
+        second->Frame();
+    }
+    EXPECT_EQ(first->Hash(), alone0);
+    EXPECT_EQ(second->Hash(), alone1);
+    second.reset();
+    first.reset();
+    CPlayerPrefs::SetStore(nullptr);
+}
+
+}  // namespace
+}  // namespace orbrail
