@@ -1,5 +1,6 @@
 #include "app/app_scenes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -75,6 +76,24 @@ class MarkerPulse : public Behaviour {
     }
 };
 
+// The banner naming the level at its start: it shows for SHOW seconds, then fades over FADE.
+class LevelBanner : public Behaviour {
+  public:
+    static constexpr float SHOW = 1.2f, FADE = 0.5f;
+    void Update() override {
+        since_ += Time::deltaTime();
+        const float alpha = std::clamp(1.0f - (since_ - SHOW) / FADE, 0.0f, 1.0f);
+        for (TextRenderer* t : node()->GetComponentsInChildren<TextRenderer>())
+            t->color.a = alpha * (t->node()->name == "Shadow" ? 0.6f : 1.0f);
+        for (SpriteRenderer* s : node()->GetComponentsInChildren<SpriteRenderer>())
+            s->color.a = alpha * 0.85f;
+        if (alpha <= 0.0f) Destroy(node());
+    }
+
+  private:
+    float since_ = 0.0f;
+};
+
 // Shows the ruby balance (the stored one; the shop changes it).
 class RubyBalance : public Behaviour {
   public:
@@ -90,18 +109,18 @@ class RubyBalance : public Behaviour {
 };
 
 template <class T>
-T* Attach(Button* button) {
+T* AttachToButton(Button* button) {
     return button->node()->AddComponent<T>();
 }
 
-Node* Background(const char* picture) {
+Node* SceneBackground(const char* picture) {
     Node* bg = Node::Create("Background");
     bg->SetPosition({0.0f, 0.0f, 1.0f});
     bg->AddComponent<SpriteRenderer>(picture, glm::vec2(9.0f, 16.0f))->sortingOrder = -100;
     return bg;
 }
 
-void Text(const std::string& words, glm::vec2 at, float size, glm::vec4 colour, int order,
+void ShadowedText(const std::string& words, glm::vec2 at, float size, glm::vec4 colour, int order,
           Node* parent = nullptr) {
     Node* shadow = Node::Create("Shadow", parent);
     shadow->SetLocalPosition({at.x + size * 0.05f, at.y - size * 0.05f, 0.0f});
@@ -115,7 +134,7 @@ void Text(const std::string& words, glm::vec2 at, float size, glm::vec4 colour, 
     f->sortingOrder = order + 1;
 }
 
-void Dialogs() {
+void AddDialogController() {
     Node::Create("DialogController")->AddComponent<DialogController>();
     DialogOverlay::Create();
 }
@@ -126,10 +145,10 @@ void BuildHomeScene() {
     controller->AddComponent<HomeController>();
     controller->AddComponent<FirstSceneController>();
     controller->SetActive(true);
-    Dialogs();
-    Background("bg/2");
-    Text("Orbrail", {0.0f, 4.6f}, 1.6f, {1.0f, 0.86f, 0.35f, 1.0f}, kSceneUi);
-    Text("a marble shooter", {0.0f, 3.4f}, 0.45f, {1.0f, 1.0f, 1.0f, 0.9f}, kSceneUi);
+    AddDialogController();
+    SceneBackground("bg/2");
+    ShadowedText("Orbrail", {0.0f, 4.6f}, 1.6f, {1.0f, 0.86f, 0.35f, 1.0f}, kSceneUi);
+    ShadowedText("a marble shooter", {0.0f, 3.4f}, 0.45f, {1.0f, 1.0f, 1.0f, 0.9f}, kSceneUi);
     // A short chain of marbles under the title.
     const char* marbles[] = {"marble/Sphere1", "marble/Sphere2", "marble/Sphere3",
                              "marble/Sphere4", "marble/Sphere5", "marble/MultiColor",
@@ -142,13 +161,13 @@ void BuildHomeScene() {
     }
     Node* menu = Node::Create("Menu");
     auto* play = MakeButton(menu, "home.play", "Play", {0.0f, -1.0f}, {3.8f, 1.3f}, kSceneUi, 0.6f);
-    auto* goMap = Attach<ButtonPlay>(play);
+    auto* goMap = AttachToButton<ButtonPlay>(play);
     goMap->gotoIndex = CUtils::MAP_SCENE;
     auto* settings =
         MakeButton(menu, "home.settings", "Settings", {0.0f, -2.7f}, {3.8f, 1.05f}, kSceneUi);
-    Attach<ButtonOpenDialog>(settings)->dialogType = DialogType::Settings;
+    AttachToButton<ButtonOpenDialog>(settings)->dialogType = DialogType::Settings;
     auto* quit = MakeButton(menu, "home.quit", "Quit", {0.0f, -4.1f}, {3.8f, 1.05f}, kSceneUi);
-    Attach<ButtonOpenDialog>(quit)->dialogType = DialogType::QuitGame;
+    AttachToButton<ButtonOpenDialog>(quit)->dialogType = DialogType::QuitGame;
 }
 
 void RegisterMapTemplates() {
@@ -164,8 +183,8 @@ void RegisterMapTemplates() {
 void BuildMapScene() {
     using namespace map_scene;
     RegisterMapTemplates();
-    Dialogs();
-    Background("bg/1");
+    AddDialogController();
+    SceneBackground("bg/1");
 
     Node* view = Node::Create("MapView");
     view->SetPosition({0.0f, VIEW_Y, 0.0f});
@@ -194,14 +213,14 @@ void BuildMapScene() {
         Button* b = MakeButton(buttons, name, std::to_string(level),
                                {ButtonX(level), ButtonY(level)}, {1.25f, 1.25f}, kSceneUi, 0.5f);
         b->node()->SetActive(false);
-        auto* look = Attach<CButton>(b);
+        auto* look = AttachToButton<CButton>(b);
         look->button = b;
         look->buttonText = b->label;
         look->images.push_back(b->image);
         look->activeSprites = {"ui/Button"};
         look->inactiveSprites = {"ui/ButtonOff"};
-        Attach<MyButton>(b);
-        auto* levelButton = Attach<LevelButton>(b);
+        AttachToButton<MyButton>(b);
+        auto* levelButton = AttachToButton<LevelButton>(b);
         levelButton->levelText = b->label;
         levelButton->starEffect = kMarker;
         Node* stars = Node::Create("Stars", b->node());
@@ -233,20 +252,20 @@ void BuildMapScene() {
     bar->SetPosition({0.0f, 7.3f, 0.0f});
     bar->AddComponent<SpriteRenderer>("ui/Panel", glm::vec2(9.0f, 1.4f))->sortingOrder = kSceneUi;
     auto* home = MakeButton(bar, "map.home", "Home", {-3.35f, 0.0f}, {2.0f, 0.95f}, kSceneUi + 1);
-    Attach<ButtonGotoScene>(home)->sceneIndex = CUtils::HOME_SCENE;
+    AttachToButton<ButtonGotoScene>(home)->sceneIndex = CUtils::HOME_SCENE;
     auto* settings =
         MakeButton(bar, "map.settings", "Settings", {-1.05f, 0.0f}, {2.3f, 0.95f}, kSceneUi + 1);
-    Attach<ButtonOpenDialog>(settings)->dialogType = DialogType::Settings;
+    AttachToButton<ButtonOpenDialog>(settings)->dialogType = DialogType::Settings;
     Node* ruby = Node::Create("Ruby", bar);
     ruby->SetLocalPosition({1.05f, 0.0f, 0.0f});
     ruby->AddComponent<SpriteRenderer>("item/ItemCoin", glm::vec2(0.7f))->sortingOrder =
         kSceneUi + 1;
     Node* balance = Node::Create("RubyBalance", bar);
-    balance->SetLocalPosition({1.75f, 0.0f, 0.0f});
+    balance->SetLocalPosition({1.95f, 0.0f, 0.0f});
     balance->AddComponent<TextRenderer>("", 0.5f)->sortingOrder = kSceneUi + 1;
     balance->AddComponent<RubyBalance>();
     auto* shop = MakeButton(bar, "map.shop", "Shop", {3.35f, 0.0f}, {1.9f, 0.95f}, kSceneUi + 1);
-    Attach<MyButton>(shop);
+    AttachToButton<MyButton>(shop);
 
     Node* controller = Node::Create("MapController");
     controller->SetActive(false);
@@ -261,9 +280,19 @@ void BuildMapScene() {
     avatar->SetActive(true);
 }
 
-std::optional<std::filesystem::path> noFile;
+std::optional<std::filesystem::path> noLevelFile;
 
 }  // namespace
+
+void AddLevelBanner() {
+    Node* banner = Node::Create("LevelBanner");
+    banner->SetPosition({0.0f, 1.5f, -1.5f});
+    auto* back = banner->AddComponent<SpriteRenderer>("ui/Panel", glm::vec2(5.6f, 1.6f));
+    back->sortingOrder = 70;  // over the board and its effects, under the dialogs
+    ShadowedText("Level " + std::to_string(LevelController::GetCurrentLevel()), {0.0f, 0.0f},
+                 0.85f, {1.0f, 0.86f, 0.35f, 1.0f}, 71, banner);
+    banner->AddComponent<LevelBanner>();
+}
 
 std::string PrepareLevel(const std::optional<std::filesystem::path>& file,
                          std::shared_ptr<const Attacks>& level) {
@@ -288,13 +317,14 @@ void RegisterAppScenes(AppScenes scenes) {
     SceneManager::Register(CUtils::MAP_SCENE, BuildMapScene);
     SceneManager::Register(CUtils::LEVEL_SCENE, [scenes] {
         std::shared_ptr<const Attacks> level;
-        if (std::string error = PrepareLevel(noFile, level); !error.empty()) {
+        if (std::string error = PrepareLevel(noLevelFile, level); !error.empty()) {
             Debug::Log("orbrail: " + error);
             if (scenes.onLevelError) scenes.onLevelError(error);
             BuildMapScene();
             return;
         }
         BuildLevelScene(level);
+        AddLevelBanner();
         if (scenes.levelExtras) scenes.levelExtras();
     });
 }

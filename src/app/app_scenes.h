@@ -20,6 +20,9 @@ struct AppScenes {
 };
 void RegisterAppScenes(AppScenes scenes = {});
 
+// The short banner naming the current level at the start of its scene.
+void AddLevelBanner();
+
 // Loads the level definition (the file when given, else the asset of the current level)
 // into `level` (for the level scene's builder) and registers the templates it names.
 // Returns the error naming the file and the member; empty on success.

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <random>
@@ -19,6 +20,18 @@
 
 namespace orbrail {
 namespace {
+
+// The data beside an installed program (PREFIX/bin/orbrail reads PREFIX/share/orbrail/assets);
+// else the source tree's, built in.
+std::filesystem::path DefaultAssetDir() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const auto installed = exe.parent_path().parent_path() / "share" / "orbrail" / "assets";
+        if (std::filesystem::is_directory(installed / "levels", ec)) return installed;
+    }
+    return Resources::Root();
+}
 
 std::uint64_t FreshSeed() {
     std::random_device device;
@@ -103,7 +116,7 @@ int RunCli(int argc, char** argv, const std::vector<CommandAdder>& commands) {
     }
     if (framesOption->count() > 0) options.frames = frames;
     options.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
-    options.assetDir = assetDir.empty() ? Resources::Root() : std::filesystem::path(assetDir);
+    options.assetDir = assetDir.empty() ? DefaultAssetDir() : std::filesystem::path(assetDir);
     Resources::SetRoot(options.assetDir);
     const Command* chosen = nullptr;
     for (const Command& c : made) {

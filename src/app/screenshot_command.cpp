@@ -1,5 +1,7 @@
 #include "app/screenshot_command.h"
 
+#include "app/saved_game.h"
+
 #include <cmath>
 #include <optional>
 #include <ostream>
@@ -40,6 +42,14 @@ int RunScreenshot(const ScreenshotOptions& options, std::ostream& err) {
             return 2;
         }
     }
+    const bool saved = options.dataDir && !options.level.Any();
+    if (saved) OpenSavedGame(*options.dataDir, err);
+    struct Closer {
+        bool open;
+        ~Closer() {
+            if (open) CloseSavedGame();
+        }
+    } closer{saved};
     Engine engine;
     Camera::main().SetViewport(options.width, options.height);
     if (const std::string error = LoadWindowScene(engine, options.level, options.seed);

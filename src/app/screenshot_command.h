@@ -25,6 +25,8 @@ struct ScreenshotOptions {
     int height = 960;
     bool symbols = true;
     bool autoplay = false;
+    // The saved game the whole game (no level) plays on; none: one in memory.
+    std::optional<std::filesystem::path> dataDir;
 };
 
 // Exit codes: 0 written; 2 bad level or script (the message names the file); 1 the

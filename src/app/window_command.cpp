@@ -26,6 +26,7 @@ struct WindowArgs {
     bool demoArt = false;
     int benchFrames = 0;
     bool benchStartup = false;
+    int scene = 0;
 };
 
 // Another adder may already have made --level / --level-file; then its values are read.
@@ -70,6 +71,10 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
                  "Show every marble kind, the items and a banner instead of a level");
     app.add_flag("--no-symbols", args->noSymbols,
                  "Marbles without colour-blind symbols for this run (F2 toggles the setting)");
+    CLI::Option* scene =
+        app.add_option("--scene", args->scene,
+                       "Without a level: open the game at scene N (0 home, 1 the map)")
+            ->check(CLI::Range(0, 1));
     CLI::Option* bench = app.add_option("--bench-frames", args->benchFrames,
                                         "Measure N frames in the window and print the figures")
                              ->check(CLI::Range(1, 1000000));
@@ -86,13 +91,14 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
 
     Command command;
     command.app = &app;
-    command.run = [args, &app, &options, level, levelFile, screenshot, bench, script, windowSize,
+    command.run = [args, &app, &options, level, levelFile, screenshot, bench, script, windowSize, scene,
                    headlessRun = headless.run]() -> int {
         LevelChoice choice;
         if (level->count() > 0) choice.level = level->as<int>();
         if (levelFile->count() > 0) choice.levelFile = levelFile->as<std::string>();
         choice.fullBoard = args->fullBoard && !choice.Any();
         choice.demoArt = args->demoArt && !choice.Any() && !choice.fullBoard;
+        choice.startScene = args->scene;
         if (screenshot->count() > 0) {
             ScreenshotOptions s;
             s.out = args->screenshot;
@@ -106,6 +112,9 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
                 return 2;
             }
             s.symbols = !args->noSymbols;
+            // The whole game shows the saved game of a data folder that was named.
+            if (CLI::Option* d = Find(app, "--data-dir"); d != nullptr && d->count() > 0)
+                s.dataDir = options.dataDir;
             return RunScreenshot(s, std::cerr);
         }
         if (options.headless) return headlessRun ? headlessRun() : RunGame(options);
@@ -126,8 +135,8 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
         w.level.currentLevel = w.autoplay && !choice.Any();
         if (bench->count() > 0) {
             w.benchFrames = args->benchFrames;
-            // Without a level the measurement plays the full board.
-            w.level.fullBoard = !choice.Any() && !choice.demoArt;
+            // Without a level (or a scene) the measurement plays the full board.
+            w.level.fullBoard = !choice.Any() && !choice.demoArt && scene->count() == 0;
         }
         // A level file is played on a save of its own in memory: its stars are not the
         // stars of a level of the map.

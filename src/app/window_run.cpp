@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/hover_aim.h"
 #include "app/saved_game.h"
 #include "app/window_autoplay.h"
 #include "engine/engine.h"
@@ -111,6 +112,15 @@ double SinceStart() {
 // How long a paused window that stands still waits for an event before it looks again.
 constexpr int PAUSED_WAIT_MS = 100;
 
+// Whether a mouse hovers over the window, for the aim line.
+void NoteMouse(const SDL_Event& e) {
+    if (e.type == SDL_MOUSEMOTION && e.motion.which != SDL_TOUCH_MOUSEID)
+        HoverAim::mouseInside = true;
+    else if (e.type == SDL_FINGERDOWN ||
+             (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE))
+        HoverAim::mouseInside = false;
+}
+
 double Percentile(std::vector<double> v, double q) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -120,6 +130,7 @@ double Percentile(std::vector<double> v, double q) {
 }  // namespace
 
 int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& err) {
+    HoverAim::mouseInside = false;
     if (options.dataDir) OpenSavedGame(*options.dataDir, err);
     // Whatever way the run ends, what it changed is committed.
     struct Closer {
@@ -227,6 +238,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
             WindowAutoplay::Note(event, player);
+            NoteMouse(event);
             open = window->Handle(event, engine) && open;
             if (event.type == SDL_WINDOWEVENT &&
                 (event.window.event == SDL_WINDOWEVENT_EXPOSED ||

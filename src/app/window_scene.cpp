@@ -1,6 +1,7 @@
 #include "app/window_scene.h"
 
 #include "app/app_scenes.h"
+#include "app/hover_aim.h"
 #include "app/saved_game.h"
 
 #include <algorithm>
@@ -268,9 +269,10 @@ std::optional<std::filesystem::path> playedFile;
 // The level definition the window's level scene is built for; PrepareLevel sets it.
 std::shared_ptr<const Attacks> preparedLevel;
 
-// The window's piece of the level scene: the drawn track.
+// The window's pieces of the level scene: the drawn track and the mouse's aim line.
 void AddWindowLevelPieces() {
     Node::Create("Track")->AddComponent<TrackView>();
+    Node::Create("HoverAim")->AddComponent<HoverAim>();
 }
 
 // The completion and pause dialogs open levels through this: the definition is read first,
@@ -289,6 +291,7 @@ std::string OpenWindowLevel(int level) {
 
 void BuildWindowLevelScene() {
     BuildLevelScene(preparedLevel);
+    if (!playedFile) AddLevelBanner();
     AddWindowLevelPieces();
 }
 
@@ -316,7 +319,8 @@ std::string LoadWindowScene(Engine& engine, const LevelChoice& choice, std::uint
         AppScenes scenes;
         scenes.levelExtras = [] { AddWindowLevelPieces(); };
         RegisterAppScenes(scenes);
-        engine.LoadSceneNow(CUtils::HOME_SCENE);
+        engine.LoadSceneNow(choice.startScene == CUtils::MAP_SCENE ? CUtils::MAP_SCENE
+                                                                   : CUtils::HOME_SCENE);
         return {};
     }
     if (choice.level) LevelController::SetCurrentLevel(*choice.level);

@@ -19,6 +19,8 @@ struct LevelChoice {
     // Instead of a level: the art on show (every marble kind rolling, items, a banner).
     bool demoArt = false;
     bool currentLevel = false;
+    // The whole game's first scene (0 home, 1 map; --scene), for screenshots and figures.
+    int startScene = 0;
     // Instead of a level: the full board of the frame-time measurements (two paths packed
     // with 300 rolling marbles and their shadows, effects running).
     bool fullBoard = false;

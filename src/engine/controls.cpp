@@ -158,8 +158,16 @@ void ScrollArea::Clip() {
         s->visible = inside(s->node(), s->size.y * 0.5f * std::abs(s->node()->lossyScale().y));
     for (TextRenderer* t : c->GetComponentsInChildren<TextRenderer>())
         t->visible = inside(t->node(), t->fontSize * 0.5f);
-    for (Button* b : c->GetComponentsInChildren<Button>())
+    // A button out of the view takes its words and decorations with it, so no label shows
+    // without its button.
+    for (Button* b : c->GetComponentsInChildren<Button>()) {
         b->clipped_ = !inside(b->node(), b->size.y * 0.5f * std::abs(b->node()->lossyScale().y));
+        if (!b->clipped_) continue;
+        for (SpriteRenderer* s : b->node()->GetComponentsInChildren<SpriteRenderer>())
+            s->visible = false;
+        for (TextRenderer* t : b->node()->GetComponentsInChildren<TextRenderer>())
+            t->visible = false;
+    }
 }
 
 Node* MakeDimOverlay(Node* parent, int order, float alpha, bool active) {

@@ -285,26 +285,29 @@ void BallShooter::OnCannonPointerUp() {
     isCannonPointerDown = false;
 }
 
-void BallShooter::Shoot(glm::vec3 touchPoint) {
-    Sphere* ball = slots[0].sphere.get();
-    if (ball == nullptr || !GameState::IsNormal()) return;
-    flyingBall = ball;
+glm::vec3 BallShooter::AimAt(glm::vec3 point) {
     Node* p = pivot();
     if (type == Type::Rotate) {
-        glm::vec3 d = touchPoint - p->position();
+        glm::vec3 d = point - p->position();
         d.z = 0.0f;
         d = Unit(d);
         // A touch on the pivot itself gives no direction: the cannon keeps its aim.
         if (d == glm::vec3(0.0f)) d = currentDirection;
         currentDirection = d;
-        ball->flyingDirection = d;
         p->SetRotation(TurnUpTo(d));
-    } else {
-        glm::vec3 at = p->position();
-        at.x = std::clamp(touchPoint.x, -cannon_scene::SLIDE_LIMIT, cannon_scene::SLIDE_LIMIT);
-        p->SetPosition(at);
-        ball->flyingDirection = kUp;
+        return d;
     }
+    glm::vec3 at = p->position();
+    at.x = std::clamp(point.x, -cannon_scene::SLIDE_LIMIT, cannon_scene::SLIDE_LIMIT);
+    p->SetPosition(at);
+    return kUp;
+}
+
+void BallShooter::Shoot(glm::vec3 touchPoint) {
+    Sphere* ball = slots[0].sphere.get();
+    if (ball == nullptr || !GameState::IsNormal()) return;
+    flyingBall = ball;
+    ball->flyingDirection = AimAt(touchPoint);
     // A marble still moving to the muzzle (a swap under way) leaves from the muzzle: the
     // swap's move would otherwise carry it on, off the aimed line.
     if (const Node* muzzle = slots[0].anchor.get(); muzzle != nullptr && isExchanging) {

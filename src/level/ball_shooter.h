@@ -100,6 +100,9 @@ class BallShooter : public Behaviour {
     void OnCannonPointerUp();
     // Fires the current marble towards a world point.
     void Shoot(glm::vec3 touchPoint);
+    // Turns the cannon towards a world point (a sliding cannon slides under it), as a shot
+    // there would, without firing; returns the direction a shot would leave in.
+    glm::vec3 AimAt(glm::vec3 point);
 
     // The node the cannon turns and slides with (its parent; itself without one).
     Node* pivot() const;

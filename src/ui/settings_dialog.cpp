@@ -35,6 +35,10 @@ bool SettingsDialog::SymbolsOn() {
     return CPlayerPrefs::GetBool(SYMBOLS_KEY, true);
 }
 
+bool SettingsDialog::AimLineOn() {
+    return CPlayerPrefs::GetBool(AIM_LINE_KEY, true);
+}
+
 bool SettingsDialog::FullscreenOn() {
     return CPlayerPrefs::GetBool(FULLSCREEN_KEY, false);
 }
@@ -62,21 +66,25 @@ void SettingsDialog::Build() {
     if (auto* title = GetComponent<TextRenderer>()) title->visible = false;
     n->SetPosition({0.0f, 0.0f, -2.0f});
     Node* panel = Node::Create("Panel", n);
-    panel->AddComponent<SpriteRenderer>("ui/Panel", glm::vec2(7.0f, 8.4f))->sortingOrder =
+    panel->AddComponent<SpriteRenderer>("ui/Panel", glm::vec2(7.0f, 9.8f))->sortingOrder =
         kSettingsOrder + 1;
     panel->AddComponent<Control>(glm::vec2(7.0f, 8.4f))->order = kSettingsOrder + 1;
     Node* title = Node::Create("Title", panel);
-    title->SetLocalPosition({0.0f, 3.2f, 0.0f});
+    title->SetLocalPosition({0.0f, 3.9f, 0.0f});
     auto* words = title->AddComponent<TextRenderer>("Settings", 0.7f);
     words->color = {1.0f, 0.86f, 0.35f, 1.0f};
     words->sortingOrder = kSettingsOrder + 2;
-    SettingRow(panel, "settings.music", "Music", 1.9f, Music::IsEnabled(),
+    SettingRow(panel, "settings.music", "Music", 2.6f, Music::IsEnabled(),
                [](bool on) { Music::SetEnabled(on, true); CPlayerPrefs::Save(); });
-    SettingRow(panel, "settings.sound", "Sound", 0.75f, Sound::IsEnabled(),
+    SettingRow(panel, "settings.sound", "Sound", 1.45f, Sound::IsEnabled(),
                [](bool on) { Sound::SetEnabled(on); CPlayerPrefs::Save(); });
-    SettingRow(panel, "settings.symbols", "Symbols", -0.4f, SymbolsOn(), SetSymbols);
-    SettingRow(panel, "settings.fullscreen", "Fullscreen", -1.55f, FullscreenOn(), SetFullscreen);
-    auto* close = MakeButton(panel, "settings.close", "Close", {0.0f, -3.0f}, {3.0f, 0.95f},
+    SettingRow(panel, "settings.symbols", "Symbols", 0.3f, SymbolsOn(), SetSymbols);
+    SettingRow(panel, "settings.fullscreen", "Fullscreen", -0.85f, FullscreenOn(), SetFullscreen);
+    SettingRow(panel, "settings.aimline", "Aim line", -2.0f, AimLineOn(), [](bool on) {
+        CPlayerPrefs::SetBool(AIM_LINE_KEY, on);
+        CPlayerPrefs::Save();
+    });
+    auto* close = MakeButton(panel, "settings.close", "Close", {0.0f, -3.6f}, {3.0f, 0.95f},
                              kSettingsOrder + 2);
     close->onClick = [self = Handle<SettingsDialog>(this)] {
         Sound::PlayButton();

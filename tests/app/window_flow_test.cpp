@@ -1,17 +1,24 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "app/hover_aim.h"
 #include "app/saved_game.h"
 #include "app/window_scene.h"
 #include "chain/game_state.h"
 #include "level/complete_dialog.h"
 #include "level/main_controller.h"
 #include "ui/dialog_controller.h"
+#include "chain/sphere.h"
+#include "engine/camera.h"
+#include "engine/sprite_renderer.h"
+#include "level/ball_shooter.h"
+#include "ui/settings_dialog.h"
 #include "art/picture_art.h"
 #include "engine/input.h"
 #include "progress/c_player_prefs.h"
@@ -143,6 +150,44 @@ TEST(WheelArt, EachFrameMovesTheTread) {
         frames.push_back(image.rgba);
     }
     EXPECT_TRUE(art::DrawPicture(std::string(art::WHEEL_FRAME) + "9", 16, 32, options).Empty());
+}
+
+}  // namespace
+}  // namespace orbrail
+
+namespace orbrail {
+namespace {
+
+TEST_F(WindowFlow, AHoveringMouseTurnsTheCannonAndShowsTheAimLineWithoutFiring) {
+    Frames(120);
+    BallShooter* shooter = BallShooter::instance.get();
+    ASSERT_NE(shooter, nullptr);
+    const auto visibleDots = [] {
+        int n = 0;
+        for (Node* root : Engine::Current().roots())
+            for (const SpriteRenderer* s : root->GetComponentsInChildren<SpriteRenderer>())
+                n += s->node()->name == "AimDot" && s->visible ? 1 : 0;
+        return n;
+    };
+    const glm::vec3 target = shooter->pivot()->position() + glm::vec3(-2.0f, 3.0f, 0.0f);
+    Input::SetPointerPosition(Camera::main().WorldToScreen(target));
+    HoverAim::mouseInside = true;
+    Frames(2);
+    const glm::vec3 expected = glm::normalize(glm::vec3(-2.0f, 3.0f, 0.0f));
+    EXPECT_NEAR(shooter->currentDirection.x, expected.x, 1e-3f);
+    EXPECT_NEAR(shooter->currentDirection.y, expected.y, 1e-3f);
+    EXPECT_GT(visibleDots(), 5);
+    EXPECT_TRUE(FindObjectsOfType<Sphere>().empty() ||
+                std::none_of(FindObjectsOfType<Sphere>().begin(), FindObjectsOfType<Sphere>().end(),
+                             [](const Sphere* s) { return s->status == Sphere::Status::Flying; }))
+        << "hovering never fires";
+    CPlayerPrefs::SetBool(SettingsDialog::AIM_LINE_KEY, false);
+    Frames(1);
+    EXPECT_EQ(visibleDots(), 0) << "switched off in the settings";
+    CPlayerPrefs::SetBool(SettingsDialog::AIM_LINE_KEY, true);
+    HoverAim::mouseInside = false;
+    Frames(1);
+    EXPECT_EQ(visibleDots(), 0) << "no mouse over the window";
 }
 
 }  // namespace

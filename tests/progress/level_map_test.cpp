@@ -5,21 +5,19 @@
 namespace orbrail {
 namespace {
 
-using namespace LevelMap;
-
 TEST(LevelMapRules, TheScrollStaysBetweenTheTopAndTheBottomOfTheMap) {
     // Half view 8, content 100: the scroll runs from 16 - 100 = -84 to 0.
     const struct {
         float scroll, expected;
     } cases[] = {{5.0f, 0.0f}, {0.0f, 0.0f}, {-40.0f, -40.0f}, {-84.0f, -84.0f}, {-90.0f, -84.0f}};
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(ClampScroll(c.scroll, 100.0f, 8.0f), c.expected);
-    EXPECT_FLOAT_EQ(ClampScroll(-3.0f, 10.0f, 8.0f), 0.0f) << "a map shorter than the view";
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(LevelMap::ClampScroll(c.scroll, 100.0f, 8.0f), c.expected);
+    EXPECT_FLOAT_EQ(LevelMap::ClampScroll(-3.0f, 10.0f, 8.0f), 0.0f) << "a map shorter than the view";
 }
 
 TEST(LevelMapRules, TheMapOpensWithTheNextLevelLowInTheView) {
-    EXPECT_FLOAT_EQ(OpeningScroll(2.0f, 100.0f, 8.0f), 0.0f) << "level 1 near the bottom";
-    EXPECT_FLOAT_EQ(OpeningScroll(50.0f, 100.0f, 8.0f), 4.8f - 50.0f);
-    EXPECT_FLOAT_EQ(OpeningScroll(98.0f, 100.0f, 8.0f), -84.0f) << "the top stays in view";
+    EXPECT_FLOAT_EQ(LevelMap::OpeningScroll(2.0f, 100.0f, 8.0f), 0.0f) << "level 1 near the bottom";
+    EXPECT_FLOAT_EQ(LevelMap::OpeningScroll(50.0f, 100.0f, 8.0f), 4.8f - 50.0f);
+    EXPECT_FLOAT_EQ(LevelMap::OpeningScroll(98.0f, 100.0f, 8.0f), -84.0f) << "the top stays in view";
 }
 
 TEST(LevelMapRules, ButtonsShowLocksStarsAndTheMarker) {
@@ -39,32 +37,32 @@ TEST(LevelMapRules, ButtonsShowLocksStarsAndTheMarker) {
         {50, 51, 3, true, true, 3, false},  // after the final level: stars, no marker
     };
     for (const auto& c : cases) {
-        const ButtonView v = LevelButtonView(c.level, c.unlock, c.stored);
+        const LevelMap::ButtonView v = LevelMap::LevelButtonView(c.level, c.unlock, c.stored);
         SCOPED_TRACE(testing::Message() << "level " << c.level << " unlock " << c.unlock);
         EXPECT_EQ(v.pressable, c.pressable);
         EXPECT_EQ(v.showStars, c.showStars);
         EXPECT_EQ(v.stars, c.stars);
         EXPECT_EQ(v.marker, c.marker);
     }
-    EXPECT_EQ(NextLevelButton(51, 50), 49);
-    EXPECT_EQ(NextLevelButton(1, 50), 0);
+    EXPECT_EQ(LevelMap::NextLevelButton(51, 50), 49);
+    EXPECT_EQ(LevelMap::NextLevelButton(1, 50), 0);
 }
 
 TEST(LevelMapRules, TheAvatarWalksOnceFromTheLevelJustWon) {
-    const AvatarPlan fresh = PlanAvatar(1, 1, 50);
+    const LevelMap::AvatarPlan fresh = LevelMap::PlanAvatar(1, 1, 50);
     EXPECT_FALSE(fresh.walks);
     EXPECT_EQ(fresh.to, 0);
-    const AvatarPlan won = PlanAvatar(2, 1, 50);
+    const LevelMap::AvatarPlan won = LevelMap::PlanAvatar(2, 1, 50);
     EXPECT_TRUE(won.walks);
     EXPECT_EQ(won.from, 0);
     EXPECT_EQ(won.to, 1);
-    const AvatarPlan again = PlanAvatar(2, 2, 50);
+    const LevelMap::AvatarPlan again = LevelMap::PlanAvatar(2, 2, 50);
     EXPECT_FALSE(again.walks);
     EXPECT_EQ(again.to, 1);
-    const AvatarPlan last = PlanAvatar(51, 50, 50);
+    const LevelMap::AvatarPlan last = LevelMap::PlanAvatar(51, 50, 50);
     EXPECT_FALSE(last.walks) << "stands at the last button";
     EXPECT_EQ(last.to, 49);
-    const AvatarPlan odd = PlanAvatar(1, 3, 50);
+    const LevelMap::AvatarPlan odd = LevelMap::PlanAvatar(1, 3, 50);
     EXPECT_FALSE(odd.walks) << "no button before level 1 to walk from";
 }
 
