@@ -46,6 +46,10 @@ bool ReadSummary(const std::string& output, CampaignPlay& play) {
         play.frames = doc.value("frames", 0);
         play.score = doc.value("score", 0);
         play.stars = doc.value("stars", 0);
+        if (const auto f = doc.find("faults"); f != doc.end() && f->is_array()) {
+            for (const auto& fault : *f)
+                if (fault.is_string()) play.faults.push_back(fault.get<std::string>());
+        }
         return true;
     }
     return false;
@@ -94,6 +98,7 @@ CampaignPlay PlayOnce(const CampaignOptions& options, int level, std::uint64_t s
                                      "--until-end",
                                      "--frames",
                                      std::to_string(options.maxFrames)};
+    if (options.check) args.push_back("--check");
     if (!options.assetDir.empty()) {
         args.push_back("--asset-dir");
         args.push_back(options.assetDir.string());
@@ -254,6 +259,9 @@ int RunCampaign(const CampaignOptions& options, std::ostream& out, std::ostream&
         err << "orbrail campaign: level " << p.level << " seed " << p.seed << ": " << p.error
             << "\n";
     }
+    int faulty = 0;
+    for (const CampaignPlay& p : plays)
+        faulty += p.faults.empty() ? 0 : 1;
     const std::vector<CampaignRow> rows = Tabulate(plays);
     if (options.json) {
         nlohmann::ordered_json doc;
@@ -274,6 +282,14 @@ int RunCampaign(const CampaignOptions& options, std::ostream& out, std::ostream&
                                      {"meanWinScore", std::round(r.meanWinScore)},
                                      {"meanSeconds", std::round(r.meanSeconds * 10) / 10}});
         }
+        if (options.check) {
+            doc["faultyPlays"] = nlohmann::ordered_json::array();
+            for (const CampaignPlay& p : plays) {
+                if (p.faults.empty()) continue;
+                doc["faultyPlays"].push_back(
+                    {{"level", p.level}, {"seed", p.seed}, {"faults", p.faults}});
+            }
+        }
         out << doc.dump(2) << "\n";
     } else {
         out << "level  win rate  mean stars  mean score  mean seconds\n";
@@ -288,10 +304,15 @@ int RunCampaign(const CampaignOptions& options, std::ostream& out, std::ostream&
             out << "\n";
         }
         out << total << " plays (" << options.seeds << " seeds) in " << Fixed(seconds, 1)
-            << " s with " << width << " jobs\n";
+            << " s with " << width << " jobs\n";        if (options.check) {
+            for (const CampaignPlay& p : plays)
+                for (const std::string& f : p.faults)
+                    out << "level " << p.level << " seed " << p.seed << ": " << f << "\n";
+            out << faulty << " of " << total << " plays showed a fault\n";
+        }
     }
     out.flush();
-    return errors == 0 ? 0 : 1;
+    return errors == 0 && faulty == 0 ? 0 : 1;
 }
 
 Command AddCampaignCommand(CLI::App& app, const GlobalOptions& options) {
@@ -310,6 +331,9 @@ Command AddCampaignCommand(CLI::App& app, const GlobalOptions& options) {
     cmd->add_option("--max-seconds", *maxSeconds, "Game seconds before a play counts as lost")
         ->check(CLI::Range(1, 36000));
     cmd->add_flag("--json", args->json, "Print the result as JSON");
+    cmd->add_flag("--check", args->check,
+                  "Watch every play for a play state held over 10 s, a backward speed or a "
+                  "torn chain, and list the plays that show one");
     return {cmd, [args, levels, maxSeconds, &options] {
                 args->maxFrames = *maxSeconds * 60;
                 if (!ParseLevelRange(*levels, args->firstLevel, args->lastLevel)) {

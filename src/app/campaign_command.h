@@ -24,6 +24,9 @@ struct CampaignOptions {
     std::uint64_t firstSeed = 1;  // seeds firstSeed .. firstSeed + seeds - 1
     int jobs = 4;
     bool json = false;
+    // Every play is watched for faults (the headless --check), and the plays that show any
+    // are listed after the table.
+    bool check = false;
     // Most frames one play may last (game seconds × 60) before it counts as not won.
     int maxFrames = 60 * 60 * 20;
     std::filesystem::path binary;    // the orbrail program to run
@@ -41,6 +44,7 @@ struct CampaignPlay {
     int score = 0;
     int stars = 0;
     std::string error;  // why a play failed (exit status, unreadable summary)
+    std::vector<std::string> faults;  // with --check: what the play's watch found
 };
 
 // One level's row of the table.
@@ -65,7 +69,9 @@ CampaignPlay PlayOnce(const CampaignOptions& options, int level, std::uint64_t s
 std::vector<CampaignRow> Tabulate(const std::vector<CampaignPlay>& plays);
 
 // Plays everything, writes the table (or JSON) on `out` and the progress bar on `err` when
-// `progress` is set. Exit code 0 when every play ran, 1 when any failed to run.
+// `progress` is set; with `check`, then one line per fault of each play that showed any
+// ("level 34 seed 4: Reversing held ..."). Exit code 0 when every play ran (and, with
+// `check`, none showed a fault), 1 otherwise.
 int RunCampaign(const CampaignOptions& options, std::ostream& out, std::ostream& err,
                 bool progress);
 

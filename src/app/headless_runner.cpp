@@ -9,6 +9,7 @@
 
 #include "app/app_scenes.h"
 #include "app/autoplay.h"
+#include "app/play_check.h"
 #include "app/saved_game.h"
 #include "app/script.h"
 #include "app/script_player.h"
@@ -202,6 +203,8 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
             };
         }
     }
+    std::optional<PlayCheck> check;
+    if (options.check) check.emplace();
     int frame = 0;
     std::string last;  // the state text of the last frame
     while (frame < options.frames) {
@@ -217,6 +220,7 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
             return 2;
         }
         engine.Run(1);
+        if (check) check->AfterFrame();
         const bool ended = options.untilEnd && MainController::instance &&
                            MainController::instance->status == MainController::Status::Completed;
         const bool lastFrame = ended || frame == options.frames;
@@ -243,7 +247,7 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
     const MainController* main = MainController::instance.get();
     const ScoreNumber* score = ScoreNumber::instance.get();
     const CProgress* bar = main != nullptr ? main->progress.get() : nullptr;
-    const nlohmann::ordered_json summary = {{"summary", true},
+    nlohmann::ordered_json summary = {{"summary", true},
                                             {"result", Result(main)},
                                             {"frames", frame},
                                             {"seed", options.seed},
@@ -253,6 +257,7 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
                                             {"score", score != nullptr ? score->number() : 0},
                                             {"stars", bar != nullptr ? bar->GetReachedTarget() : 0},
                                             {"hash", StateHash(last)}};
+    if (check) summary["faults"] = check->faults();
     // A file name need not be UTF-8: its bytes that are not show as U+FFFD.
     out << summary.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     out.flush();
@@ -286,6 +291,9 @@ Command AddHeadlessLevelOptions(CLI::App& app, const GlobalOptions& options) {
         "--record", *record, "Headless level: write the input events played to FILE");
     app.add_flag("--until-end", level->untilEnd, "Headless level: stop when it is won or lost");
     app.add_flag("--autoplay", level->autoplay, "Headless level: the bot plays the level");
+    app.add_flag("--check", level->check,
+                 "Headless level: watch for held play states, backward speeds and torn chains; "
+                 "the summary lists them as \"faults\"");
     Command command;
     command.app = &app;
     command.run = [&options, level, levelNumber, levelFile, dump, script, record, levelOption,

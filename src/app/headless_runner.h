@@ -22,6 +22,9 @@ struct HeadlessRunOptions {
     std::optional<std::filesystem::path> record;  // --record FILE: the actions played
     bool untilEnd = false;  // --until-end: stop at the frame the level is won or lost
     bool autoplay = false;  // --autoplay: the bot plays (through the pointer) instead of a script
+    // --check: watch the play for faults (PlayCheck); the summary gains "faults", a list of
+    // one line per fault found.
+    bool check = false;
     // Where the analytics stand-in appends its events (analytics.jsonl); none: in memory.
     std::optional<std::filesystem::path> dataDir;
 };

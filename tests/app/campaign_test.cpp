@@ -39,6 +39,12 @@ TEST(Campaign, ShortCampaignReportsEveryLevel) {
     }
     EXPECT_EQ(doc["levels"][0]["wins"], 2) << doc.dump();
 
+    // Watched for faults, the opening levels' plays show none.
+    const json checked =
+        json::parse(RunOrbrail("campaign --levels 1-3 --seeds 2 --jobs 3 --check --json"));
+    EXPECT_EQ(checked["plays"], 6);
+    EXPECT_EQ(checked["faultyPlays"], json::array()) << checked["faultyPlays"].dump();
+
     // A play cut short by the time limit counts as not won and is named in the table.
     const std::string table = RunOrbrail("campaign --levels 1 --seeds 1 --max-seconds 5");
     EXPECT_NE(table.find("level  win rate"), std::string::npos) << table;
@@ -66,10 +72,10 @@ TEST(Campaign, LevelRangesAndTable) {
         }
     }
     // Failed plays count in the row but not in its means.
-    const auto rows = Tabulate({{2, 1, "won", 600, 3000, 3, ""},
-                                {2, 2, "lost", 1200, 1000, 1, ""},
-                                {2, 3, "error", 0, 0, 0, "exit status 1"},
-                                {1, 1, "running", 60, 0, 0, ""}});
+    const auto rows = Tabulate({{2, 1, "won", 600, 3000, 3, "", {}},
+                                {2, 2, "lost", 1200, 1000, 1, "", {}},
+                                {2, 3, "error", 0, 0, 0, "exit status 1", {}},
+                                {1, 1, "running", 60, 0, 0, "", {}}});
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].level, 1);
     EXPECT_EQ(rows[0].wins, 0);
