@@ -43,11 +43,11 @@ void PlayCheck::Fault(const std::string& what) {
 void PlayCheck::AfterFrame() {
     const MainController* main = MainController::instance.get();
     const bool playing =
-        main != nullptr && main->status == MainController::Status::Playing && !GameState::pauseGame;
+        main != nullptr && main->status == MainController::Status::Playing && !GameState::pauseGame();
     const double now = Time::time();
 
     std::array<bool, 6> present{};
-    for (const GameState::State s : GameState::states) {
+    for (const GameState::State s : GameState::states()) {
         const auto i = static_cast<std::size_t>(s);
         if (i < present.size()) present[i] = true;
     }
