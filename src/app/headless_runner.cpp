@@ -22,6 +22,7 @@
 #include "chain/sphere_controller.h"
 #include "progress/common_const.h"
 #include "ui/c_utils_scene.h"
+#include "ui/dialog.h"
 #include "level/score_number.h"
 #include "platform/analytics.h"
 #include "platform/prefs_store.h"
@@ -31,6 +32,7 @@
 #include "progress/c_player_prefs.h"
 #include "progress/level_controller.h"
 #include "ui/c_utils_scene.h"
+#include "ui/dialog.h"
 
 namespace orbrail {
 
@@ -61,6 +63,7 @@ struct RunServices {
         }
     }
     ~RunServices() {
+        QuitGameDialog::quitApplication = nullptr;
         level_scene::loadLevel = nullptr;
         level_scene::hasNext = nullptr;
         CPlayerPrefs::SetStore(nullptr);
@@ -207,6 +210,9 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
     if (options.check) check.emplace();
     int frame = 0;
     std::string last;  // the state text of the last frame
+    // The quit dialog's yes ends the run after its frame.
+    bool quit = false;
+    QuitGameDialog::quitApplication = [&quit] { quit = true; };
     while (frame < options.frames) {
         ++frame;
         if (bot)
@@ -221,8 +227,9 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
         }
         engine.Run(1);
         if (check) check->AfterFrame();
-        const bool ended = options.untilEnd && MainController::instance &&
-                           MainController::instance->status == MainController::Status::Completed;
+        const bool ended = quit || (options.untilEnd && MainController::instance &&
+                                    MainController::instance->status ==
+                                        MainController::Status::Completed);
         const bool lastFrame = ended || frame == options.frames;
         if ((dump != nullptr && frame % every == 0) || lastFrame) {
             const auto snapshot = Snapshot(frame);

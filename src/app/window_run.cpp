@@ -18,6 +18,8 @@
 #include "app/window_autoplay.h"
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "engine/text_renderer.h"
+#include "ui/dialog.h"
 #include "backend/sdl/font.h"
 #include "backend/sdl/offscreen.h"
 #include "backend/sdl/sdl_audio.h"
@@ -179,6 +181,22 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     sdl::TtfSession ttf;
     Engine engine;
     auto fonts = std::make_shared<sdl::Fonts>();
+    // Texts are measured with the fonts they are drawn in (a toast's panel fits its words).
+    struct Measure {
+        explicit Measure(const std::shared_ptr<sdl::Fonts>& f) {
+            TextRenderer::measure = [weak = std::weak_ptr<sdl::Fonts>(f)](std::string_view text,
+                                                                         float fontSize) {
+                constexpr int HEIGHT = 64;  // pixels of the line measured
+                auto fonts = weak.lock();
+                const art::Image line = fonts ? fonts->Render(text, HEIGHT) : art::Image{};
+                if (line.Empty()) return TextRenderer::EstimateWidth(text, fontSize);
+                return static_cast<float>(line.width) / static_cast<float>(HEIGHT) * fontSize;
+            };
+        }
+        ~Measure() { TextRenderer::measure = nullptr; }
+        Measure(const Measure&) = delete;
+        Measure& operator=(const Measure&) = delete;
+    } measure(fonts);
     auto renderer = std::make_unique<sdl::SdlRenderer>(window->renderer(), fonts);
     renderer->SetSymbols(!options.noSymbols && SettingsDialog::SymbolsOn());
     sdl::SdlRenderer* drawing = renderer.get();
@@ -229,6 +247,12 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
         std::chrono::duration<double>(1.0 / std::max(1, Time::targetFrameRate())));
     auto due = wallStart;
     bool stillWhilePaused = false;  // the last frame of a paused window changed nothing
+    // The quit dialog's yes closes the window after its frame.
+    bool quitRequested = false;
+    QuitGameDialog::quitApplication = [&quitRequested] { quitRequested = true; };
+    struct QuitHook {
+        ~QuitHook() { QuitGameDialog::quitApplication = nullptr; }
+    } quitHook;
     for (int frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
         // A paused window (no focus, minimised) whose picture stands still draws nothing
         // and waits for an event, looking again a few times a second.
@@ -246,7 +270,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
                 drawing->Invalidate();
             }
         }
-        if (!open) break;
+        if (!open || quitRequested) break;
         // While the window is paused (no focus, minimised) the game clock stands still and
         // the bot waits with it, as a player cannot press meanwhile.
         if (bot && !window->paused()) bot->BeforeFrame(player);

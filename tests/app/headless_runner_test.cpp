@@ -227,3 +227,27 @@ TEST(HeadlessRunner, TapsPressControlsByNameAndAnUnknownNameStopsTheRun) {
 
 }  // namespace
 }  // namespace orbrail
+
+namespace orbrail {
+namespace {
+
+TEST(HeadlessRunner, TheQuitDialogsYesEndsTheRun) {
+    const auto dir = std::filesystem::temp_directory_path() / "orbrail_headless_quit";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "quit.jsonl") << R"({"t":0.5,"do":"tap","control":"home.quit"}
+{"t":1.5,"do":"tap","control":"quit.yes"})";
+    HeadlessRunOptions o;
+    o.frames = 600;
+    o.dataDir = dir;
+    o.script = dir / "quit.jsonl";
+    const Result r = RunLevel(o);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json& summary = r.lines.back();
+    EXPECT_LT(summary["frames"], 120) << summary;
+    EXPECT_GT(summary["frames"], 90) << summary;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace orbrail
