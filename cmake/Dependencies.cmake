@@ -21,6 +21,8 @@ target_include_directories(tweeny SYSTEM INTERFACE ${TWEENY_INCLUDE_DIR})
 
 if(ORBRAIL_BUILD_TESTS)
     find_package(GTest CONFIG REQUIRED)
+    # A small web server for the tests of the online services.
+    pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(ORBRAIL_BUILD_BENCH)
     find_package(benchmark CONFIG REQUIRED)

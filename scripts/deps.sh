@@ -12,6 +12,7 @@ packages=(
     libcurl4-openssl-dev                    # web requests
     nlohmann-json3-dev libglm-dev libcli11-dev libtweeny-dev  # JSON, vector math, command line, easing
     libgtest-dev libgmock-dev libbenchmark-dev  # tests and benchmarks
+    libcpp-httplib-dev                      # local web server of the online services' tests
     lld                                     # faster linking (the default linker otherwise)
     clang libclang-rt-14-dev                # the fuzz targets (libFuzzer, sanitizers)
     xvfb                                    # window tests without a screen

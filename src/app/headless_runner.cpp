@@ -9,6 +9,7 @@
 
 #include "app/app_scenes.h"
 #include "app/autoplay.h"
+#include "app/online_session.h"
 #include "app/play_check.h"
 #include "app/saved_game.h"
 #include "app/script.h"
@@ -152,6 +153,7 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
     RunServices services(options.dataDir);
     std::optional<SavedGameSession> saved;
     if (wholeApp && options.dataDir) saved.emplace(*options.dataDir, err);
+    OnlineSession online(options.dataDir, OnlineSession::Opener::Record, err, options.seed);
     if (options.level) LevelController::SetCurrentLevel(*options.level);
     // Next, Retry and Replay open level scenes as in the window: of the level assets when
     // the run plays one, else the level file again.

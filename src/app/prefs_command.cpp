@@ -10,6 +10,9 @@
 #include "progress/pref_keys.h"
 #include "progress/prefs_view.h"
 #include "progress/save_folder.h"
+#include "services/cached_documents.h"
+#include "services/c_utils_web.h"
+#include "services/service_settings.h"
 
 namespace orbrail {
 namespace {
@@ -52,6 +55,22 @@ int RunPrefs(const PrefsArgs& args, const std::filesystem::path& dataDir, std::o
             out << shown.key << "\t" << shown.form << "\t" << PrefsView::Escape(shown.value)
                 << "\n";
         }
+        return 0;
+    }
+    if (args.action == "documents") {
+        ServiceSettings::Current().dataDir = dataDir;
+        const auto documents = ListCachedDocuments();
+        if (documents.empty()) out << "no cached documents\n";
+        for (const CachedDocument& document : documents) {
+            out << "== " << document.key << "\n";
+            if (!document.error.empty())
+                out << "(not used: " << document.error << ")\n";
+            out << CUtils::Printable(document.text, true) << "\n";
+            for (const auto& [url, cached] : document.pictures)
+                out << "picture " << CUtils::Printable(url) << ": "
+                    << (cached ? "cached" : "not cached") << "\n";
+        }
+        ServiceSettings::Current().dataDir.clear();
         return 0;
     }
     if (args.action == "get") {
@@ -120,6 +139,8 @@ Command AddPrefsCommand(CLI::App& app, const GlobalOptions& options) {
     prefs->add_subcommand("list", "List every saved entry: key, form, value")->callback([args] {
         args->action = "list";
     });
+    prefs->add_subcommand("documents", "Show the cached configuration and promotion documents")
+        ->callback([args] { args->action = "documents"; });
     CLI::App* get = prefs->add_subcommand("get", "Print the value of one entry");
     get->add_option("KEY", args->key, "Entry key")->required();
     get->callback([args] { args->action = "get"; });

@@ -9,11 +9,12 @@
 
 namespace orbrail {
 
-// `orbrail prefs list | get KEY | set KEY VALUE [--type T] | delete KEY | clear`: the saved game
-// of the data folder as the game reads it (deciphered), and changes written in the form the
+// `orbrail prefs list | documents | get KEY | set KEY VALUE [--type T] | delete KEY | clear`:
+// the saved game of the data folder as the game reads it (deciphered), the cached documents of
+// the web service (with their pictures' cache state), and changes written in the form the
 // game expects.
 struct PrefsArgs {
-    std::string action;  // list, get, set, delete, clear
+    std::string action;  // list, documents, get, set, delete, clear
     std::string key;
     std::string value;
     std::string type;  // empty: the catalogue's type of the key

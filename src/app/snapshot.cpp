@@ -25,6 +25,7 @@
 #include "ui/c_utils_scene.h"
 #include "progress/corvane_utils.h"
 #include "progress/currency_controller.h"
+#include "platform/url_opener.h"
 #include "ui/dialog_controller.h"
 #include "ui/dialog_overlay.h"
 #include "ui/toast.h"
@@ -198,10 +199,21 @@ ojson Controls() {
     return out;
 }
 
+// The addresses opened since the previous snapshot (recorded headless).
+ojson Opened() {
+    ojson opened = ojson::array();
+    if (auto* recorder = dynamic_cast<RecordingUrlOpener*>(&UrlOpener::Current())) {
+        for (std::string& url : recorder->TakeOpened())
+            opened.push_back(std::move(url));
+    }
+    return opened;
+}
+
 }  // namespace
 
 std::string StateText(nlohmann::ordered_json snapshot) {
     snapshot.erase("sounds");
+    snapshot.erase("opened");
     return snapshot.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -276,7 +288,8 @@ nlohmann::ordered_json Snapshot(long long frame) {
                  {"boosters", BoosterCounts()},
                  {"dialogs", DialogStack()},
                  {"overlay", OverlayOn()},
-                 {"toast", ToastJson()}};
+                 {"toast", ToastJson()},
+                 {"opened", Opened()}};
 }
 
 }  // namespace orbrail

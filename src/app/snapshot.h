@@ -28,13 +28,14 @@ namespace orbrail {
 //   controls: [{name, x, y, w, h, enabled}] (every visible pressable control, centre and
 //   size in world units), balance (rubies), boosters ([5 counts] by booster id), dialogs
 //   ([{type, showing}] the dialog stack, bottom to top), overlay (the dialogs' dimming is
-//   on), toast (the message on screen, or null).
+//   on), toast (the message on screen, or null), opened (the addresses handed to the browser
+//   since the previous snapshot; headless runs record them instead of opening them).
 // Ids are the marbles' creation numbers within the run; leader/follower are ids or null.
 // Takes the effects started so far (the next snapshot lists only later ones).
 nlohmann::ordered_json Snapshot(long long frame);
 
-// The text the state hash is taken of: the snapshot without `sounds`, which records events
-// rather than state (and depends on how often snapshots are taken).
+// The text the state hash is taken of: the snapshot without `sounds` and `opened`, which
+// record events rather than state (and depend on how often snapshots are taken).
 std::string StateText(nlohmann::ordered_json snapshot);
 
 }  // namespace orbrail

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/hover_aim.h"
+#include "app/online_session.h"
 #include "app/saved_game.h"
 #include "app/window_autoplay.h"
 #include "engine/engine.h"
@@ -178,6 +179,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
             FlushSavedGame();
         }
     } placementKeeper{*window, options.dataDir.has_value() && !options.benchFrames};
+    OnlineSession online(options.dataDir, OnlineSession::Opener::Desktop, err);
     sdl::TtfSession ttf;
     Engine engine;
     auto fonts = std::make_shared<sdl::Fonts>();

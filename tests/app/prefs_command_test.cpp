@@ -82,6 +82,28 @@ TEST_F(PrefsCommandTest, SetGetListDeleteThroughTheCipher) {
     EXPECT_EQ(out.str(), "");
 }
 
+TEST_F(PrefsCommandTest, DocumentsShowsTheCachedDocumentsAndTheirPictures) {
+    ASSERT_EQ(Prefs({"documents", "", "", ""}), 0) << err.str();
+    EXPECT_EQ(out.str(), "no cached documents\n");
+    {
+        auto opened = SqlitePrefsStore::Open(dir / SqlitePrefsStore::kFileName);
+        ASSERT_TRUE(opened.store);
+        opened.store->SetString("game_config_", "{\"adPeriod\":");
+        opened.store->SetString(
+            "promotes_", R"({"promotes":[{"package":"p","featureUrl":"http://h/pics/p.png"}]})");
+        ASSERT_TRUE(opened.store->Save());
+    }
+    fs::create_directories(dir / "pictures");
+    std::ofstream(dir / "pictures" / "p.png") << "bytes";
+    ASSERT_EQ(Prefs({"documents", "", "", ""}), 0) << err.str();
+    const std::string shown = out.str();
+    EXPECT_NE(shown.find("== game_config_\n(not used: not valid JSON)\n{\"adPeriod\":"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("== promotes_\n{\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("picture http://h/pics/p.png: cached"), std::string::npos) << shown;
+}
+
 TEST_F(PrefsCommandTest, RefusesValuesTheGameCouldNotRead) {
     const struct {
         PrefsArgs args;

@@ -1,0 +1,31 @@
+#include "platform/url_opener.h"
+
+#include <utility>
+
+namespace orbrail {
+
+namespace {
+std::shared_ptr<UrlOpener>& CurrentUrlOpener() {
+    static std::shared_ptr<UrlOpener> opener = std::make_shared<RecordingUrlOpener>();
+    return opener;
+}
+}  // namespace
+
+UrlOpener& UrlOpener::Current() {
+    return *CurrentUrlOpener();
+}
+
+void UrlOpener::SetCurrent(std::shared_ptr<UrlOpener> opener) {
+    CurrentUrlOpener() = opener ? std::move(opener) : std::make_shared<RecordingUrlOpener>();
+}
+
+bool RecordingUrlOpener::Open(const std::string& url, std::string&) {
+    opened_.push_back(url);
+    return true;
+}
+
+std::vector<std::string> RecordingUrlOpener::TakeOpened() {
+    return std::exchange(opened_, {});
+}
+
+}  // namespace orbrail

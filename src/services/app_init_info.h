@@ -1,0 +1,21 @@
+#pragma once
+
+namespace orbrail {
+
+// Start-up values, loaded at boot.
+struct AppInitInfo {
+    // Key of SignDays in the platform store (plain key and value; written by the daily
+    // sign-in).
+    static constexpr const char* SIGN_DAYS = "mabo_sign_days";
+    // Sign-in days recorded by the daily sign-in; 0 when nothing is stored.
+    static inline int SignDays = 0;
+    // Set by the sign-in screen's watch-video button, read and cleared by the reward
+    // dispatch of the adverts. Not stored.
+    static inline bool SignWatchVideo = false;
+
+    // The boot object's InitInfo: loads SignDays from the platform store (0 when absent or
+    // not an int).
+    static void Load();
+};
+
+}  // namespace orbrail

@@ -1,0 +1,90 @@
+#include "services/http_util.h"
+
+#include <memory>
+
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "platform/log.h"
+#include "services/service_settings.h"
+
+namespace orbrail {
+
+namespace {
+
+Routine RequestOne(std::string url, HttpUtil::HttpRequestEventHandle eventHandle) {
+    const auto request = HttpUtil::Get(url, ServiceSettings::Current().documentLimits);
+    co_await Completion(request);
+    const WebResponse& response = request->response;
+    if (response.error.empty()) {
+        HttpUtil::Instance().onHttpRequestCompleted(response.body, eventHandle);
+    } else {
+        Debug::Log(HttpUtil::ErrorLine(url, response.error));
+    }
+}
+
+Routine RequestTwo(std::string url, HttpUtil::HttpRequestEventHandle complete,
+                   HttpUtil::HttpRequestEventHandle error) {
+    const auto request = HttpUtil::Get(url, ServiceSettings::Current().documentLimits);
+    co_await Completion(request);
+    const WebResponse& response = request->response;
+    if (response.error.empty()) {
+        HttpUtil::Instance().onHttpRequestCompleted(response.body, complete);
+    } else {
+        Debug::Log(HttpUtil::ErrorLine(url, response.error));
+        HttpUtil::Instance().onHttpRequestFailed(response.body, error);
+    }
+}
+
+}  // namespace
+
+HttpUtil& HttpUtil::Instance() {
+    if (HttpUtil* existing = _Instance.get()) return *existing;
+    Node* node = Engine::Current().CreateNode("HttpCtrl");
+    HttpUtil* made = node->AddComponent<HttpUtil>();
+    _Instance = made;
+    Engine::Current().DontDestroyOnLoad(node);
+    return *made;
+}
+
+void HttpUtil::Request(std::string url, HttpRequestEventHandle eventHandle) {
+    StartRoutine(RequestOne(std::move(url), std::move(eventHandle)));
+}
+
+void HttpUtil::Request(std::string url, HttpRequestEventHandle eventHandleForComplete,
+                       HttpRequestEventHandle eventHandleForError) {
+    StartRoutine(RequestTwo(std::move(url), std::move(eventHandleForComplete),
+                            std::move(eventHandleForError)));
+}
+
+void HttpUtil::onHttpRequestCompleted(const std::string& requestText,
+                                      const HttpRequestEventHandle& eventHandle) {
+    if (eventHandle) eventHandle(requestText);
+}
+
+void HttpUtil::onHttpRequestFailed(const std::string& requestText,
+                                   const HttpRequestEventHandle& eventHandle) {
+    if (eventHandle) eventHandle(requestText);
+}
+
+std::shared_ptr<WebRequest> HttpUtil::Get(std::string url, const WebLimits& limits) {
+    Instance();
+    return WebClient::Current().Get(std::move(url), limits);
+}
+
+void HttpUtil::Update() {
+    WebClient::Current().Poll();
+}
+
+// The predicate is made here rather than in the awaiting routine's expression: it captures
+// a plain pointer, and the routine's frame owns the request.
+void WebRequestAwaitable::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    const WebRequest* waited = request;
+    UntilAwaitable until{[waited] { return waited->done; }};
+    until.await_suspend(h);
+}
+
+std::string HttpUtil::ErrorLine(const std::string& url, const std::string& error) {
+    return "<====== http request error! =======> info: url=>" + url + " request error: " + error;
+}
+
+}  // namespace orbrail

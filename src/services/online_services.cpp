@@ -1,0 +1,59 @@
+#include "services/online_services.h"
+
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "platform/settings.h"
+#include "platform/url_opener.h"
+#include "platform/web_client.h"
+#include "progress/c_utils_clock.h"
+#include "progress/corvane_utils.h"
+#include "services/app_init_info.h"
+#include "services/c_utils_web.h"
+#include "services/config_controller.h"
+#include "services/promote_controller.h"
+#include "services/rating.h"
+#include "services/service_settings.h"
+#include "ui/donot_destroy_on_load.h"
+#include "ui/map_controller.h"
+
+namespace orbrail {
+
+std::string SetUpOnlineServices(const std::filesystem::path& dataDir) {
+    ServiceSettings settings;
+    settings.dataDir = dataDir;
+    std::string error;
+    if (!dataDir.empty()) {
+        const Settings::Loaded loaded = Settings::Load(dataDir / Settings::kFileName);
+        error = loaded.error.empty() ? settings.ReadFrom(loaded.settings) : loaded.error;
+    }
+    ServiceSettings::Current() = settings;
+    InstallWebClient(settings);
+    BootRap::initInfo = [] {
+        AppInitInfo::Load();
+        if (!ConfigController::instance && !PromoteController::instance)
+            CreateServiceControllers();
+    };
+    MapController::shouldAskRate = [](int unlockLevel) {
+        return Rating::ShouldAskRate(unlockLevel, CUtils::IsGameRated(), CUtils::GetCurrentTime(),
+                                     Corvane::Utils::GetAskRateTime());
+    };
+    return error;
+}
+
+void TearDownOnlineServices() {
+    ServiceSettings::Current() = ServiceSettings{};
+    WebClient::SetCurrent(nullptr);
+    UrlOpener::SetCurrent(nullptr);
+    BootRap::initInfo = nullptr;
+    MapController::shouldAskRate = nullptr;
+}
+
+Node* CreateServiceControllers() {
+    Node* node = Engine::Current().CreateNode("OnlineServices");
+    node->AddComponent<ConfigController>();
+    node->AddComponent<PromoteController>();
+    Engine::Current().DontDestroyOnLoad(node);
+    return node;
+}
+
+}  // namespace orbrail

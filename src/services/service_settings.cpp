@@ -1,0 +1,66 @@
+#include "services/service_settings.h"
+
+#include "platform/settings.h"
+#include "platform/web_address.h"
+#include "services/app_util.h"
+
+namespace orbrail {
+
+ServiceSettings& ServiceSettings::Current() {
+    static ServiceSettings settings;
+    return settings;
+}
+
+std::string ServiceSettings::ReadFrom(const Settings& settings) {
+    std::string firstError;
+    const auto readAddress = [&](const char* name, std::string& target, bool allowEmpty) {
+        std::string error;
+        const auto value = settings.GetString(name, error);
+        if (!error.empty()) {
+            if (firstError.empty()) firstError = error;
+            return;
+        }
+        if (!value) return;
+        if ((value->empty() && allowEmpty) || IsHttpAddress(*value)) {
+            target = *value;
+        } else if (firstError.empty()) {
+            firstError = settings.Origin() + ": field \"" + name +
+                         "\": not an http or https address";
+        }
+    };
+    readAddress("serviceRootUrl", serviceRootUrl, true);
+    readAddress("storeDetailsUrlPrefix", storeDetailsUrlPrefix, false);
+    readAddress("iosDeveloperPageUrl", iosDeveloperPageUrl, false);
+    readAddress("connectivityProbeUrl", connectivityProbeUrl, true);
+    readAddress("gameStorePageUrl", gameStorePageUrl, true);
+    readAddress("moreGamesPageUrl", moreGamesPageUrl, false);
+    std::string error;
+    if (const auto version = settings.GetString("serviceApiVersion", error)) {
+        serviceApiVersion = *version;
+    } else if (!error.empty() && firstError.empty()) {
+        firstError = error;
+    }
+    while (!serviceRootUrl.empty() && serviceRootUrl.back() == '/')
+        serviceRootUrl.pop_back();
+    return firstError;
+}
+
+std::string ServiceSettings::ProbeUrl() const {
+    if (!connectivityProbeUrl.empty()) return connectivityProbeUrl;
+    return serviceRootUrl.empty() ? std::string() : serviceRootUrl + "/";
+}
+
+std::string ServiceSettings::GameStorePage() const {
+    if (!gameStorePageUrl.empty()) return gameStorePageUrl;
+    return storeDetailsUrlPrefix + AppUtil::PACKAGE;
+}
+
+void InstallWebClient(const ServiceSettings& settings) {
+    if (settings.serviceRootUrl.empty()) {
+        WebClient::SetCurrent(nullptr);
+    } else {
+        WebClient::SetCurrent(std::make_shared<CurlWebClient>());
+    }
+}
+
+}  // namespace orbrail

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/web_client.h"
+
+namespace orbrail {
+
+class Settings;
+
+// The addresses of the game's web service and of the store pages, where downloads are cached,
+// and the bounds of every request. Build defaults, overridden by members of the data folder's
+// settings.json of the same names. An empty service root (the default) means the game sends
+// no request at all and works from what it has cached.
+struct ServiceSettings {
+    // Scheme and host of the game's web service; the documents, the feedback page and the
+    // information endpoint are paths below it.
+    std::string serviceRootUrl;
+    // Path part between the root and a document's name, and the suffix of its cache key.
+    std::string serviceApiVersion;
+    // The store page of an app: this prefix followed by the app's package identifier.
+    std::string storeDetailsUrlPrefix = "https://play.google.com/store/apps/details?id=";
+    std::string iosDeveloperPageUrl = "https://apps.apple.com/developer/";
+    // Probed by the connectivity checks; empty: the service root's "/".
+    std::string connectivityProbeUrl;
+    // The game's own store page (empty: the store page of the game's package) and the
+    // maker's page.
+    std::string gameStorePageUrl;
+    std::string moreGamesPageUrl = "https://play.google.com/store/apps/developer?id=Orbrail";
+    // The data folder; pictures are cached in its "pictures" folder. Empty: nothing cached.
+    std::filesystem::path dataDir;
+
+    // Documents: 5 s to connect, 15 s in all, 256 KiB. Pictures: 5 s, 30 s, 4 MiB.
+    WebLimits documentLimits{5000, 15000, 256 * 1024};
+    WebLimits pictureLimits{5000, 30000, 4 * 1024 * 1024};
+
+    // The settings the services read now.
+    static ServiceSettings& Current();
+
+    // Reads the members present in `settings` over these values. Returns an error naming the
+    // file and the member (a wrong type, or an address that is not http or https); the other
+    // members are still read.
+    std::string ReadFrom(const Settings& settings);
+
+    std::string ProbeUrl() const;
+    std::string GameStorePage() const;
+};
+
+// Replaces the web client with the one the settings ask for: libcurl when a service root is
+// set, else a client that sends nothing.
+void InstallWebClient(const ServiceSettings& settings);
+
+}  // namespace orbrail

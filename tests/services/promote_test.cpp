@@ -1,0 +1,236 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/analytics.h"
+#include "platform/log.h"
+#include "progress/currency_controller.h"
+#include "ui/toast.h"
+#include "service_fixture.h"
+#include "services/c_utils_web.h"
+#include "services/config_controller.h"
+#include "services/promote_controller.h"
+
+namespace orbrail {
+namespace {
+
+// Installed apps are desktop entries in a folder of the test's own.
+class DesktopApps {
+  public:
+    explicit DesktopApps(const std::filesystem::path& home) : folder_(home / "applications") {
+        std::filesystem::create_directories(folder_);
+        const char* old = std::getenv("XDG_DATA_HOME");
+        if (old != nullptr) saved_ = old;
+        ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+        ::setenv("XDG_DATA_DIRS", home.c_str(), 1);
+    }
+    ~DesktopApps() {
+        if (saved_) {
+            ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_DATA_HOME");
+        }
+        ::unsetenv("XDG_DATA_DIRS");
+    }
+    void Install(const std::string& id) { std::ofstream(folder_ / (id + ".desktop")) << "[Desktop Entry]\n"; }
+    void Remove(const std::string& id) { std::filesystem::remove(folder_ / (id + ".desktop")); }
+
+  private:
+    std::filesystem::path folder_;
+    std::optional<std::string> saved_;
+};
+
+std::string PromoteDocument(const LocalWebServer& server) {
+    return R"({"promotes":[
+      {"type":0,"package":"org.example.Gems","featureUrl":")" + server.Url("/pics/gems.png") +
+           R"(","featureWidth":8,"featureHeight":6,"message":"Try Gems!","rewardType":2,
+       "rewardValue":50,"rewardMessage":"50 rubies for installing Gems"},
+      {"type":1,"package":"org.example.Popup","featureUrl":")" + server.Url("/pics/popup.png") +
+           R"(","featureWidth":8,"featureHeight":6,"message":"","rewardType":0},
+      {"type":0,"package":"org.example.NoAds","featureUrl":")" + server.Url("/pics/noads.png") +
+           R"(","featureWidth":8,"featureHeight":6,"message":"","rewardType":1,
+       "rewardMessage":"No more adverts"}]})";
+}
+
+class PromoteTest : public ServicesTest {
+  protected:
+    void SetUp() override {
+        ServicesTest::SetUp();
+        apps = std::make_unique<DesktopApps>(dataDir / "xdg");
+        analytics = std::make_shared<MemoryAnalytics>();
+        Analytics::Set(analytics);
+        const std::string png = PngBytes(8, 6);
+        for (const char* path : {"/pics/gems.png", "/pics/popup.png", "/pics/noads.png"})
+            server.Serve(path, png, "image/png");
+        server.Serve("/config.txt", R"({"adPeriod":45,"rewardedVideoAmount":7,"extra":true})");
+        server.Serve("/promote.txt", PromoteDocument(server));
+    }
+    void TearDown() override {
+        apps.reset();
+        Analytics::Set(nullptr);
+        ServicesTest::TearDown();
+    }
+
+    // A fresh start: the controllers are made, and frames run until both documents and the
+    // pictures have come in.
+    void Start() {
+        CreateServiceControllers();
+        ASSERT_TRUE(Settle());
+    }
+    int Rubies() { return CurrencyController::GetBalance(); }
+
+    LocalWebServer server;
+    std::unique_ptr<DesktopApps> apps;
+    std::shared_ptr<MemoryAnalytics> analytics;
+};
+
+TEST_F(PromoteTest, AFreshStartFetchesBothDocumentsAndCachesThePictures) {
+    UseServer(server);
+    Start();
+    EXPECT_EQ(ConfigController::Config().adPeriod, 45);
+    EXPECT_EQ(ConfigController::Config().rewardedVideoAmount, 7);
+    EXPECT_EQ(ConfigController::Config().rewardedVideoPeriod, 0);  // missing: zero
+    ASSERT_TRUE(PromoteController::instance->promotes);
+    EXPECT_EQ(PromoteController::instance->promotes->size(), 3u);
+    EXPECT_EQ(DataFiles(), (std::vector<std::string>{"pictures/gems.png", "pictures/noads.png",
+                                                      "pictures/popup.png"}));
+    // The quit dialog's promotion is never the pop-up one nor an installed app's.
+    apps->Install("org.example.NoAds");
+    for (int i = 0; i < 20; ++i) {
+        const auto promote = PromoteController::instance->GetPromote(Promote::PromoteType::QuitDialog);
+        ASSERT_TRUE(promote);
+        EXPECT_EQ(promote->package, "org.example.Gems");
+    }
+}
+
+TEST_F(PromoteTest, WithTheServerGoneTheCachedCopiesAreUsed) {
+    UseServer(server);
+    Start();
+    server.Stop();
+    Restart();
+    Debug::Capture log;
+    Start();
+    EXPECT_EQ(ConfigController::Config().adPeriod, 45);
+    ASSERT_TRUE(PromoteController::instance->promotes);
+    EXPECT_EQ(PromoteController::instance->promotes->size(), 3u);
+    EXPECT_TRUE(PromoteController::instance->GetPromote(Promote::PromoteType::QuitDialog));
+    EXPECT_FALSE(log.Lines().empty());  // the failed requests
+}
+
+TEST_F(PromoteTest, WithNoServiceConfiguredNothingIsRequested) {
+    Start();
+    EXPECT_EQ(server.requests, 0);
+    EXPECT_EQ(ConfigController::Config().adPeriod, GameConfig::Defaults().adPeriod);
+    EXPECT_FALSE(PromoteController::instance->promotes);
+    EXPECT_EQ(DataFiles(), std::vector<std::string>{});
+}
+
+TEST_F(PromoteTest, ADocumentThatDoesNotParseLeavesTheGoodCopy) {
+    UseServer(server);
+    Start();
+    server.Serve("/config.txt", "{\"adPeriod\": 1,");
+    server.Serve("/promote.txt", R"({"promotes":[{"package":7}]})");
+    Restart();
+    Debug::Capture log;
+    Start();
+    EXPECT_EQ(ConfigController::Config().adPeriod, 45);
+    EXPECT_EQ(PromoteController::instance->promotes->size(), 3u);
+    bool named = false;
+    for (const std::string& line : log.Lines())
+        named = named || line.find("promotes[0].package") != std::string::npos;
+    EXPECT_TRUE(named);
+    // A damaged cached copy is not used either, and nothing crashes.
+    ConnectServer::StoreCachedDocument(ConfigController::instance->KeyPref(), "not json");
+    ConfigController::instance->config.adPeriod = 3;
+    ConfigController::instance->GetConfig();
+    EXPECT_EQ(ConfigController::Config().adPeriod, 3);
+}
+
+TEST_F(PromoteTest, AnInstalledClickedAppIsRewardedOnce) {
+    UseServer(server);
+    Start();
+    PromoteController& controller = *PromoteController::instance;
+    const int before = Rubies();
+    controller.OnInstallClick("org.example.Gems");
+    controller.OnApplicationPause(false);
+    EXPECT_EQ(Rubies(), before);  // clicked, not yet installed
+    apps->Install("org.example.Gems");
+    controller.OnApplicationPause(true);
+    EXPECT_EQ(Rubies(), before);  // pausing checks nothing
+    controller.OnApplicationPause(false);
+    EXPECT_EQ(Rubies(), before + 50);
+    ASSERT_TRUE(Toast::instance);
+    std::vector<std::string> toasts;
+    for (const auto& queued : Toast::instance->queue)
+        toasts.push_back(queued.msg);
+    toasts.push_back(Toast::instance->message());
+    EXPECT_THAT(toasts, ::testing::Contains("50 rubies for installing Gems"));
+    EXPECT_TRUE(PromoteController::IsRewarded("org.example.Gems"));
+    controller.UpdatePromotion();
+    EXPECT_EQ(Rubies(), before + 50);
+    EXPECT_EQ(analytics->events.back(),
+              (Analytics::Event{"Promotion", "Install app", "org.example.Gems", 0}));
+}
+
+TEST_F(PromoteTest, TheRemoveAdsRewardFollowsItsApp) {
+    UseServer(server);
+    Start();
+    PromoteController& controller = *PromoteController::instance;
+    CUtils::SetRemoveAds(true);
+    controller.UpdatePromotion();
+    EXPECT_FALSE(CUtils::IsAdsRemoved());  // no RemoveAds app installed
+    controller.OnInstallClick("org.example.NoAds");
+    apps->Install("org.example.NoAds");
+    controller.UpdatePromotion();
+    EXPECT_TRUE(CUtils::IsAdsRemoved());
+    apps->Remove("org.example.NoAds");
+    controller.UpdatePromotion();
+    EXPECT_FALSE(CUtils::IsAdsRemoved());
+    EXPECT_FALSE(PromoteController::IsRewarded("org.example.NoAds"));  // can be earned again
+}
+
+TEST_F(PromoteTest, WithNoListNothingChanges) {
+    Start();
+    CUtils::SetRemoveAds(true);
+    PromoteController::instance->UpdatePromotion();
+    EXPECT_TRUE(CUtils::IsAdsRemoved());
+    EXPECT_FALSE(PromoteController::instance->GetPromote(Promote::PromoteType::QuitDialog));
+}
+
+TEST(PromoteParseTest, DocumentsAndTheirFaults) {
+    struct Case {
+        const char* text;
+        bool ok;
+        bool hasList;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"promotes":[]})", true, true, ""},
+        {R"({"other":1})", true, false, ""},
+        {R"({"promotes":[{"package":"a","unknown":[1]}]})", true, true, ""},
+        {R"({"promotes":{}})", false, false, "field \"promotes\": not an array"},
+        {R"({"promotes":[{"featureWidth":"wide"}]})", false, false,
+         "field \"promotes[0].featureWidth\": not an integer"},
+        {R"({"promotes":[1]})", false, false, "field \"promotes[0]\": not an object"},
+        {R"([1,2])", false, false, "not a JSON object"},
+        {"", false, false, "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::vector<Promote>> list;
+        std::string error;
+        EXPECT_EQ(Promotes::Parse(c.text, list, error), c.ok) << c.text;
+        EXPECT_EQ(list.has_value(), c.hasList) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+    std::string error;
+    const auto config = GameConfig::Parse(R"({"adUnitIds":{"iosBanner":"b"},"adPeriod":9})", error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_EQ(config->adUnitIds.iosBanner, "b");
+    EXPECT_EQ(config->rewardedVideoAmount, 0);
+    EXPECT_FALSE(GameConfig::Parse(R"({"adUnitIds":{"iosBanner":3}})", error));
+    EXPECT_EQ(error, "field \"adUnitIds.iosBanner\": not a text");
+}
+
+}  // namespace
+}  // namespace orbrail
