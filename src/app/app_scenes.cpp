@@ -66,13 +66,13 @@ class HomeController : public BaseController {
     }
 };
 
-// A slow glow that grows and fades under the next level's button.
+// A slow glow that brightens and fades under the next level's button. Its size stays put:
+// pictures are drawn once per pixel size, so a growing glow would be drawn anew every frame.
 class MarkerPulse : public Behaviour {
   public:
     void Update() override {
         const float p = std::fmod(Time::time(), 1.4f) / 1.4f;
-        node()->SetLocalScale(0.8f + 0.5f * p);
-        if (auto* s = GetComponent<SpriteRenderer>()) s->color.a = 1.0f - p;
+        if (auto* s = GetComponent<SpriteRenderer>()) s->color.a = 0.45f + 0.55f * std::abs(1.0f - 2.0f * p);
     }
 };
 
@@ -313,6 +313,24 @@ std::string PrepareLevel(const std::optional<std::filesystem::path>& file,
 }
 
 void RegisterAppScenes(AppScenes scenes) {
+    // The level's dialogs open levels through these (the window sets its own first): a level
+    // that cannot be read leaves the scene on show and says why.
+    if (!level_scene::loadLevel) {
+        level_scene::loadLevel = [](int number) -> std::string {
+            const int before = LevelController::GetCurrentLevel();
+            if (number > 0) LevelController::SetCurrentLevel(number);
+            std::shared_ptr<const Attacks> probe;
+            if (std::string error = PrepareLevel(noLevelFile, probe); !error.empty()) {
+                LevelController::SetCurrentLevel(before);
+                return error;
+            }
+            CPlayerPrefs::Save();
+            CUtils::LoadScene(CUtils::LEVEL_SCENE, true);
+            return {};
+        };
+    }
+    if (!level_scene::hasNext)
+        level_scene::hasNext = [](int level) { return level < CommonConst::TOTAL_LEVELS; };
     SceneManager::Register(CUtils::HOME_SCENE, BuildHomeScene);
     SceneManager::Register(CUtils::MAP_SCENE, BuildMapScene);
     SceneManager::Register(CUtils::LEVEL_SCENE, [scenes] {

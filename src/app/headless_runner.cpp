@@ -189,6 +189,8 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
     if (wholeApp) {
         appEngine.emplace();
         Random::Seed(options.seed);
+        level_scene::loadLevel = nullptr;
+        level_scene::hasNext = nullptr;
         RegisterAppScenes();
         appEngine->LoadSceneNow(CUtils::HOME_SCENE);
     } else {

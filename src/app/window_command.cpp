@@ -27,6 +27,7 @@ struct WindowArgs {
     int benchFrames = 0;
     bool benchStartup = false;
     int scene = 0;
+    bool benchFades = false;
 };
 
 // Another adder may already have made --level / --level-file; then its values are read.
@@ -75,6 +76,8 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
         app.add_option("--scene", args->scene,
                        "Without a level: open the game at scene N (0 home, 1 the map)")
             ->check(CLI::Range(0, 1));
+    app.add_flag("--bench-fades", args->benchFades,
+                 "With --bench-frames: change scenes through the fader every 1.5 s");
     CLI::Option* bench = app.add_option("--bench-frames", args->benchFrames,
                                         "Measure N frames in the window and print the figures")
                              ->check(CLI::Range(1, 1000000));
@@ -135,6 +138,7 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
         w.level.currentLevel = w.autoplay && !choice.Any();
         if (bench->count() > 0) {
             w.benchFrames = args->benchFrames;
+            w.benchFades = args->benchFades;
             // Without a level (or a scene) the measurement plays the full board.
             w.level.fullBoard = !choice.Any() && !choice.demoArt && scene->count() == 0;
         }

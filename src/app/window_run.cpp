@@ -29,6 +29,8 @@
 #include "engine/time.h"
 #include "platform/settings.h"
 #include "progress/c_player_prefs.h"
+#include "ui/c_utils_scene.h"
+#include "ui/screen_fader.h"
 #include "ui/settings_dialog.h"
 
 namespace orbrail {
@@ -235,6 +237,9 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     bool skipped = false;
     engine.sceneLoaded.Add([&sceneLoaded](int) { sceneLoaded = true; });
     std::vector<double> frameMs, renderMs, shadeMs, drawMs;
+    std::vector<double> fadeMs;  // frames (with present) while the fader covers a change
+    int fades = 0;
+    constexpr int FADE_EVERY = 90;
     // A measurement leaves out the first second: pictures are drawn and uploaded and the
     // music is synthesised then.
     constexpr int WARM_UP_FRAMES = 60;
@@ -282,6 +287,15 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
             CPlayerPrefs::SetBool(SettingsDialog::FULLSCREEN_KEY, window->fullscreen());
             FlushSavedGame();
         }
+        // A measurement of scene changes reloads the scene on show through the fader every
+        // FADE_EVERY frames.
+        if (options.benchFades && frame >= WARM_UP_FRAMES &&
+            (frame - WARM_UP_FRAMES) % FADE_EVERY == FADE_EVERY / 2 &&
+            !(ScreenFader::instance && ScreenFader::instance->Covering())) {
+            CUtils::LoadScene(engine.activeSceneIndex(), true);
+            ++fades;
+        }
+        const bool fading = ScreenFader::instance && ScreenFader::instance->Covering();
         const auto now = std::chrono::steady_clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
@@ -318,6 +332,8 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
             renderMs.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
             shadeMs.push_back(drawing->LastFrame().shadeMs);
             drawMs.push_back(drawing->LastFrame().drawMs);
+            if (fading || (ScreenFader::instance && ScreenFader::instance->Covering()))
+                fadeMs.push_back(renderMs.back());
         }
         if (!window->vsync() && !(window->paused() && stillWhilePaused)) {
             due += period;
@@ -348,6 +364,9 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
             {"shadeMsMedian", Percentile(shadeMs, 0.5)},
             {"drawMsMedian", Percentile(drawMs, 0.5)},
             {"withPresentMsMedian", Percentile(renderMs, 0.5)},
+            {"withPresentMsMax", Percentile(renderMs, 1.0)},
+            {"fades", fades},
+            {"fadeFrameMsMax", Percentile(fadeMs, 1.0)},
             {"cpuPercent", wall > 0 ? 100.0 * (CpuSeconds() - cpuStart) / wall : 0.0}};
         out << summary.dump() << "\n";
     }

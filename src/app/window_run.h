@@ -30,6 +30,9 @@ struct WindowRunOptions {
     std::optional<std::filesystem::path> settingsDir;
     // Measure N frames and print {"bench":true,...} with frame-time figures on `out`.
     std::optional<int> benchFrames;
+    // During the measurement, reload the scene on show through the fader every 1.5 s and
+    // report the longest frame while the fader covers a change (fadeFrameMsMax).
+    bool benchFades = false;
     // Show the first frame, print {"startup":true,"firstFrameMs":...} on `out` and stop.
     bool benchStartup = false;
     // The bot plays from the first frame (WindowAutoplay); on a level it can be switched on

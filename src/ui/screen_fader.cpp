@@ -15,15 +15,17 @@
 namespace orbrail {
 
 namespace {
-// Wider and taller than any letterboxed view of the 9 x 16 design area.
-constexpr float kFaderSize = 60.0f;
+// The 9 x 16 design area with a margin (the view shows no more: it is letterboxed). A
+// picture is drawn once per pixel size, so a cover much larger than the view would cost a
+// huge first drawing in the middle of the change.
+constexpr float kFaderWidth = 9.5f, kFaderHeight = 16.5f;
 }  // namespace
 
 void ScreenFader::Awake() {
     instance = this;
     SpriteRenderer* image = GetComponent<SpriteRenderer>();
     if (image == nullptr) image = node()->AddComponent<SpriteRenderer>("ui/Plain");
-    image->size = glm::vec2(kFaderSize);
+    image->size = glm::vec2(kFaderWidth, kFaderHeight);
     image->sortingOrder = SORTING_ORDER;
     image_ = image;
     SceneManager::sceneLoaded().Add(this, [this](int) { OnSceneLoaded(); });
@@ -42,6 +44,7 @@ std::string_view ScreenFader::StateName(State state) {
 }
 
 void ScreenFader::Update() {
+    if (primeFrames_ > 0) --primeFrames_;
     const float p = std::clamp((Time::time() - since_) / DURATION, 0.0f, 1.0f);
     if (state_ == State::FadingOut) alpha_ = p;
     if (state_ == State::FadingIn) alpha_ = 1.0f - p;
@@ -50,8 +53,11 @@ void ScreenFader::Update() {
 
 void ScreenFader::Apply() {
     if (SpriteRenderer* image = image_.get()) {
-        image->visible = Covering();
-        image->color = {0.0f, 0.0f, 0.0f, alpha_};
+        // In its first frames the image is drawn all but clear, so that its picture is made
+        // while the game starts rather than in the middle of the first change.
+        const bool priming = !Covering() && primeFrames_ > 0;
+        image->visible = Covering() || priming;
+        image->color = {0.0f, 0.0f, 0.0f, priming ? PRIMING_ALPHA : alpha_};
     }
 }
 

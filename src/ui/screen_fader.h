@@ -45,6 +45,8 @@ class ScreenFader : public Behaviour {
     void OnSceneLoaded();
     void Apply();
 
+    static constexpr float PRIMING_ALPHA = 1.0f / 255.0f;
+    int primeFrames_ = 2;
     State state_ = State::Clear;
     float alpha_ = 0.0f;
     float since_ = 0.0f;  // game-clock seconds when the running fade began

@@ -14,6 +14,7 @@
 #include "engine/node.h"
 #include "engine/random.h"
 #include "engine/scene_manager.h"
+#include "level/main_controller.h"
 #include "platform/analytics.h"
 #include "platform/prefs_store.h"
 #include "progress/c_player_prefs.h"
@@ -207,6 +208,27 @@ TEST_F(AppFlowTest, EscapeOnTheMapOffersToQuitOnlyWithoutAnOpenDialog) {
     Input::PressKey("Escape");
     Frames(1);
     EXPECT_FALSE(DialogController::instance->IsDialogShowing(DialogType::QuitGame));
+}
+
+TEST_F(AppFlowTest, APausedLevelGoesBackToTheMapAndAWonLevelsNextOpensTheFollowingOne) {
+    Start(CUtils::MAP_SCENE);
+    Click("map.level.1");
+    ASSERT_EQ(SceneManager::GetActiveSceneIndex(), CUtils::LEVEL_SCENE);
+    Click("level.pause");
+    Click("pause.menu");
+    EXPECT_EQ(SceneManager::GetActiveSceneIndex(), CUtils::MAP_SCENE);
+    EXPECT_FALSE(ScreenFader::instance->Covering());
+
+    Click("map.level.1");
+    MainController::instance->ScheduleWin();
+    Seconds(4.0f);
+    ASSERT_NE(FindVisibleButton("complete.next"), nullptr);
+    EXPECT_EQ(LevelController::GetUnlockLevel(), 2);
+    Click("complete.next");
+    EXPECT_EQ(SceneManager::GetActiveSceneIndex(), CUtils::LEVEL_SCENE);
+    EXPECT_EQ(LevelController::GetCurrentLevel(), 2);
+    EXPECT_EQ(MainController::instance->level, 2);
+    EXPECT_EQ(CUtils::GetNumofEnterScene("Level"), 3) << "a level reload is a new entry";
 }
 
 }  // namespace
