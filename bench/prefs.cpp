@@ -31,7 +31,7 @@ void BM_SaveWith200ChangedKeys(benchmark::State& state) {
         state.SkipWithError("cannot open the store");
         return;
     }
-    CPlayerPrefs::SetStore(store);
+    CPlayerPrefs::Current().SetStore(store);
     std::vector<std::string> keys;
     for (int i = 0; i < 200; ++i)
         keys.push_back("num_star_level_" + std::to_string(i));
@@ -40,11 +40,11 @@ void BM_SaveWith200ChangedKeys(benchmark::State& state) {
         state.PauseTiming();
         ++round;
         for (const std::string& key : keys)
-            CPlayerPrefs::SetInt(key, round);
+            CPlayerPrefs::Current().SetInt(key, round);
         state.ResumeTiming();
-        if (!CPlayerPrefs::Save()) state.SkipWithError("save failed");
+        if (!CPlayerPrefs::Current().Save()) state.SkipWithError("save failed");
     }
-    CPlayerPrefs::SetStore(nullptr);
+    CPlayerPrefs::Current().SetStore(nullptr);
     store.reset();
     fs::remove_all(BenchDir());
 }
@@ -52,26 +52,26 @@ BENCHMARK(BM_SaveWith200ChangedKeys)->Unit(benchmark::kMillisecond);
 
 // The first read of a ciphered key in a process: MD5 password, 1000 PBKDF2 rounds, decrypt.
 void BM_FirstCipheredRead(benchmark::State& state) {
-    CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
-    CPlayerPrefs::SetInt("coins", 1234);
+    CPlayerPrefs::Current().SetStore(std::make_shared<MemoryPrefsStore>());
+    CPlayerPrefs::Current().SetInt("coins", 1234);
     for (auto _ : state) {
         state.PauseTiming();
-        CPlayerPrefs::SetSecrets(CPlayerPrefs::Secrets());  // drops the cached ciphers
+        CPlayerPrefs::Current().SetSecrets(CPlayerPrefs::Current().Secrets());  // drops the cached ciphers
         state.ResumeTiming();
-        benchmark::DoNotOptimize(CPlayerPrefs::GetInt("coins", 0));
+        benchmark::DoNotOptimize(CPlayerPrefs::Current().GetInt("coins", 0));
     }
-    CPlayerPrefs::SetStore(nullptr);
+    CPlayerPrefs::Current().SetStore(nullptr);
 }
 BENCHMARK(BM_FirstCipheredRead)->Unit(benchmark::kMicrosecond);
 
 // Every later read of the same key: MD5 password, cached cipher, decrypt, parse.
 void BM_CachedCipheredRead(benchmark::State& state) {
-    CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
-    CPlayerPrefs::SetInt("coins", 1234);
-    benchmark::DoNotOptimize(CPlayerPrefs::GetInt("coins", 0));
+    CPlayerPrefs::Current().SetStore(std::make_shared<MemoryPrefsStore>());
+    CPlayerPrefs::Current().SetInt("coins", 1234);
+    benchmark::DoNotOptimize(CPlayerPrefs::Current().GetInt("coins", 0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(CPlayerPrefs::GetInt("coins", 0));
-    CPlayerPrefs::SetStore(nullptr);
+        benchmark::DoNotOptimize(CPlayerPrefs::Current().GetInt("coins", 0));
+    CPlayerPrefs::Current().SetStore(nullptr);
 }
 BENCHMARK(BM_CachedCipheredRead)->Unit(benchmark::kMicrosecond);
 

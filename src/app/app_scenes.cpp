@@ -98,7 +98,7 @@ class LevelBanner : public Behaviour {
 class RubyBalance : public Behaviour {
   public:
     void Update() override {
-        const int balance = CPlayerPrefs::GetInt(PrefCatalogue::COINS, 10);
+        const int balance = CPlayerPrefs::Current().GetInt(PrefCatalogue::COINS, 10);
         if (balance == shown_) return;
         shown_ = balance;
         if (auto* t = GetComponent<TextRenderer>()) t->text = std::to_string(balance);

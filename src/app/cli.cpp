@@ -17,6 +17,7 @@
 #include "engine/headless_backend.h"
 #include "engine/random.h"
 #include "engine/resources.h"
+#include "progress/c_player_prefs.h"
 
 namespace orbrail {
 namespace {
@@ -47,6 +48,7 @@ int RunGame(const GlobalOptions& options) {
     }
     // The run plays on the data folder's saved game (or, when it cannot be read, on one in
     // memory, leaving the file as it is), and commits what it changed when it ends.
+    CPlayerPrefs prefs;
     OpenSavedGame(options.dataDir, std::cerr);
     struct Closer {
         ~Closer() { CloseSavedGame(); }

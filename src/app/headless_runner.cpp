@@ -51,11 +51,12 @@ const char* Result(const MainController* main) {
     return main->isWin ? "won" : "lost";
 }
 
-// A fresh saved game in memory and the analytics stand-in for one run; put back to an
-// empty memory store and memory analytics afterwards.
+// The run's preferences (a fresh saved game in memory until one is opened) and the analytics
+// stand-in for one run; memory analytics afterwards.
 struct RunServices {
+    CPlayerPrefs prefs;
+
     explicit RunServices(const std::optional<std::filesystem::path>& dataDir) {
-        CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
         if (dataDir) {
             Analytics::Set(std::make_shared<JsonLinesAnalytics>(
                 *dataDir / std::string(JsonLinesAnalytics::FILE_NAME)));
@@ -67,7 +68,6 @@ struct RunServices {
         QuitGameDialog::quitApplication = nullptr;
         level_scene::loadLevel = nullptr;
         level_scene::hasNext = nullptr;
-        CPlayerPrefs::SetStore(nullptr);
         Analytics::Set(nullptr);
     }
     RunServices(const RunServices&) = delete;

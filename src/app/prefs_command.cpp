@@ -24,15 +24,10 @@ bool OpenFolder(const std::filesystem::path& dataDir, std::ostream& err) {
 }
 
 bool SaveOrReport(std::ostream& err) {
-    if (CPlayerPrefs::Save()) return true;
+    if (CPlayerPrefs::Current().Save()) return true;
     err << "orbrail: the saved game could not be written; it is unchanged\n";
     return false;
 }
-
-// Leaves CPlayerPrefs on a fresh in-memory store when the command ends, closing the file.
-struct ReleaseStore {
-    ~ReleaseStore() { CPlayerPrefs::SetStore(nullptr); }
-};
 
 }  // namespace
 
@@ -46,9 +41,9 @@ int RunPrefs(const PrefsArgs& args, const std::filesystem::path& dataDir, std::o
             return 2;
         }
     }
+    CPlayerPrefs prefs;  // the command's, on the folder's store (closed with it)
     if (!OpenFolder(dataDir, err)) return 1;
-    ReleaseStore release;
-    CPlayerPrefs::useRijndael(true);
+    CPlayerPrefs::Current().useRijndael(true);
 
     if (args.action == "list") {
         for (const PrefsView::Shown& shown : PrefsView::List()) {
@@ -96,15 +91,15 @@ int RunPrefs(const PrefsArgs& args, const std::filesystem::path& dataDir, std::o
         return SaveOrReport(err) ? 0 : 1;
     }
     if (args.action == "delete") {
-        if (!CPlayerPrefs::HasKey(args.key)) {
+        if (!CPlayerPrefs::Current().HasKey(args.key)) {
             err << "orbrail prefs: \"" << args.key << "\" was not set\n";
             return 0;
         }
-        CPlayerPrefs::DeleteKey(args.key);
+        CPlayerPrefs::Current().DeleteKey(args.key);
         return SaveOrReport(err) ? 0 : 1;
     }
     if (args.action == "clear") {
-        CPlayerPrefs::DeleteAll();
+        CPlayerPrefs::Current().DeleteAll();
         return SaveOrReport(err) ? 0 : 1;
     }
     err << "orbrail prefs: unknown action \"" << args.action << "\"\n";
@@ -114,15 +109,15 @@ int RunPrefs(const PrefsArgs& args, const std::filesystem::path& dataDir, std::o
 int RunDev(const DevArgs& args, const std::filesystem::path& dataDir, std::ostream& out,
            std::ostream& err) {
     if (!args.clearAllPrefs && !args.setRuby && !args.unlockLevel) return 0;
+    CPlayerPrefs prefs;  // the command's, on the folder's store (closed with it)
     if (!OpenFolder(dataDir, err)) return 1;
-    ReleaseStore release;
-    CPlayerPrefs::useRijndael(true);
+    CPlayerPrefs::Current().useRijndael(true);
     if (args.clearAllPrefs) {
-        CPlayerPrefs::DeleteAll();
+        CPlayerPrefs::Current().DeleteAll();
         out << "cleared every saved entry\n";
     }
     if (args.setRuby) {
-        CPlayerPrefs::SetInt(PrefKeys::CURRENCY, *args.setRuby);
+        CPlayerPrefs::Current().SetInt(PrefKeys::CURRENCY, *args.setRuby);
         out << "rubies: " << *args.setRuby << "\n";
     }
     if (args.unlockLevel) {

@@ -10,22 +10,22 @@
 namespace orbrail {
 
 bool OpenSavedGame(const std::filesystem::path& dataDir, std::ostream& err) {
-    CPlayerPrefs::useRijndael(true);
+    CPlayerPrefs::Current().useRijndael(true);
     const SaveFolder folder = SaveFolder::Open(dataDir);
     if (folder) return true;
     err << "orbrail: " << folder.error << "\n"
         << "orbrail: playing without saving; the save is left as it is\n";
-    CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
+    CPlayerPrefs::Current().SetStore(std::make_shared<MemoryPrefsStore>());
     return false;
 }
 
 void FlushSavedGame() {
-    CPlayerPrefs::Save();
+    CPlayerPrefs::Current().Save();
 }
 
 void CloseSavedGame() {
-    CPlayerPrefs::Save();
-    CPlayerPrefs::SetStore(nullptr);
+    CPlayerPrefs::Current().Save();
+    CPlayerPrefs::Current().SetStore(nullptr);
 }
 
 }  // namespace orbrail

@@ -136,6 +136,7 @@ double Percentile(std::vector<double> v, double q) {
 
 int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& err) {
     HoverAim::mouseInside = false;
+    CPlayerPrefs prefs;  // the run's: the saved game's once opened
     if (options.dataDir) OpenSavedGame(*options.dataDir, err);
     // Whatever way the run ends, what it changed is committed.
     struct Closer {
@@ -146,13 +147,13 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     windowOptions.height = options.height;
     windowOptions.vsync = options.vsync;
     // The window opens where it was last, at its last size unless one is asked for.
-    if (options.dataDir && CPlayerPrefs::HasKey(WINDOW_X_KEY)) {
-        windowOptions.x = CPlayerPrefs::GetInt(WINDOW_X_KEY);
-        windowOptions.y = CPlayerPrefs::GetInt(WINDOW_Y_KEY);
-        if (!options.sizeGiven && CPlayerPrefs::GetInt(WINDOW_WIDTH_KEY) >= 180 &&
-            CPlayerPrefs::GetInt(WINDOW_HEIGHT_KEY) >= 320) {
-            windowOptions.width = CPlayerPrefs::GetInt(WINDOW_WIDTH_KEY);
-            windowOptions.height = CPlayerPrefs::GetInt(WINDOW_HEIGHT_KEY);
+    if (options.dataDir && CPlayerPrefs::Current().HasKey(WINDOW_X_KEY)) {
+        windowOptions.x = CPlayerPrefs::Current().GetInt(WINDOW_X_KEY);
+        windowOptions.y = CPlayerPrefs::Current().GetInt(WINDOW_Y_KEY);
+        if (!options.sizeGiven && CPlayerPrefs::Current().GetInt(WINDOW_WIDTH_KEY) >= 180 &&
+            CPlayerPrefs::Current().GetInt(WINDOW_HEIGHT_KEY) >= 320) {
+            windowOptions.width = CPlayerPrefs::Current().GetInt(WINDOW_WIDTH_KEY);
+            windowOptions.height = CPlayerPrefs::Current().GetInt(WINDOW_HEIGHT_KEY);
         }
     }
     windowOptions.fullscreen = options.dataDir && SettingsDialog::FullscreenOn();
@@ -173,11 +174,11 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
         ~PlacementKeeper() {
             if (!keep) return;
             const sdl::SdlWindow::Placement p = window.windowed();
-            CPlayerPrefs::SetInt(WINDOW_X_KEY, p.x);
-            CPlayerPrefs::SetInt(WINDOW_Y_KEY, p.y);
-            CPlayerPrefs::SetInt(WINDOW_WIDTH_KEY, p.width);
-            CPlayerPrefs::SetInt(WINDOW_HEIGHT_KEY, p.height);
-            CPlayerPrefs::SetBool(SettingsDialog::FULLSCREEN_KEY, window.fullscreen());
+            CPlayerPrefs::Current().SetInt(WINDOW_X_KEY, p.x);
+            CPlayerPrefs::Current().SetInt(WINDOW_Y_KEY, p.y);
+            CPlayerPrefs::Current().SetInt(WINDOW_WIDTH_KEY, p.width);
+            CPlayerPrefs::Current().SetInt(WINDOW_HEIGHT_KEY, p.height);
+            CPlayerPrefs::Current().SetBool(SettingsDialog::FULLSCREEN_KEY, window.fullscreen());
             FlushSavedGame();
         }
     } placementKeeper{*window, options.dataDir.has_value() && !options.benchFrames};
@@ -284,7 +285,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
         if (Input::KeyDown("F2")) SettingsDialog::SetSymbols(!drawing->Symbols());
         // F11 toggles fullscreen in the window itself: the setting follows it.
         if (window->fullscreen() != SettingsDialog::FullscreenOn()) {
-            CPlayerPrefs::SetBool(SettingsDialog::FULLSCREEN_KEY, window->fullscreen());
+            CPlayerPrefs::Current().SetBool(SettingsDialog::FULLSCREEN_KEY, window->fullscreen());
             FlushSavedGame();
         }
         // A measurement of scene changes reloads the scene on show through the fader every

@@ -20,6 +20,11 @@ class EngineLocal {
 
     T& get() const { return Engine::Current().Local<T>(key_); }
     T& get(Engine& engine) const { return engine.Local<T>(key_); }
+    // The current engine's value; null when no engine is current.
+    T* find() const {
+        Engine* e = Engine::CurrentOrNull();
+        return e != nullptr ? &e->Local<T>(key_) : nullptr;
+    }
     T* operator->() const { return &get(); }
     T& operator*() const { return get(); }
 

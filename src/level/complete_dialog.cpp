@@ -101,7 +101,7 @@ void CompleteDialog::Show() {
 
 void CompleteDialog::MapClick() {
     Sound::PlayButton();
-    CPlayerPrefs::Save();
+    CPlayerPrefs::Current().Save();
     CUtils::LoadScene(CUtils::MAP_SCENE, true);
 }
 

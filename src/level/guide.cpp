@@ -39,11 +39,11 @@ bool Guide::IsContentShown() const {
 }
 
 void Guide::SetDone(Type type, bool isDone) {
-    CPlayerPrefs::SetBool(Key(type), isDone);
+    CPlayerPrefs::Current().SetBool(Key(type), isDone);
 }
 
 bool Guide::IsDone(Type type) {
-    return CPlayerPrefs::GetBool(Key(type), false);
+    return CPlayerPrefs::Current().GetBool(Key(type), false);
 }
 
 }  // namespace orbrail

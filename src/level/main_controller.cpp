@@ -230,7 +230,7 @@ void MainController::OnComplete() {
     LevelController::SetNumStar(level, numStars);
     if (level == LevelController::GetUnlockLevel()) LevelController::SetUnlockLevel(level + 1);
     // The stars and the unlock are committed at once.
-    CPlayerPrefs::Save();
+    CPlayerPrefs::Current().Save();
     const std::string label = std::to_string(level);
     Analytics& analytics = Analytics::Get();
     analytics.LogEvent("Level", "Complete", label, Corvane::Utils::GetNumAttempts(level));

@@ -1,8 +1,8 @@
 #include "progress/c_player_prefs.h"
 
-#include <array>
-#include <unordered_map>
+#include <stdexcept>
 
+#include "engine/engine_local.h"
 #include "platform/crypto.h"
 #include "platform/log.h"
 #include "platform/prefs_store.h"
@@ -10,40 +10,27 @@
 #include "progress/number_text.h"
 
 namespace orbrail {
-namespace {
 
-// Key and initialisation vector derived for one per-key password.
-struct CipherKey {
-    std::array<std::uint8_t, 32> key;
-    std::array<std::uint8_t, 16> iv;
+// An engine's own preferences, in memory, for code that runs with no others (see Current).
+struct EnginePrefs {
+    std::unique_ptr<CPlayerPrefs> prefs;
+    // The preferences attached to the engine: reads null once they are destroyed.
+    std::shared_ptr<CPlayerPrefs*> attached;
+    CPlayerPrefs& Own() {
+        if (!prefs) prefs.reset(new CPlayerPrefs(CPlayerPrefs::OwnTag{}));
+        return *prefs;
+    }
 };
+
+namespace {
 
 constexpr int kDerivationRounds = 1000;
 
-struct State {
-    std::shared_ptr<PrefsStore> store = std::make_shared<MemoryPrefsStore>();
-    PrefsSecrets secrets = PrefsSecrets::Defaults();
-    bool useRijndael = CommonConst::ENCRYPTION_PREFS;
-    // One derived cipher per password, for the rest of the process.
-    std::unordered_map<std::string, CipherKey> ciphers;
-};
+// The newest live preferences made on this thread (the head of the list through
+// olderOnThread_).
+thread_local CPlayerPrefs* tNewestPrefs = nullptr;
 
-State& TheState() {
-    static State state;
-    return state;
-}
-
-const CipherKey& CipherFor(const std::string& password) {
-    auto& ciphers = TheState().ciphers;
-    if (auto it = ciphers.find(password); it != ciphers.end()) return it->second;
-    const auto& salt = TheState().secrets.derivationSalt;
-    const Crypto::Bytes derived =
-        Crypto::Pbkdf2HmacSha1(Crypto::AsBytes(password), salt, kDerivationRounds, 48);
-    CipherKey cipher{};
-    std::copy(derived.begin(), derived.begin() + 32, cipher.key.begin());
-    std::copy(derived.begin() + 32, derived.end(), cipher.iv.begin());
-    return ciphers.emplace(password, cipher).first->second;
-}
+const EngineLocal<EnginePrefs> kEnginePrefs;
 
 void LogUnreadable(std::string_view key, std::string_view why) {
     Debug::Log("CPlayerPrefs: \"" + std::string(key) + "\" is unreadable (" + std::string(why) +
@@ -62,14 +49,70 @@ std::string PlainKindText(const PrefValue& value) {
     return std::string("stored as a plain ") + KindName(KindOf(value));
 }
 
+}  // namespace
+
+CPlayerPrefs::CPlayerPrefs(std::shared_ptr<PrefsStore> store, const PrefsSecrets& secrets)
+    : store_(store ? std::move(store) : std::make_shared<MemoryPrefsStore>()),
+      secrets_(secrets),
+      useRijndael_(CommonConst::ENCRYPTION_PREFS),
+      self_(std::make_shared<CPlayerPrefs*>(this)),
+      inList_(true) {
+    olderOnThread_ = tNewestPrefs;
+    if (olderOnThread_ != nullptr) olderOnThread_->newerOnThread_ = this;
+    tNewestPrefs = this;
+}
+
+CPlayerPrefs::CPlayerPrefs(OwnTag)
+    : store_(std::make_shared<MemoryPrefsStore>()),
+      secrets_(PrefsSecrets::Defaults()),
+      useRijndael_(CommonConst::ENCRYPTION_PREFS),
+      self_(std::make_shared<CPlayerPrefs*>(this)),
+      inList_(false) {}
+
+CPlayerPrefs::~CPlayerPrefs() {
+    *self_ = nullptr;
+    if (!inList_) return;
+    if (newerOnThread_ != nullptr)
+        newerOnThread_->olderOnThread_ = olderOnThread_;
+    else if (tNewestPrefs == this)
+        tNewestPrefs = olderOnThread_;
+    if (olderOnThread_ != nullptr) olderOnThread_->newerOnThread_ = newerOnThread_;
+}
+
+CPlayerPrefs& CPlayerPrefs::Current() {
+    Engine* engine = Engine::CurrentOrNull();
+    if (engine != nullptr) {
+        const EnginePrefs& e = kEnginePrefs.get(*engine);
+        if (e.attached && *e.attached != nullptr) return **e.attached;
+    }
+    if (tNewestPrefs != nullptr) return *tNewestPrefs;
+    if (engine == nullptr)
+        throw std::logic_error("no preferences: make an orbrail::CPlayerPrefs or an Engine first");
+    return kEnginePrefs.get(*engine).Own();
+}
+
+void CPlayerPrefs::Attach(Engine& engine) {
+    kEnginePrefs.get(engine).attached = self_;
+}
+
+const CPlayerPrefs::CipherKey& CPlayerPrefs::CipherFor(const std::string& password) {
+    if (auto it = ciphers_.find(password); it != ciphers_.end()) return it->second;
+    const Crypto::Bytes derived = Crypto::Pbkdf2HmacSha1(
+        Crypto::AsBytes(password), secrets_.derivationSalt, kDerivationRounds, 48);
+    CipherKey cipher{};
+    std::copy(derived.begin(), derived.begin() + 32, cipher.key.begin());
+    std::copy(derived.begin() + 32, derived.end(), cipher.iv.begin());
+    return ciphers_.emplace(password, cipher).first->second;
+}
+
 // The value's text under the current cipher mode: nothing when absent or unreadable (the
 // latter logged).
-std::optional<std::string> ReadText(std::string_view key) {
-    const auto value = TheState().store->Get(key);
+std::optional<std::string> CPlayerPrefs::ReadText(std::string_view key) {
+    const auto value = store_->Get(key);
     if (!value) return std::nullopt;
-    if (TheState().useRijndael) {
+    if (useRijndael_) {
         std::string error;
-        auto text = CPlayerPrefs::DecryptEntry(key, error);
+        auto text = DecryptEntry(key, error);
         if (!text) LogUnreadable(key, error);
         return text;
     }
@@ -79,7 +122,7 @@ std::optional<std::string> ReadText(std::string_view key) {
 }
 
 template <class T, class Parse>
-std::optional<T> ReadParsed(std::string_view key, Parse parse, const char* what) {
+std::optional<T> CPlayerPrefs::ReadParsed(std::string_view key, Parse parse, const char* what) {
     auto text = ReadText(key);
     if (!text) return std::nullopt;
     auto value = parse(*text);
@@ -89,34 +132,26 @@ std::optional<T> ReadParsed(std::string_view key, Parse parse, const char* what)
 
 // The int of an entry: parsed from the deciphered text with the cipher on, the plain int
 // entry with it off.
-std::optional<int> ReadInt(std::string_view key) {
-    if (TheState().useRijndael) {
-        return ReadParsed<int>(key, NumberText::ToInt, "a decimal integer");
-    }
-    const auto value = TheState().store->Get(key);
+std::optional<int> CPlayerPrefs::ReadInt(std::string_view key) {
+    if (useRijndael_) return ReadParsed<int>(key, NumberText::ToInt, "a decimal integer");
+    const auto value = store_->Get(key);
     if (!value) return std::nullopt;
     if (const int* i = std::get_if<int>(&*value)) return *i;
     LogUnreadable(key, std::string("stored as a ") + KindName(KindOf(*value)) + ", not an int");
     return std::nullopt;
 }
 
-}  // namespace
-
 void CPlayerPrefs::SetStore(std::shared_ptr<PrefsStore> store) {
-    TheState().store = store ? std::move(store) : std::make_shared<MemoryPrefsStore>();
+    store_ = store ? std::move(store) : std::make_shared<MemoryPrefsStore>();
 }
 
 PrefsStore& CPlayerPrefs::Store() {
-    return *TheState().store;
+    return *store_;
 }
 
 void CPlayerPrefs::SetSecrets(const PrefsSecrets& secrets) {
-    TheState().secrets = secrets;
-    TheState().ciphers.clear();
-}
-
-const PrefsSecrets& CPlayerPrefs::Secrets() {
-    return TheState().secrets;
+    secrets_ = secrets;
+    ciphers_.clear();
 }
 
 bool CPlayerPrefs::HasKey(std::string_view key) {
@@ -141,7 +176,7 @@ bool CPlayerPrefs::Save() {
 }
 
 bool CPlayerPrefs::SetInt(std::string_view key, int val) {
-    if (TheState().useRijndael) return SetString(key, std::to_string(val));
+    if (useRijndael_) return SetString(key, std::to_string(val));
     return Report(key, Store().SetInt(key, val));
 }
 
@@ -159,7 +194,7 @@ bool CPlayerPrefs::GetBool(std::string_view key, bool defaultValue) {
 }
 
 bool CPlayerPrefs::SetString(std::string_view key, std::string_view val) {
-    if (TheState().useRijndael) return Report(key, Store().SetString(key, encrypt(key, val)));
+    if (useRijndael_) return Report(key, Store().SetString(key, encrypt(key, val)));
     return Report(key, Store().SetString(key, std::string(val)));
 }
 
@@ -211,20 +246,12 @@ double CPlayerPrefs::StringToDouble(std::string_view text) {
     return NumberText::ToDouble(text).value_or(0.0);
 }
 
-void CPlayerPrefs::useRijndael(bool use) {
-    TheState().useRijndael = use;
-}
-
-bool CPlayerPrefs::IsUsingRijndael() {
-    return TheState().useRijndael;
-}
-
 std::string CPlayerPrefs::hashSum(std::string_view text) {
     return Crypto::ToHex(Crypto::Md5(Crypto::AsBytes(text)));
 }
 
-std::string CPlayerPrefs::getEncryptionPassword(std::string_view pw) {
-    return hashSum(std::string(pw) + std::to_string(TheState().secrets.salt));
+std::string CPlayerPrefs::getEncryptionPassword(std::string_view pw) const {
+    return hashSum(std::string(pw) + std::to_string(secrets_.salt));
 }
 
 std::string CPlayerPrefs::encrypt(std::string_view cKey, std::string_view data) {

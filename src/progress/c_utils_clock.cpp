@@ -20,11 +20,11 @@ double GetCurrentTimeInMills() {
 }
 
 void SetActionTime(std::string_view action) {
-    CPlayerPrefs::SetDouble(PrefCatalogue::ActionTime(action), GetCurrentTime());
+    CPlayerPrefs::Current().SetDouble(PrefCatalogue::ActionTime(action), GetCurrentTime());
 }
 
 double GetActionTime(std::string_view action) {
-    return CPlayerPrefs::GetDouble(PrefCatalogue::ActionTime(action), 0.0);
+    return CPlayerPrefs::Current().GetDouble(PrefCatalogue::ActionTime(action), 0.0);
 }
 
 double GetActionDeltaTime(std::string_view action) {
@@ -41,7 +41,7 @@ int TruncatedSeconds(double seconds) {
 }
 
 bool IsActionAvailable(std::string_view action, int time, bool availableFirstTime) {
-    if (!CPlayerPrefs::HasKey(PrefCatalogue::ActionTime(action))) {
+    if (!CPlayerPrefs::Current().HasKey(PrefCatalogue::ActionTime(action))) {
         if (availableFirstTime) return true;
         SetActionTime(action);
         return false;

@@ -7,8 +7,9 @@
 namespace orbrail::Corvane::Utils {
 
 // Raised with the booster's id after its count changed through ChangeBoosterNumber, once the
-// new count is stored.
-extern Event<int> onBoosterNumberChanged;
+// new count is stored. The current engine's (its listeners are that engine's objects); it
+// throws std::logic_error when no engine is current.
+Event<int>& onBoosterNumberChanged();
 
 int GetBoosterNumber(int boosterID);  // 2 when absent
 // Stores the count without raising the event.

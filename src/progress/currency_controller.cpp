@@ -12,19 +12,19 @@
 namespace orbrail {
 
 int CurrencyController::GetBalance() {
-    return CPlayerPrefs::GetInt(CURRENCY, DEFAULT_CURRENCY);
+    return CPlayerPrefs::Current().GetInt(CURRENCY, DEFAULT_CURRENCY);
 }
 
 bool CurrencyController::SetBalance(int value) {
     const int before = GetBalance();
-    if (!CPlayerPrefs::SetInt(CURRENCY, value)) {
+    if (!CPlayerPrefs::Current().SetInt(CURRENCY, value)) {
         Debug::Log("CurrencyController: the balance " + std::to_string(value) +
                    " was not stored; it stays " + std::to_string(before));
         return false;
     }
-    if (!CPlayerPrefs::Save()) {
+    if (!CPlayerPrefs::Current().Save()) {
         // Nothing of the change may stay in memory to be committed by a later save.
-        CPlayerPrefs::SetInt(CURRENCY, before);
+        CPlayerPrefs::Current().SetInt(CURRENCY, before);
         Debug::Log("CurrencyController: the balance " + std::to_string(value) +
                    " was not saved; it stays " + std::to_string(before));
         return false;
@@ -35,26 +35,26 @@ bool CurrencyController::SetBalance(int value) {
 bool CurrencyController::CreditBalance(int value) {
     const long long sum = static_cast<long long>(GetBalance()) + value;
     if (sum > INT_MAX || !SetBalance(static_cast<int>(sum))) return false;
-    onBalanceChanged.Raise();
-    onBallanceIncreased.Raise(value);
+    if (auto* changed = onBalanceChanged.find()) changed->Raise();
+    if (auto* increased = onBallanceIncreased.find()) increased->Raise(value);
     return true;
 }
 
 bool CurrencyController::DebitBalance(int value) {
     const int balance = GetBalance();
     if (value > balance || !SetBalance(balance - value)) return false;
-    onBalanceChanged.Raise();
+    if (auto* changed = onBalanceChanged.find()) changed->Raise();
     return true;
 }
 
 namespace CUtils {
 
 int GetLeaderboardScore() {
-    return CPlayerPrefs::GetInt(PrefCatalogue::LEADERBOARD_SCORE, 0);
+    return CPlayerPrefs::Current().GetInt(PrefCatalogue::LEADERBOARD_SCORE, 0);
 }
 
 void SetLeaderboardScore(int score) {
-    CPlayerPrefs::SetInt(PrefCatalogue::LEADERBOARD_SCORE, score);
+    CPlayerPrefs::Current().SetInt(PrefCatalogue::LEADERBOARD_SCORE, score);
 }
 
 }  // namespace CUtils
@@ -62,13 +62,14 @@ void SetLeaderboardScore(int score) {
 void CurrencyBallance::Start() {
     Refresh();
     // Through a handle: a label whose engine went away without destroying it reads null.
-    token_ = CurrencyController::onBalanceChanged.Add(this, [self = Handle<CurrencyBallance>(this)] {
-        if (CurrencyBallance* label = self.get()) label->Refresh();
-    });
+    token_ = CurrencyController::onBalanceChanged->Add(
+        this, [self = Handle<CurrencyBallance>(this)] {
+            if (CurrencyBallance* label = self.get()) label->Refresh();
+        });
 }
 
 void CurrencyBallance::OnDestroy() {
-    CurrencyController::onBalanceChanged.Remove(token_);
+    CurrencyController::onBalanceChanged->Remove(token_);
 }
 
 void CurrencyBallance::Refresh() {
@@ -77,7 +78,7 @@ void CurrencyBallance::Refresh() {
 }
 
 void BoosterNumber::Start() {
-    token_ = Corvane::Utils::onBoosterNumberChanged.Add(
+    token_ = Corvane::Utils::onBoosterNumberChanged().Add(
         this, [self = Handle<BoosterNumber>(this)](int id) {
             BoosterNumber* label = self.get();
             if (label != nullptr && id == label->boosterID) label->Refresh();
@@ -86,7 +87,7 @@ void BoosterNumber::Start() {
 }
 
 void BoosterNumber::OnDestroy() {
-    Corvane::Utils::onBoosterNumberChanged.Remove(token_);
+    Corvane::Utils::onBoosterNumberChanged().Remove(token_);
 }
 
 void BoosterNumber::Refresh() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/behaviour.h"
+#include "engine/engine_local.h"
 #include "engine/event.h"
 
 namespace orbrail {
@@ -17,10 +18,11 @@ class CurrencyController {
     static constexpr const char* CURRENCY = "coins";
     static constexpr int DEFAULT_CURRENCY = 10;
 
-    // After every credit and every successful debit.
-    static inline Event<> onBalanceChanged;
+    // After every credit and every successful debit. Each engine's own (its listeners are
+    // that engine's objects); a change made with no engine current tells no one.
+    static inline EngineLocal<Event<>> onBalanceChanged;
     // After every credit, with the amount credited.
-    static inline Event<int> onBallanceIncreased;
+    static inline EngineLocal<Event<int>> onBallanceIncreased;
 
     static int GetBalance();
     // Stores `value` and commits the store; raises nothing. False when the store refused.

@@ -26,8 +26,8 @@ Shown Unreadable(std::string key, std::string form, std::string why) {
 // Restores the cipher mode on leaving a plain-form access.
 class PlainMode {
   public:
-    PlainMode() : previous_(CPlayerPrefs::IsUsingRijndael()) { CPlayerPrefs::useRijndael(false); }
-    ~PlainMode() { CPlayerPrefs::useRijndael(previous_); }
+    PlainMode() : previous_(CPlayerPrefs::Current().IsUsingRijndael()) { CPlayerPrefs::Current().useRijndael(false); }
+    ~PlainMode() { CPlayerPrefs::Current().useRijndael(previous_); }
     PlainMode(const PlainMode&) = delete;
     PlainMode& operator=(const PlainMode&) = delete;
 
@@ -43,7 +43,7 @@ std::optional<Shown> ShowKnown(std::string key, const PrefCatalogue::Entry& entr
     switch (entry.form) {
         case Form::Ciphered: {
             std::string error;
-            auto text = CPlayerPrefs::DecryptEntry(key, error);
+            auto text = CPlayerPrefs::Current().DecryptEntry(key, error);
             if (!text) return Unreadable(std::move(key), form, error);
             if (entry.type == Type::Int && !NumberText::ToInt(*text)) {
                 return Unreadable(std::move(key), form, "not a decimal integer");
@@ -112,13 +112,13 @@ Type CatalogueType(WriteType type) {
 }  // namespace
 
 std::optional<Shown> Show(std::string_view key) {
-    const auto stored = CPlayerPrefs::Store().Get(key);
+    const auto stored = CPlayerPrefs::Current().Store().Get(key);
     if (!stored) return std::nullopt;
     if (const auto* entry = PrefCatalogue::Find(key))
         return ShowKnown(std::string(key), *entry, *stored);
     if (std::holds_alternative<std::string>(*stored)) {
         std::string error;
-        if (auto text = CPlayerPrefs::DecryptEntry(key, error)) {
+        if (auto text = CPlayerPrefs::Current().DecryptEntry(key, error)) {
             return Shown{std::string(key), "ciphered", std::move(*text)};
         }
     }
@@ -128,7 +128,7 @@ std::optional<Shown> Show(std::string_view key) {
 
 std::vector<Shown> List() {
     std::vector<Shown> shown;
-    for (const std::string& key : CPlayerPrefs::Store().Keys()) {
+    for (const std::string& key : CPlayerPrefs::Current().Store().Keys()) {
         if (auto entry = Show(key)) shown.push_back(std::move(*entry));
     }
     return shown;
@@ -175,28 +175,28 @@ std::string Write(std::string_view key, std::string_view value, std::optional<Wr
         case WriteType::Int: {
             const auto number = NumberText::ToInt(value);
             if (!number) return Quote(value) + " is not a 32-bit integer";
-            written = CPlayerPrefs::SetInt(key, *number);
+            written = CPlayerPrefs::Current().SetInt(key, *number);
             break;
         }
         case WriteType::Bool: {
             bool flag = false;
             if (!ParseBool(value, flag)) return Quote(value) + " is not true or false";
-            written = CPlayerPrefs::SetBool(key, flag);
+            written = CPlayerPrefs::Current().SetBool(key, flag);
             break;
         }
         case WriteType::String:
-            written = CPlayerPrefs::SetString(key, value);
+            written = CPlayerPrefs::Current().SetString(key, value);
             break;
         case WriteType::Float: {
             const auto number = NumberText::ToFloat(value);
             if (!number) return Quote(value) + " is not a number";
-            written = CPlayerPrefs::SetFloat(key, *number);
+            written = CPlayerPrefs::Current().SetFloat(key, *number);
             break;
         }
         case WriteType::Double: {
             const auto number = NumberText::ToDouble(value);
             if (!number) return Quote(value) + " is not a number";
-            written = CPlayerPrefs::SetDouble(key, *number);
+            written = CPlayerPrefs::Current().SetDouble(key, *number);
             break;
         }
     }

@@ -16,8 +16,8 @@ SaveFolder SaveFolder::Open(const std::filesystem::path& dataDir) {
     auto opened = SqlitePrefsStore::Open(dataDir / SqlitePrefsStore::kFileName);
     if (!opened.store) return {nullptr, std::move(opened.error)};
     std::shared_ptr<SqlitePrefsStore> store = std::move(opened.store);
-    CPlayerPrefs::SetSecrets(secrets);
-    CPlayerPrefs::SetStore(store);
+    CPlayerPrefs::Current().SetSecrets(secrets);
+    CPlayerPrefs::Current().SetStore(store);
     return {std::move(store), {}};
 }
 

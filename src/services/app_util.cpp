@@ -80,7 +80,7 @@ std::string getStoreUrl() {
 namespace DeviceUtil {
 
 std::string GetDevId() {
-    PrefsStore& store = CPlayerPrefs::Store();
+    PrefsStore& store = CPlayerPrefs::Current().Store();
     std::string id = store.GetString(DEVICE_ID_KEY).value_or(std::string());
     if (!id.empty()) return id;
     id = RandomUtil::GetRandomToken();

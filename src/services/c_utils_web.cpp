@@ -276,21 +276,21 @@ void RateGame() {
 }
 
 void SetRateGame() {
-    CPlayerPrefs::SetInt(PrefCatalogue::RATE_GAME, 1);
+    CPlayerPrefs::Current().SetInt(PrefCatalogue::RATE_GAME, 1);
 }
 
 bool IsGameRated() {
-    return CPlayerPrefs::HasKey(PrefCatalogue::RATE_GAME) &&
-           CPlayerPrefs::GetInt(PrefCatalogue::RATE_GAME, 0) == 1;
+    return CPlayerPrefs::Current().HasKey(PrefCatalogue::RATE_GAME) &&
+           CPlayerPrefs::Current().GetInt(PrefCatalogue::RATE_GAME, 0) == 1;
 }
 
 void SetRemoveAds(bool removed) {
-    CPlayerPrefs::SetBool(PrefCatalogue::REMOVE_ADS, removed);
+    CPlayerPrefs::Current().SetBool(PrefCatalogue::REMOVE_ADS, removed);
 }
 
 bool IsAdsRemoved() {
-    return CPlayerPrefs::HasKey(PrefCatalogue::REMOVE_ADS) &&
-           CPlayerPrefs::GetBool(PrefCatalogue::REMOVE_ADS, false);
+    return CPlayerPrefs::Current().HasKey(PrefCatalogue::REMOVE_ADS) &&
+           CPlayerPrefs::Current().GetBool(PrefCatalogue::REMOVE_ADS, false);
 }
 
 }  // namespace orbrail::CUtils

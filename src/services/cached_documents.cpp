@@ -13,7 +13,7 @@ namespace orbrail {
 
 std::vector<CachedDocument> ListCachedDocuments() {
     std::vector<CachedDocument> documents;
-    for (const std::string& key : CPlayerPrefs::Store().Keys()) {
+    for (const std::string& key : CPlayerPrefs::Current().Store().Keys()) {
         const bool config = key.starts_with("game_config_");
         const bool promotes = key.starts_with("promotes_");
         if (!config && !promotes) continue;

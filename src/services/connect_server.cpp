@@ -13,8 +13,8 @@ namespace {
 // Switches the value cipher off for one call and back to what it was.
 class PlainValues {
   public:
-    PlainValues() : was_(CPlayerPrefs::IsUsingRijndael()) { CPlayerPrefs::useRijndael(false); }
-    ~PlainValues() { CPlayerPrefs::useRijndael(was_); }
+    PlainValues() : was_(CPlayerPrefs::Current().IsUsingRijndael()) { CPlayerPrefs::Current().useRijndael(false); }
+    ~PlainValues() { CPlayerPrefs::Current().useRijndael(was_); }
     PlainValues(const PlainValues&) = delete;
     PlainValues& operator=(const PlainValues&) = delete;
 
@@ -40,14 +40,14 @@ Routine ConnectServer::GetDataFromServer(std::string url, OnGetDataSuccess onGet
 }
 
 std::optional<std::string> ConnectServer::ReadCachedDocument(std::string_view key) {
-    if (!CPlayerPrefs::HasKey(key)) return std::nullopt;
+    if (!CPlayerPrefs::Current().HasKey(key)) return std::nullopt;
     PlainValues plain;
-    return CPlayerPrefs::GetString(key);
+    return CPlayerPrefs::Current().GetString(key);
 }
 
 void ConnectServer::StoreCachedDocument(std::string_view key, const std::string& text) {
     PlainValues plain;
-    CPlayerPrefs::SetString(key, text);
+    CPlayerPrefs::Current().SetString(key, text);
 }
 
 }  // namespace orbrail

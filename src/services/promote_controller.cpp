@@ -129,7 +129,7 @@ void PromoteController::UpdatePromotion() {
     for (const Promote& promote : *promotes) {
         if (promote.rewardType == Promote::RewardType::RemoveAds && !IsInstalled(promote) &&
             IsRewarded(promote.package)) {
-            CPlayerPrefs::SetBool(PrefCatalogue::PromotionRewarded(promote.package), false);
+            CPlayerPrefs::Current().SetBool(PrefCatalogue::PromotionRewarded(promote.package), false);
         }
     }
     Reward(GetInstalledApp());
@@ -163,11 +163,11 @@ bool PromoteController::HasPromote(Promote::PromoteType promoteType) const {
 }
 
 void PromoteController::OnInstallClick(std::string_view package) {
-    CPlayerPrefs::SetBool(PrefCatalogue::PromotionClickedInstall(package), true);
+    CPlayerPrefs::Current().SetBool(PrefCatalogue::PromotionClickedInstall(package), true);
 }
 
 bool PromoteController::IsRewarded(std::string_view package) {
-    return CPlayerPrefs::GetBool(PrefCatalogue::PromotionRewarded(package), false);
+    return CPlayerPrefs::Current().GetBool(PrefCatalogue::PromotionRewarded(package), false);
 }
 
 std::vector<std::string> PromoteController::GetPackages() const {
@@ -189,14 +189,14 @@ std::vector<std::string> PromoteController::GetInstalledApp() const {
 
 void PromoteController::Reward(const std::vector<std::string>& packages) {
     for (const std::string& package : packages) {
-        if (CPlayerPrefs::GetBool(PrefCatalogue::PromotionClickedInstall(package), false))
+        if (CPlayerPrefs::Current().GetBool(PrefCatalogue::PromotionClickedInstall(package), false))
             Reward(package);
     }
 }
 
 void PromoteController::Reward(const std::string& package) {
     Analytics::Get().LogEvent("Promotion", "Install app", package, 0);
-    CPlayerPrefs::SetBool(PrefCatalogue::PromotionRewarded(package), true);
+    CPlayerPrefs::Current().SetBool(PrefCatalogue::PromotionRewarded(package), true);
     if (!promotes) return;
     const Promote* found = nullptr;
     for (const Promote& promote : *promotes) {

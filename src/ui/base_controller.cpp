@@ -14,18 +14,18 @@ void BaseController::Awake() {
             RegisterRunWideTemplate();
         Instantiate(donotDestroyOnLoad);
     }
-    CPlayerPrefs::useRijndael(true);
+    CPlayerPrefs::Current().useRijndael(true);
     numofEnterScene = CUtils::IncreaseNumofEnterScene(sceneName);
 }
 
 void BaseController::Start() {
-    CPlayerPrefs::Save();
+    CPlayerPrefs::Current().Save();
     if (onEnterScene) onEnterScene(sceneName);
     if (music != Music::Type::None) Music::Play(music);
 }
 
 void BaseController::OnApplicationPause(bool /*paused*/) {
-    CPlayerPrefs::Save();
+    CPlayerPrefs::Current().Save();
 }
 
 }  // namespace orbrail

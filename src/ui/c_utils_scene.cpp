@@ -35,11 +35,11 @@ void DoLoadScene(int sceneIndex) {
 }
 
 int GetNumofEnterScene(std::string_view sceneName) {
-    return CPlayerPrefs::GetInt(PrefCatalogue::NumofEnterScene(sceneName), 0);
+    return CPlayerPrefs::Current().GetInt(PrefCatalogue::NumofEnterScene(sceneName), 0);
 }
 
 void SetNumofEnterScene(std::string_view sceneName, int value) {
-    CPlayerPrefs::SetInt(PrefCatalogue::NumofEnterScene(sceneName), value);
+    CPlayerPrefs::Current().SetInt(PrefCatalogue::NumofEnterScene(sceneName), value);
 }
 
 int IncreaseNumofEnterScene(std::string_view sceneName) {

@@ -18,7 +18,7 @@ bool OfferQuitOnBackKey() {
 void FirstSceneController::Awake() {
     instance = this;
     engine().SetTargetFrameRate(60);
-    CPlayerPrefs::useRijndael(true);
+    CPlayerPrefs::Current().useRijndael(true);
 }
 
 void FirstSceneController::Update() {

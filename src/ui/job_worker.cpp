@@ -15,14 +15,14 @@ void JobWorker::Awake() {
 }
 
 void JobWorker::Start() {
-    credited_ = CurrencyController::onBallanceIncreased.Add(this, [](int amount) {
+    credited_ = CurrencyController::onBallanceIncreased->Add(this, [](int amount) {
         const long long total = static_cast<long long>(CUtils::GetLeaderboardScore()) + amount;
         CUtils::SetLeaderboardScore(static_cast<int>(std::min<long long>(total, INT_MAX)));
     });
 }
 
 void JobWorker::OnDestroy() {
-    CurrencyController::onBallanceIncreased.Remove(credited_);
+    CurrencyController::onBallanceIncreased->Remove(credited_);
 }
 
 }  // namespace orbrail

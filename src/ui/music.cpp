@@ -53,11 +53,11 @@ bool Music::IsPlaying() {
 }
 
 bool Music::IsEnabled() {
-    return CPlayerPrefs::GetBool(PrefCatalogue::MUSIC_ENABLED, true);
+    return CPlayerPrefs::Current().GetBool(PrefCatalogue::MUSIC_ENABLED, true);
 }
 
 void Music::SetEnabled(bool enabled, bool updateMusic) {
-    CPlayerPrefs::SetBool(PrefCatalogue::MUSIC_ENABLED, enabled);
+    CPlayerPrefs::Current().SetBool(PrefCatalogue::MUSIC_ENABLED, enabled);
     if (updateMusic) UpdateSetting();
 }
 

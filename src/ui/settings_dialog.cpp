@@ -32,26 +32,26 @@ Toggle* SettingRow(Node* panel, const std::string& name, const std::string& word
 }  // namespace
 
 bool SettingsDialog::SymbolsOn() {
-    return CPlayerPrefs::GetBool(SYMBOLS_KEY, true);
+    return CPlayerPrefs::Current().GetBool(SYMBOLS_KEY, true);
 }
 
 bool SettingsDialog::AimLineOn() {
-    return CPlayerPrefs::GetBool(AIM_LINE_KEY, true);
+    return CPlayerPrefs::Current().GetBool(AIM_LINE_KEY, true);
 }
 
 bool SettingsDialog::FullscreenOn() {
-    return CPlayerPrefs::GetBool(FULLSCREEN_KEY, false);
+    return CPlayerPrefs::Current().GetBool(FULLSCREEN_KEY, false);
 }
 
 void SettingsDialog::SetSymbols(bool on) {
-    CPlayerPrefs::SetBool(SYMBOLS_KEY, on);
-    CPlayerPrefs::Save();
+    CPlayerPrefs::Current().SetBool(SYMBOLS_KEY, on);
+    CPlayerPrefs::Current().Save();
     if (applySymbols) applySymbols(on);
 }
 
 void SettingsDialog::SetFullscreen(bool on) {
-    CPlayerPrefs::SetBool(FULLSCREEN_KEY, on);
-    CPlayerPrefs::Save();
+    CPlayerPrefs::Current().SetBool(FULLSCREEN_KEY, on);
+    CPlayerPrefs::Current().Save();
     if (applyFullscreen) applyFullscreen(on);
 }
 
@@ -75,14 +75,14 @@ void SettingsDialog::Build() {
     words->color = {1.0f, 0.86f, 0.35f, 1.0f};
     words->sortingOrder = kSettingsOrder + 2;
     SettingRow(panel, "settings.music", "Music", 2.6f, Music::IsEnabled(),
-               [](bool on) { Music::SetEnabled(on, true); CPlayerPrefs::Save(); });
+               [](bool on) { Music::SetEnabled(on, true); CPlayerPrefs::Current().Save(); });
     SettingRow(panel, "settings.sound", "Sound", 1.45f, Sound::IsEnabled(),
-               [](bool on) { Sound::SetEnabled(on); CPlayerPrefs::Save(); });
+               [](bool on) { Sound::SetEnabled(on); CPlayerPrefs::Current().Save(); });
     SettingRow(panel, "settings.symbols", "Symbols", 0.3f, SymbolsOn(), SetSymbols);
     SettingRow(panel, "settings.fullscreen", "Fullscreen", -0.85f, FullscreenOn(), SetFullscreen);
     SettingRow(panel, "settings.aimline", "Aim line", -2.0f, AimLineOn(), [](bool on) {
-        CPlayerPrefs::SetBool(AIM_LINE_KEY, on);
-        CPlayerPrefs::Save();
+        CPlayerPrefs::Current().SetBool(AIM_LINE_KEY, on);
+        CPlayerPrefs::Current().Save();
     });
     auto* close = MakeButton(panel, "settings.close", "Close", {0.0f, -3.6f}, {3.0f, 0.95f},
                              kSettingsOrder + 2);

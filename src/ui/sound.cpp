@@ -70,11 +70,11 @@ void Sound::StopLooping() {
 }
 
 bool Sound::IsEnabled() {
-    return CPlayerPrefs::GetBool(PrefCatalogue::SOUND_ENABLED, true);
+    return CPlayerPrefs::Current().GetBool(PrefCatalogue::SOUND_ENABLED, true);
 }
 
 void Sound::SetEnabled(bool enabled) {
-    CPlayerPrefs::SetBool(PrefCatalogue::SOUND_ENABLED, enabled);
+    CPlayerPrefs::Current().SetBool(PrefCatalogue::SOUND_ENABLED, enabled);
     UpdateSetting();
 }
 

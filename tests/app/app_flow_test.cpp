@@ -29,12 +29,14 @@ namespace {
 
 class AppFlowTest : public ::testing::Test {
   protected:
+    CPlayerPrefs prefs;  // the test's saved game
+
     void SetUp() override {
-        CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
+        CPlayerPrefs::Current().SetStore(std::make_shared<MemoryPrefsStore>());
         Analytics::Set(nullptr);
     }
     void TearDown() override {
-        CPlayerPrefs::SetStore(nullptr);
+        CPlayerPrefs::Current().SetStore(nullptr);
     }
     void Start(int scene = CUtils::HOME_SCENE) {
         engine.reset();
@@ -179,9 +181,9 @@ TEST_F(AppFlowTest, SettingsApplyAtOnceAndAreKeptInTheSave) {
     FindVisibleButton("settings.sound")->Click();
     EXPECT_TRUE(audio.effectsMuted());
     FindVisibleButton("settings.symbols")->Click();
-    EXPECT_FALSE(CPlayerPrefs::GetBool("music_enabled", true));
-    EXPECT_FALSE(CPlayerPrefs::GetBool("sound_enabled", true));
-    EXPECT_FALSE(CPlayerPrefs::GetBool("colour_symbols", true));
+    EXPECT_FALSE(CPlayerPrefs::Current().GetBool("music_enabled", true));
+    EXPECT_FALSE(CPlayerPrefs::Current().GetBool("sound_enabled", true));
+    EXPECT_FALSE(CPlayerPrefs::Current().GetBool("colour_symbols", true));
     FindVisibleButton("settings.music")->Click();
     Seconds(0.6f);
     EXPECT_EQ(audio.music, "Home") << "back on after the fade";

@@ -42,8 +42,8 @@ class BotPlay {
     Autoplay bot_;
 };
 
+// Each level plays on its engine's own saved game, in memory.
 std::string PlayAlone(const Attacks& level, std::uint64_t seed) {
-    CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
     BotPlay play(level, seed);
     for (int f = 0; f < kTwoLevelsFrames; ++f)
         play.Frame();
@@ -61,7 +61,6 @@ TEST(TwoLevels, SteppedInTurnRunToTheHashesOfEachAlone) {
     const std::string alone1 = PlayAlone(levels[1], seeds[1]);
     ASSERT_NE(alone0, alone1);
 
-    CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
     auto first = std::make_unique<BotPlay>(levels[0], seeds[0]);
     auto second = std::make_unique<BotPlay>(levels[1], seeds[1]);
     for (int f = 0; f < kTwoLevelsFrames; ++f) {
@@ -72,7 +71,6 @@ TEST(TwoLevels, SteppedInTurnRunToTheHashesOfEachAlone) {
     EXPECT_EQ(second->Hash(), alone1);
     second.reset();
     first.reset();
-    CPlayerPrefs::SetStore(nullptr);
 }
 
 }  // namespace

@@ -80,12 +80,14 @@ TEST(WindowAutoplayEvents, ToggleTakeOverAndIgnoredEvents) {
 // by Open, after anything else a test runs on an engine of its own.
 class WindowBot : public ::testing::Test {
   protected:
+    CPlayerPrefs prefs;  // the test's saved game
+
     static constexpr std::uint64_t SEED = 7;
     std::optional<Engine> engine;
     std::optional<WindowAutoplay> bot;
 
     void Open(bool on) {
-        CPlayerPrefs::SetStore(nullptr);
+        CPlayerPrefs::Current().SetStore(nullptr);
         engine.emplace();
         LevelChoice choice;
         choice.level = 1;
@@ -96,7 +98,7 @@ class WindowBot : public ::testing::Test {
         UnloadWindowScene();
         bot.reset();
         engine.reset();
-        CPlayerPrefs::SetStore(nullptr);
+        CPlayerPrefs::Current().SetStore(nullptr);
     }
     // Frames of 1/60 s as the window runs them: the player's input, the bot, the frame.
     void Play(int frames, PlayerInput input = {}) {

@@ -42,7 +42,7 @@ fs::path TempDir(const std::string& name) {
 class WindowFlow : public EngineTest {
   protected:
     void SetUp() override {
-        CPlayerPrefs::SetStore(nullptr);
+        CPlayerPrefs::Current().SetStore(nullptr);
         LevelChoice choice;
         choice.level = 1;
         ASSERT_EQ(LoadWindowScene(engine, choice, 3), "");
@@ -50,7 +50,7 @@ class WindowFlow : public EngineTest {
     }
     void TearDown() override {
         UnloadWindowScene();
-        CPlayerPrefs::SetStore(nullptr);
+        CPlayerPrefs::Current().SetStore(nullptr);
     }
     static const Dialog* Current() {
         const DialogController* d = DialogController::instance.get();
@@ -118,6 +118,7 @@ TEST_F(WindowFlow, EscapeOrLosingTheFocusPausesUntilContinue) {
 }
 
 TEST(SavedGame, KeepsProgressAcrossRunsAndLeavesAnUnreadableSaveAlone) {
+    CPlayerPrefs prefs;  // the run's
     const fs::path good = TempDir("good");
     std::ostringstream err;
     ASSERT_TRUE(OpenSavedGame(good, err)) << err.str();
@@ -181,10 +182,10 @@ TEST_F(WindowFlow, AHoveringMouseTurnsTheCannonAndShowsTheAimLineWithoutFiring) 
                 std::none_of(FindObjectsOfType<Sphere>().begin(), FindObjectsOfType<Sphere>().end(),
                              [](const Sphere* s) { return s->status == Sphere::Status::Flying; }))
         << "hovering never fires";
-    CPlayerPrefs::SetBool(SettingsDialog::AIM_LINE_KEY, false);
+    CPlayerPrefs::Current().SetBool(SettingsDialog::AIM_LINE_KEY, false);
     Frames(1);
     EXPECT_EQ(visibleDots(), 0) << "switched off in the settings";
-    CPlayerPrefs::SetBool(SettingsDialog::AIM_LINE_KEY, true);
+    CPlayerPrefs::Current().SetBool(SettingsDialog::AIM_LINE_KEY, true);
     HoverAim::mouseInside = false;
     Frames(1);
     EXPECT_EQ(visibleDots(), 0) << "no mouse over the window";

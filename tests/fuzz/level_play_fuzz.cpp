@@ -15,6 +15,7 @@
 #include "progress/c_player_prefs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    CPlayerPrefs prefs;  // this input's
     using namespace orbrail;
     Resources::SetRoot(ORBRAIL_ASSET_DIR);
     Attacks level;
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const LevelFileError&) {
         return 0;
     }
-    CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
+    CPlayerPrefs::Current().SetStore(std::make_shared<MemoryPrefsStore>());
     Analytics::Set(nullptr);
     {
         LevelSession session(level, 7);
@@ -40,6 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             session.Run(1);
         }
     }
-    CPlayerPrefs::SetStore(nullptr);
+    CPlayerPrefs::Current().SetStore(nullptr);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "progress/prefs_view.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    CPlayerPrefs prefs;  // this input's
     using namespace orbrail;
     if (size == 0) return 0;
     static const char* const KEYS[] = {"coins", "current_level", "colour_symbols",
@@ -19,14 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* key = KEYS[(mode >> 2) % std::size(KEYS)];
     const std::string_view rest = fuzz::Text(data + 1, size - 1);
     auto store = std::make_shared<MemoryPrefsStore>();
-    CPlayerPrefs::SetStore(store);
-    CPlayerPrefs::useRijndael(true);
+    CPlayerPrefs::Current().SetStore(store);
+    CPlayerPrefs::Current().useRijndael(true);
     switch (mode & 3) {
         case 0:
             store->SetString(key, std::string(rest));
             break;
         case 1:
-            store->SetString(key, CPlayerPrefs::encrypt(key, rest));
+            store->SetString(key, CPlayerPrefs::Current().encrypt(key, rest));
             break;
         case 2: {
             int value = 0;
@@ -41,16 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
-    CPlayerPrefs::GetInt(key, 7);
-    CPlayerPrefs::GetBool(key, true);
-    CPlayerPrefs::GetString(key, "x");
-    CPlayerPrefs::GetFloat(key, 1.5f);
-    CPlayerPrefs::GetLong(key, 9);
-    CPlayerPrefs::GetDouble(key, 2.5);
+    CPlayerPrefs::Current().GetInt(key, 7);
+    CPlayerPrefs::Current().GetBool(key, true);
+    CPlayerPrefs::Current().GetString(key, "x");
+    CPlayerPrefs::Current().GetFloat(key, 1.5f);
+    CPlayerPrefs::Current().GetLong(key, 9);
+    CPlayerPrefs::Current().GetDouble(key, 2.5);
     for (const PrefsView::Shown& shown : PrefsView::List()) {
         if (shown.key != key) fuzz::Broken("the listing shows another key");
         PrefsView::Escape(shown.value);
     }
-    CPlayerPrefs::SetStore(nullptr);
+    CPlayerPrefs::Current().SetStore(nullptr);
     return 0;
 }

@@ -225,7 +225,7 @@ TEST_F(LevelDialogs, ThePacksCostTenRubiesAndTooFewShowTheFreeRubiesPage) {
 
 TEST_F(LevelDialogs, AStoreThatRefusesTheBalanceKeepsItAndGivesNothing) {
     auto store = std::make_shared<MemoryPrefsStore>();
-    CPlayerPrefs::SetStore(store);
+    CPlayerPrefs::Current().SetStore(store);
     ASSERT_TRUE(CurrencyController::SetBalance(20));
     dialogs().ShowDialog(DialogType::Shop, DialogShow::REPLACE_CURRENT);
     Frames(20);
@@ -266,7 +266,7 @@ TEST_F(LevelDialogs, ThePauseSwitchesChangeWhatTheAudioPlays) {
     EXPECT_FALSE(Music::IsPlaying());
     ASSERT_TRUE(Tap("pause.continue"));
     EXPECT_FALSE(GameState::pauseGame());
-    EXPECT_FALSE(CPlayerPrefs::GetBool("sound_enabled", true)) << "kept in the save";
+    EXPECT_FALSE(CPlayerPrefs::Current().GetBool("sound_enabled", true)) << "kept in the save";
 }
 
 }  // namespace

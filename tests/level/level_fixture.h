@@ -23,15 +23,17 @@ using testing_chain::Straight;
 // seconds.
 class LevelTest : public testing_chain::ChainTest {
   protected:
+    CPlayerPrefs prefs;  // the test's saved game
+
     void SetUp() override {
-        CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
+        CPlayerPrefs::Current().SetStore(std::make_shared<MemoryPrefsStore>());
         analytics = std::make_shared<MemoryAnalytics>();
         Analytics::Set(analytics);
     }
     void TearDown() override {
         testing_chain::ChainTest::TearDown();
         Analytics::Set(nullptr);
-        CPlayerPrefs::SetStore(nullptr);
+        CPlayerPrefs::Current().SetStore(nullptr);
     }
     void PlayDefault(std::uint64_t seed = 1) {
         Play(Level({Listed("1 2 3 4 5 1 2 3")}, 0.05f, {Straight(-4, 4)}), seed);

@@ -140,7 +140,7 @@ struct WinCase {
 TEST_F(DriverTest, AWinStoresStarsUnlocksOnlyFromTheHighestLevelAndLogsThreeEvents) {
     for (const WinCase c : {WinCase{3, 3, 4}, WinCase{2, 5, 5}}) {
         SCOPED_TRACE(c.level);
-        CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
+        CPlayerPrefs::Current().SetStore(std::make_shared<MemoryPrefsStore>());
         analytics->events.clear();
         LevelController::SetCurrentLevel(c.level);
         LevelController::SetUnlockLevel(c.unlocked);
@@ -215,7 +215,7 @@ TEST_F(DriverTest, TipsFollowTheLevelAndTheGuidesDone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level);
-        CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
+        CPlayerPrefs::Current().SetStore(std::make_shared<MemoryPrefsStore>());
         LevelController::SetCurrentLevel(c.level);
         Guide::SetDone(G::SwitchBalls, c.switchDone);
         Guide::SetDone(G::TipSkipBall, c.skipDone);
@@ -234,7 +234,7 @@ TEST_F(DriverTest, TipsFollowTheLevelAndTheGuidesDone) {
 TEST_F(DriverTest, TipsAreDoneByWhatTheySayAndOtherwiseGoAfterAFewSeconds) {
     using G = Guide::Type;
     const auto start = [this](int level, bool skipDone) {
-        CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
+        CPlayerPrefs::Current().SetStore(std::make_shared<MemoryPrefsStore>());
         LevelController::SetCurrentLevel(level);
         Guide::SetDone(G::SwitchBalls, true);
         Guide::SetDone(G::TipSkipBall, skipDone);
@@ -274,7 +274,7 @@ TEST_F(DriverTest, ADoneGuideHidesAndIsStored) {
     guides.Done(Guide::Type::TipSkipBall);
     EXPECT_FALSE(guides.IsShowing(Guide::Type::TipSkipBall));
     EXPECT_TRUE(Guide::IsDone(Guide::Type::TipSkipBall));
-    EXPECT_TRUE(CPlayerPrefs::GetBool("is_guide_TipSkipBall_done", false));
+    EXPECT_TRUE(CPlayerPrefs::Current().GetBool("is_guide_TipSkipBall_done", false));
 }
 
 TEST_F(DriverTest, LevelMusicIsAskedForOneSecondInAndPlaysAfterTheFade) {

@@ -15,27 +15,27 @@ namespace {
 using CPlayerPrefsTest = PrefsTest;
 
 TEST_F(CPlayerPrefsTest, AbsentKeysGiveTheCallersDefault) {
-    EXPECT_EQ(CPlayerPrefs::GetInt("coins", 10), 10);
-    EXPECT_EQ(CPlayerPrefs::GetInt("coins"), 0);
-    EXPECT_TRUE(CPlayerPrefs::GetBool("music_enabled", true));
-    EXPECT_EQ(CPlayerPrefs::GetString("s", "dflt"), "dflt");
-    EXPECT_EQ(CPlayerPrefs::GetFloat("f", 2.5f), 2.5f);
-    EXPECT_EQ(CPlayerPrefs::GetLong("l", -7), -7);
-    EXPECT_EQ(CPlayerPrefs::GetDouble("d", 1.25), 1.25);
+    EXPECT_EQ(CPlayerPrefs::Current().GetInt("coins", 10), 10);
+    EXPECT_EQ(CPlayerPrefs::Current().GetInt("coins"), 0);
+    EXPECT_TRUE(CPlayerPrefs::Current().GetBool("music_enabled", true));
+    EXPECT_EQ(CPlayerPrefs::Current().GetString("s", "dflt"), "dflt");
+    EXPECT_EQ(CPlayerPrefs::Current().GetFloat("f", 2.5f), 2.5f);
+    EXPECT_EQ(CPlayerPrefs::Current().GetLong("l", -7), -7);
+    EXPECT_EQ(CPlayerPrefs::Current().GetDouble("d", 1.25), 1.25);
     EXPECT_EQ(store->Size(), 0u);  // reading writes nothing
 }
 
 TEST_F(CPlayerPrefsTest, ValuesAreStoredCipheredAndReadBack) {
-    CPlayerPrefs::SetInt("coins", -42);
-    CPlayerPrefs::SetString("name", "Zo\xC3\xAB \xF0\x9F\x98\x80");
-    CPlayerPrefs::SetString("empty", "");
-    CPlayerPrefs::SetFloat("f", 0.1f);
-    CPlayerPrefs::SetLong("l", std::numeric_limits<std::int64_t>::min());
-    EXPECT_EQ(CPlayerPrefs::GetInt("coins"), -42);
-    EXPECT_EQ(CPlayerPrefs::GetString("name"), "Zo\xC3\xAB \xF0\x9F\x98\x80");
-    EXPECT_EQ(CPlayerPrefs::GetString("empty", "x"), "");
-    EXPECT_EQ(CPlayerPrefs::GetFloat("f"), 0.1f);
-    EXPECT_EQ(CPlayerPrefs::GetLong("l"), std::numeric_limits<std::int64_t>::min());
+    CPlayerPrefs::Current().SetInt("coins", -42);
+    CPlayerPrefs::Current().SetString("name", "Zo\xC3\xAB \xF0\x9F\x98\x80");
+    CPlayerPrefs::Current().SetString("empty", "");
+    CPlayerPrefs::Current().SetFloat("f", 0.1f);
+    CPlayerPrefs::Current().SetLong("l", std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(CPlayerPrefs::Current().GetInt("coins"), -42);
+    EXPECT_EQ(CPlayerPrefs::Current().GetString("name"), "Zo\xC3\xAB \xF0\x9F\x98\x80");
+    EXPECT_EQ(CPlayerPrefs::Current().GetString("empty", "x"), "");
+    EXPECT_EQ(CPlayerPrefs::Current().GetFloat("f"), 0.1f);
+    EXPECT_EQ(CPlayerPrefs::Current().GetLong("l"), std::numeric_limits<std::int64_t>::min());
 
     // The entry is a string of Base64 ciphertext, not the value's text.
     const auto stored = store->GetString("coins");
@@ -47,20 +47,20 @@ TEST_F(CPlayerPrefsTest, ValuesAreStoredCipheredAndReadBack) {
 }
 
 TEST_F(CPlayerPrefsTest, CiphertextIsStablePerKeyAndDiffersBetweenKeys) {
-    CPlayerPrefs::SetInt("a", 5);
+    CPlayerPrefs::Current().SetInt("a", 5);
     const auto first = store->GetString("a");
-    CPlayerPrefs::SetInt("a", 6);
-    CPlayerPrefs::SetInt("a", 5);
+    CPlayerPrefs::Current().SetInt("a", 6);
+    CPlayerPrefs::Current().SetInt("a", 5);
     EXPECT_EQ(store->GetString("a"), first);
-    CPlayerPrefs::SetInt("b", 5);
+    CPlayerPrefs::Current().SetInt("b", 5);
     EXPECT_NE(store->GetString("b"), first);
 
     // Other salts give other texts, and entries written under the old ones read as default.
     PrefsSecrets other = PrefsSecrets::Defaults();
     other.salt += 1;
-    CPlayerPrefs::SetSecrets(other);
-    EXPECT_EQ(CPlayerPrefs::GetInt("a", -1), -1);
-    CPlayerPrefs::SetInt("a", 5);
+    CPlayerPrefs::Current().SetSecrets(other);
+    EXPECT_EQ(CPlayerPrefs::Current().GetInt("a", -1), -1);
+    CPlayerPrefs::Current().SetInt("a", 5);
     EXPECT_NE(store->GetString("a"), first);
 }
 
@@ -74,38 +74,38 @@ TEST_F(CPlayerPrefsTest, KnownAnswerOfTheStoredForm) {
     const auto cipher =
         Crypto::Aes256CbcEncrypt(std::span(derived).first(32), std::span(derived).subspan(32),
                                  Crypto::Utf8ToUtf16Le("1234"));
-    CPlayerPrefs::SetInt("coins", 1234);
+    CPlayerPrefs::Current().SetInt("coins", 1234);
     EXPECT_EQ(store->GetString("coins"), Crypto::Base64Encode(cipher));
     EXPECT_EQ(CPlayerPrefs::hashSum("abc"), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(CPlayerPrefs::hashSum("").size(), 32u);
 }
 
 TEST_F(CPlayerPrefsTest, BoolsReadTrueOnlyForOne) {
-    CPlayerPrefs::SetBool("t", true);
-    CPlayerPrefs::SetBool("f", false);
-    CPlayerPrefs::SetInt("two", 2);
-    EXPECT_TRUE(CPlayerPrefs::GetBool("t", false));
-    EXPECT_FALSE(CPlayerPrefs::GetBool("f", true));
-    EXPECT_FALSE(CPlayerPrefs::GetBool("two", true));
-    EXPECT_EQ(CPlayerPrefs::GetInt("t"), 1);
+    CPlayerPrefs::Current().SetBool("t", true);
+    CPlayerPrefs::Current().SetBool("f", false);
+    CPlayerPrefs::Current().SetInt("two", 2);
+    EXPECT_TRUE(CPlayerPrefs::Current().GetBool("t", false));
+    EXPECT_FALSE(CPlayerPrefs::Current().GetBool("f", true));
+    EXPECT_FALSE(CPlayerPrefs::Current().GetBool("two", true));
+    EXPECT_EQ(CPlayerPrefs::Current().GetInt("t"), 1);
 }
 
 TEST_F(CPlayerPrefsTest, DoublesRoundTripAsPlainText) {
     for (double v :
          {0.0, -0.0, 0.1, 1.0 / 3.0, -1e-300, 1.7976931348623157e308, 1800000000.1234567,
           std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::infinity()}) {
-        CPlayerPrefs::SetDouble("d", v);
-        const double back = CPlayerPrefs::GetDouble("d", 99.0);
+        CPlayerPrefs::Current().SetDouble("d", v);
+        const double back = CPlayerPrefs::Current().GetDouble("d", 99.0);
         EXPECT_EQ(back, v);
         EXPECT_EQ(std::signbit(back), std::signbit(v));
     }
-    CPlayerPrefs::SetDouble("d", 0.5);
+    CPlayerPrefs::Current().SetDouble("d", 0.5);
     EXPECT_EQ(store->GetString("d"), "0.5");  // never ciphered
-    CPlayerPrefs::SetDouble("nan", std::nan(""));
-    EXPECT_TRUE(std::isnan(CPlayerPrefs::GetDouble("nan")));
+    CPlayerPrefs::Current().SetDouble("nan", std::nan(""));
+    EXPECT_TRUE(std::isnan(CPlayerPrefs::Current().GetDouble("nan")));
 
     store->SetString("empty", "");
-    EXPECT_EQ(CPlayerPrefs::GetDouble("empty", 5.0), 0.0);
+    EXPECT_EQ(CPlayerPrefs::Current().GetDouble("empty", 5.0), 0.0);
     EXPECT_EQ(CPlayerPrefs::StringToDouble(""), 0.0);
 }
 
@@ -135,7 +135,7 @@ TEST(NumberTextTest, ParsesTheInvariantFormOnly) {
 // A damaged or edited save must not stop the game: the read gives the caller's default, the
 // log names the key, and the entry is left for inspection.
 TEST_F(CPlayerPrefsTest, UnreadableValuesReadAsTheDefaultAndAreKept) {
-    CPlayerPrefs::SetInt("ok", 3);
+    CPlayerPrefs::Current().SetInt("ok", 3);
     std::string valid = *store->GetString("ok");
     std::string flipped = valid;
     flipped[flipped.size() / 2] = flipped[flipped.size() / 2] == 'A' ? 'B' : 'A';
@@ -143,77 +143,77 @@ TEST_F(CPlayerPrefsTest, UnreadableValuesReadAsTheDefaultAndAreKept) {
     store->SetString("notbase64", "%%%%");
     store->SetInt("plainint", 5);               // plain entry read through the cipher
     store->SetString("moved", valid);           // another key's ciphertext
-    CPlayerPrefs::SetString("text", "twelve");  // ciphered, but not a number
-    CPlayerPrefs::SetString("bignum", "99999999999");
+    CPlayerPrefs::Current().SetString("text", "twelve");  // ciphered, but not a number
+    CPlayerPrefs::Current().SetString("bignum", "99999999999");
 
     Debug::Capture log;
     for (const char* key : {"tampered", "notbase64", "plainint", "moved", "text", "bignum"}) {
         log.Clear();
-        EXPECT_EQ(CPlayerPrefs::GetInt(key, 77), 77) << key;
-        EXPECT_TRUE(CPlayerPrefs::GetBool(key, true)) << key;
+        EXPECT_EQ(CPlayerPrefs::Current().GetInt(key, 77), 77) << key;
+        EXPECT_TRUE(CPlayerPrefs::Current().GetBool(key, true)) << key;
         ASSERT_EQ(log.Lines().size(), 2u) << key;
         EXPECT_NE(log.Lines()[0].find(std::string("\"") + key + "\""), std::string::npos)
             << log.Lines()[0];
         EXPECT_TRUE(store->HasKey(key));
     }
-    EXPECT_EQ(CPlayerPrefs::GetString("notbase64", "d"), "d");
-    EXPECT_EQ(CPlayerPrefs::GetFloat("text", 1.5f), 1.5f);
-    EXPECT_EQ(CPlayerPrefs::GetLong("text", 9), 9);
+    EXPECT_EQ(CPlayerPrefs::Current().GetString("notbase64", "d"), "d");
+    EXPECT_EQ(CPlayerPrefs::Current().GetFloat("text", 1.5f), 1.5f);
+    EXPECT_EQ(CPlayerPrefs::Current().GetLong("text", 9), 9);
     EXPECT_EQ(*store->GetString("notbase64"), "%%%%");
 
     store->SetString("stamp", "yesterday");
     store->SetInt("intstamp", 3);
-    EXPECT_EQ(CPlayerPrefs::GetDouble("stamp", 4.5), 4.5);
-    EXPECT_EQ(CPlayerPrefs::GetDouble("intstamp", 4.5), 4.5);
-    EXPECT_EQ(CPlayerPrefs::GetInt("ok"), 3);
+    EXPECT_EQ(CPlayerPrefs::Current().GetDouble("stamp", 4.5), 4.5);
+    EXPECT_EQ(CPlayerPrefs::Current().GetDouble("intstamp", 4.5), 4.5);
+    EXPECT_EQ(CPlayerPrefs::Current().GetInt("ok"), 3);
 }
 
 TEST_F(CPlayerPrefsTest, PlainModeWritesPlainEntries) {
-    CPlayerPrefs::useRijndael(false);
-    CPlayerPrefs::SetInt("mabo_sign_days", 4);
-    CPlayerPrefs::SetBool("flag", true);
-    CPlayerPrefs::SetString("game_config_1", "{\"a\":1}");
+    CPlayerPrefs::Current().useRijndael(false);
+    CPlayerPrefs::Current().SetInt("mabo_sign_days", 4);
+    CPlayerPrefs::Current().SetBool("flag", true);
+    CPlayerPrefs::Current().SetString("game_config_1", "{\"a\":1}");
     EXPECT_EQ(store->GetInt("mabo_sign_days"), 4);
     EXPECT_EQ(store->GetInt("flag"), 1);
     EXPECT_EQ(store->GetString("game_config_1"), "{\"a\":1}");
-    EXPECT_EQ(CPlayerPrefs::GetInt("mabo_sign_days"), 4);
-    EXPECT_EQ(CPlayerPrefs::GetString("game_config_1"), "{\"a\":1}");
-    CPlayerPrefs::useRijndael(true);
+    EXPECT_EQ(CPlayerPrefs::Current().GetInt("mabo_sign_days"), 4);
+    EXPECT_EQ(CPlayerPrefs::Current().GetString("game_config_1"), "{\"a\":1}");
+    CPlayerPrefs::Current().useRijndael(true);
     // Read through the cipher, a plain entry is unreadable and gives the default.
     Debug::Capture log;
-    EXPECT_EQ(CPlayerPrefs::GetString("game_config_1", "none"), "none");
-    EXPECT_EQ(CPlayerPrefs::GetInt("mabo_sign_days", -1), -1);
+    EXPECT_EQ(CPlayerPrefs::Current().GetString("game_config_1", "none"), "none");
+    EXPECT_EQ(CPlayerPrefs::Current().GetInt("mabo_sign_days", -1), -1);
 }
 
 TEST_F(CPlayerPrefsTest, RefusedWritesAndSavesKeepThePreviousValue) {
     auto small = std::make_shared<MemoryPrefsStore>(120);
-    CPlayerPrefs::SetStore(small);
-    ASSERT_TRUE(CPlayerPrefs::SetString("k", "short"));
+    CPlayerPrefs::Current().SetStore(small);
+    ASSERT_TRUE(CPlayerPrefs::Current().SetString("k", "short"));
     Debug::Capture log;
-    EXPECT_FALSE(CPlayerPrefs::SetString("k", std::string(200, 'x')));
-    EXPECT_EQ(CPlayerPrefs::GetString("k"), "short");
+    EXPECT_FALSE(CPlayerPrefs::Current().SetString("k", std::string(200, 'x')));
+    EXPECT_EQ(CPlayerPrefs::Current().GetString("k"), "short");
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_NE(log.Lines()[0].find("\"k\""), std::string::npos);
 
-    ASSERT_TRUE(CPlayerPrefs::Save());
-    CPlayerPrefs::SetInt("coins", 5);
+    ASSERT_TRUE(CPlayerPrefs::Current().Save());
+    CPlayerPrefs::Current().SetInt("coins", 5);
     small->FailNextSave("disk full");
-    EXPECT_FALSE(CPlayerPrefs::Save());
+    EXPECT_FALSE(CPlayerPrefs::Current().Save());
     EXPECT_FALSE(small->Committed().contains("coins"));
-    EXPECT_TRUE(CPlayerPrefs::Save());
+    EXPECT_TRUE(CPlayerPrefs::Current().Save());
     EXPECT_TRUE(small->Committed().contains("coins"));
 }
 
 TEST_F(CPlayerPrefsTest, DeleteAllRemovesEveryonesEntries) {
-    CPlayerPrefs::SetInt("coins", 3);
+    CPlayerPrefs::Current().SetInt("coins", 3);
     store->SetString("localization_language", "fr");  // written by another platform user
-    CPlayerPrefs::SetDouble("ask_rate_time", 1.0);
-    CPlayerPrefs::DeleteAll();
+    CPlayerPrefs::Current().SetDouble("ask_rate_time", 1.0);
+    CPlayerPrefs::Current().DeleteAll();
     for (const char* key : {"coins", "localization_language", "ask_rate_time"}) {
-        EXPECT_FALSE(CPlayerPrefs::HasKey(key)) << key;
+        EXPECT_FALSE(CPlayerPrefs::Current().HasKey(key)) << key;
     }
-    EXPECT_EQ(CPlayerPrefs::GetInt("coins", 10), 10);
-    CPlayerPrefs::Save();
+    EXPECT_EQ(CPlayerPrefs::Current().GetInt("coins", 10), 10);
+    CPlayerPrefs::Current().Save();
     EXPECT_TRUE(store->Committed().empty());
 }
 

@@ -16,7 +16,7 @@ TEST_F(ClockTest, DayAndMillisecondForms) {
 
 TEST_F(ClockTest, NeverStampedAction) {
     EXPECT_TRUE(CUtils::IsActionAvailable("gift", 60, true));
-    EXPECT_FALSE(CPlayerPrefs::HasKey("gift_time"));
+    EXPECT_FALSE(CPlayerPrefs::Current().HasKey("gift_time"));
     EXPECT_EQ(CUtils::GetActionDeltaTime("gift"), 0.0);
     EXPECT_EQ(CUtils::GetActionTime("gift"), 0.0);
 

@@ -16,15 +16,15 @@ class CurrencyTest : public EngineTest {
   protected:
     void SetUp() override {
         store = std::make_shared<MemoryPrefsStore>();
-        CPlayerPrefs::SetStore(store);
-        changed = CurrencyController::onBalanceChanged.Add([this] { ++changes; });
+        CPlayerPrefs::Current().SetStore(store);
+        changed = CurrencyController::onBalanceChanged->Add([this] { ++changes; });
         increased =
-            CurrencyController::onBallanceIncreased.Add([this](int v) { credits.push_back(v); });
+            CurrencyController::onBallanceIncreased->Add([this](int v) { credits.push_back(v); });
     }
     void TearDown() override {
-        CurrencyController::onBalanceChanged.Remove(changed);
-        CurrencyController::onBallanceIncreased.Remove(increased);
-        CPlayerPrefs::SetStore(nullptr);
+        CurrencyController::onBalanceChanged->Remove(changed);
+        CurrencyController::onBallanceIncreased->Remove(increased);
+        CPlayerPrefs::Current().SetStore(nullptr);
     }
     std::shared_ptr<MemoryPrefsStore> store;
     Event<>::Token changed;
@@ -58,7 +58,7 @@ TEST_F(CurrencyTest, AStoreThatRefusesTheCommitLeavesTheBalanceAsItWas) {
         EXPECT_FALSE(credit ? CurrencyController::CreditBalance(5)
                             : CurrencyController::DebitBalance(5));
         EXPECT_EQ(CurrencyController::GetBalance(), 12);
-        ASSERT_TRUE(CPlayerPrefs::Save());
+        ASSERT_TRUE(CPlayerPrefs::Current().Save());
         EXPECT_EQ(CurrencyController::GetBalance(), 12) << "nothing left over to commit later";
     }
     EXPECT_EQ(changes, 0);

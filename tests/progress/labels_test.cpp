@@ -23,13 +23,13 @@ class LabelTest : public EngineTest {
   protected:
     void SetUp() override {
         prefs = std::make_shared<MemoryPrefsStore>();
-        CPlayerPrefs::SetStore(prefs);
+        CPlayerPrefs::Current().SetStore(prefs);
         WallClock::Set(1'800'000'000.0);
         label = Node::Create("label");
         text = label->AddComponent<TextRenderer>();
     }
     void TearDown() override {
-        CPlayerPrefs::SetStore(nullptr);
+        CPlayerPrefs::Current().SetStore(nullptr);
         WallClock::UseSystem();
     }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/engine.h"
 #include "prefs_fixture.h"
 #include "progress/common_const.h"
 #include "progress/corvane_utils.h"
@@ -37,12 +38,12 @@ TEST_F(LevelProgressTest, ProgressIsStoredUnderTheCatalogueKeys) {
     U::IncreaseNumAttempts(12);
     U::ShowTip(2);
     U::SetAskRateTime();
-    EXPECT_EQ(CPlayerPrefs::GetInt("current_level"), 12);
-    EXPECT_EQ(CPlayerPrefs::GetInt("unlocked_level"), 13);
-    EXPECT_EQ(CPlayerPrefs::GetInt("moved_level"), 11);
-    EXPECT_EQ(CPlayerPrefs::GetInt("booster_3_number"), 9);
-    EXPECT_EQ(CPlayerPrefs::GetInt("num_attempt_level_12"), 2);
-    EXPECT_TRUE(CPlayerPrefs::GetBool("show_tip_level_2", false));
+    EXPECT_EQ(CPlayerPrefs::Current().GetInt("current_level"), 12);
+    EXPECT_EQ(CPlayerPrefs::Current().GetInt("unlocked_level"), 13);
+    EXPECT_EQ(CPlayerPrefs::Current().GetInt("moved_level"), 11);
+    EXPECT_EQ(CPlayerPrefs::Current().GetInt("booster_3_number"), 9);
+    EXPECT_EQ(CPlayerPrefs::Current().GetInt("num_attempt_level_12"), 2);
+    EXPECT_TRUE(CPlayerPrefs::Current().GetBool("show_tip_level_2", false));
     EXPECT_EQ(store->GetString("ask_rate_time"), "1800000000");  // plain double text
     EXPECT_EQ(U::GetAskRateTime(), 1'800'000'000.0);
     EXPECT_TRUE(U::IsTipShown(2));
@@ -53,7 +54,7 @@ TEST_F(LevelProgressTest, SetNumStarKeepsTheBest) {
     LevelController::SetNumStar(5, 1);
     EXPECT_EQ(LevelController::GetNumStar(5, 0), 3);
     LevelController::SetNumStar(6, 0);
-    EXPECT_TRUE(CPlayerPrefs::HasKey(PrefCatalogue::NumStarLevel(6)));
+    EXPECT_TRUE(CPlayerPrefs::Current().HasKey(PrefCatalogue::NumStarLevel(6)));
     EXPECT_EQ(LevelController::GetNumStar(6, 1), 0);
 }
 
@@ -72,8 +73,9 @@ TEST_F(LevelProgressTest, OnlyWinningTheHighestLevelUnlocksTheNext) {
 }
 
 TEST_F(LevelProgressTest, ChangeBoosterNumberStoresThenRaisesOnce) {
+    Engine engine;  // the event is the engine's
     std::vector<std::pair<int, int>> seen;  // id, count read by the listener
-    auto token = U::onBoosterNumberChanged.Add([&](int id) {
+    auto token = U::onBoosterNumberChanged().Add([&](int id) {
         seen.push_back({id, U::GetBoosterNumber(id)});
     });
     U::ChangeBoosterNumber(1, 3);
@@ -86,8 +88,8 @@ TEST_F(LevelProgressTest, ChangeBoosterNumberStoresThenRaisesOnce) {
     U::ChangeBoosterNumber(4, 1);  // held at the limit rather than wrapping
     EXPECT_EQ(U::GetBoosterNumber(4), INT32_MAX);
 
-    EXPECT_TRUE(U::onBoosterNumberChanged.Remove(token));
-    EXPECT_FALSE(U::onBoosterNumberChanged.Remove(token));
+    EXPECT_TRUE(U::onBoosterNumberChanged().Remove(token));
+    EXPECT_FALSE(U::onBoosterNumberChanged().Remove(token));
     U::ChangeBoosterNumber(0, 1);
     EXPECT_EQ(seen.size(), 3u);
 }

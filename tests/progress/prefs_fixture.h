@@ -14,16 +14,18 @@ namespace orbrail {
 // wall clock.
 class PrefsTest : public ::testing::Test {
   protected:
+    CPlayerPrefs prefs;  // the test's, which the code under test reaches
+
     void SetUp() override {
         store = std::make_shared<MemoryPrefsStore>();
-        CPlayerPrefs::SetStore(store);
-        CPlayerPrefs::SetSecrets(PrefsSecrets::Defaults());
-        CPlayerPrefs::useRijndael(true);
+        CPlayerPrefs::Current().SetStore(store);
+        CPlayerPrefs::Current().SetSecrets(PrefsSecrets::Defaults());
+        CPlayerPrefs::Current().useRijndael(true);
         WallClock::Set(1'800'000'000.0);
     }
     void TearDown() override {
-        CPlayerPrefs::SetStore(nullptr);
-        CPlayerPrefs::useRijndael(true);
+        CPlayerPrefs::Current().SetStore(nullptr);
+        CPlayerPrefs::Current().useRijndael(true);
         WallClock::UseSystem();
     }
 

@@ -111,10 +111,12 @@ class LocalWebServer {
 // local server.
 class ServicesTest : public ::testing::Test {
   protected:
+    CPlayerPrefs prefs;  // the test's saved game, kept across engines
+
     void SetUp() override {
         store = std::make_shared<MemoryPrefsStore>();
-        CPlayerPrefs::SetStore(store);
-        CPlayerPrefs::useRijndael(true);
+        CPlayerPrefs::Current().SetStore(store);
+        CPlayerPrefs::Current().useRijndael(true);
         WallClock::Set(1'800'000'000.0);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dataDir = std::filesystem::temp_directory_path() /
@@ -130,7 +132,7 @@ class ServicesTest : public ::testing::Test {
     void TearDown() override {
         TearDownOnlineServices();
         ImageDecoder::SetCurrent(nullptr);
-        CPlayerPrefs::SetStore(nullptr);
+        CPlayerPrefs::Current().SetStore(nullptr);
         WallClock::UseSystem();
         std::filesystem::remove_all(dataDir);
     }

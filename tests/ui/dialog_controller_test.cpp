@@ -155,7 +155,7 @@ TEST_F(ToastTest, TheBackgroundIsAsWideAsTheMessagePlusItsPadding) {
 }
 
 TEST_F(EngineTest, TheJobHubKeepsTheLifetimeTotalOfCreditedRubies) {
-    CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
+    CPlayerPrefs::Current().SetStore(std::make_shared<MemoryPrefsStore>());
     Node::Create("JobWorker")->AddComponent<JobWorker>();
     Frames(1);
     ASSERT_TRUE(CurrencyController::CreditBalance(15));
@@ -163,7 +163,7 @@ TEST_F(EngineTest, TheJobHubKeepsTheLifetimeTotalOfCreditedRubies) {
     ASSERT_TRUE(CurrencyController::CreditBalance(2));
     EXPECT_EQ(CUtils::GetLeaderboardScore(), 17) << "debits never lower it";
     EXPECT_EQ(CurrencyController::GetBalance(), 7);
-    CPlayerPrefs::SetStore(nullptr);
+    CPlayerPrefs::Current().SetStore(nullptr);
 }
 
 }  // namespace

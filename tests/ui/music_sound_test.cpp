@@ -16,8 +16,8 @@ namespace {
 
 class AudioPlayersTest : public EngineTest {
   protected:
-    void SetUp() override { CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>()); }
-    void TearDown() override { CPlayerPrefs::SetStore(nullptr); }
+    void SetUp() override { CPlayerPrefs::Current().SetStore(std::make_shared<MemoryPrefsStore>()); }
+    void TearDown() override { CPlayerPrefs::Current().SetStore(nullptr); }
     SilentAudio& audio() { return dynamic_cast<SilentAudio&>(engine.audio()); }
     int MusicStarts() const {
         int n = 0;
@@ -84,7 +84,7 @@ TEST_F(AudioPlayersTest, SoundOffMutesTheEffectsPlayerButNotTheRepeatingOne) {
     Sound::Play(Sound::Others::Match);
     Sound::SetEnabled(false);
     EXPECT_TRUE(audio().effectsMuted()) << "effects already playing are silenced too";
-    EXPECT_FALSE(CPlayerPrefs::GetBool("sound_enabled", true));
+    EXPECT_FALSE(CPlayerPrefs::Current().GetBool("sound_enabled", true));
     Sound::Play(Sound::Others::Hit);
     Sound::PlayLooping(Sound::Others::Pause);
     EXPECT_EQ(audio().loopingEffect, "Pause");

@@ -25,7 +25,7 @@ class SceneFlowTest : public EngineTest {
   protected:
     void SetUp() override {
         store = std::make_shared<MemoryPrefsStore>();
-        CPlayerPrefs::SetStore(store);
+        CPlayerPrefs::Current().SetStore(store);
         // Scene-set fields are in place before the creation step: the node wakes when
         // activated.
         SceneManager::Register(0, [] {
@@ -47,7 +47,7 @@ class SceneFlowTest : public EngineTest {
         engine.LoadSceneNow(0);
         Frames(1);
     }
-    void TearDown() override { CPlayerPrefs::SetStore(nullptr); }
+    void TearDown() override { CPlayerPrefs::Current().SetStore(nullptr); }
     void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
 
     std::shared_ptr<MemoryPrefsStore> store;
