@@ -25,6 +25,7 @@
 #include "progress/common_const.h"
 #include "progress/level_controller.h"
 #include "progress/pref_catalogue.h"
+#include "services/rate_dialog.h"
 #include "ui/base_controller.h"
 #include "ui/c_utils_scene.h"
 #include "ui/dialog_controller.h"
@@ -168,6 +169,10 @@ void BuildHomeScene() {
     AttachToButton<ButtonOpenDialog>(settings)->dialogType = DialogType::Settings;
     auto* quit = MakeButton(menu, "home.quit", "Quit", {0.0f, -4.1f}, {3.8f, 1.05f}, kSceneUi);
     AttachToButton<ButtonOpenDialog>(quit)->dialogType = DialogType::QuitGame;
+    AttachToButton<ButtonRate>(
+        MakeButton(menu, "home.rate", "Rate", {-2.3f, -5.6f}, {2.6f, 0.85f}, kSceneUi, 0.36f));
+    AttachToButton<ButtonMoreGames>(MakeButton(menu, "home.moreGames", "More games",
+                                               {2.3f, -5.6f}, {2.6f, 0.85f}, kSceneUi, 0.36f));
 }
 
 void RegisterMapTemplates() {

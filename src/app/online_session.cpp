@@ -3,13 +3,44 @@
 #include <memory>
 #include <ostream>
 
+#include "art/canvas.h"
+#include "art/picture_art.h"
 #include "backend/sdl/sdl_services.h"
 #include "engine/texture.h"
 #include "platform/url_opener.h"
 #include "services/app_util.h"
 #include "services/online_services.h"
+#include "services/promote_quit_dialog.h"
 
 namespace orbrail {
+
+namespace {
+
+// Makes a downloaded picture one of the window's pictures: a drawing of its own name that
+// scales the sprite's rectangle of the texture to the size asked (nearest pixel).
+std::string RegisterDownloadedPicture(const Sprite& sprite, const std::string& /*key*/) {
+    if (!sprite.texture || sprite.width <= 0 || sprite.height <= 0) return {};
+    static int serial = 0;
+    const std::string name = "download/" + std::to_string(++serial);
+    const float aspect = static_cast<float>(sprite.width) / static_cast<float>(sprite.height);
+    art::RegisterDrawing(name, aspect, [sprite](art::Canvas& canvas) {
+        const Texture& texture = *sprite.texture;
+        art::Image image(canvas.Width(), canvas.Height());
+        for (int y = 0; y < image.height; ++y) {
+            const int ty = sprite.y + y * sprite.height / image.height;
+            for (int x = 0; x < image.width; ++x) {
+                const int tx = sprite.x + x * sprite.width / image.width;
+                const std::uint8_t* from =
+                    texture.rgba.data() + (static_cast<std::size_t>(ty) * texture.width + tx) * 4;
+                std::copy(from, from + 4, image.Pixel(x, y));
+            }
+        }
+        canvas.Blit(image, 0, 0);
+    });
+    return name;
+}
+
+}  // namespace
 
 OnlineSession::OnlineSession(const std::optional<std::filesystem::path>& dataDir, Opener opener,
                              std::ostream& err, std::optional<unsigned long long> seed) {
@@ -21,6 +52,7 @@ OnlineSession::OnlineSession(const std::optional<std::filesystem::path>& dataDir
     ImageDecoder::SetCurrent(std::make_shared<sdl::SdlImageDecoder>());
     if (opener == Opener::Desktop) {
         UrlOpener::SetCurrent(std::make_shared<sdl::SdlUrlOpener>());
+        PromoteQuitDialog::showPicture = RegisterDownloadedPicture;
     } else {
         UrlOpener::SetCurrent(std::make_shared<RecordingUrlOpener>());
     }
@@ -28,6 +60,7 @@ OnlineSession::OnlineSession(const std::optional<std::filesystem::path>& dataDir
 
 OnlineSession::~OnlineSession() {
     TearDownOnlineServices();
+    PromoteQuitDialog::showPicture = nullptr;
     ImageDecoder::SetCurrent(nullptr);
     RandomUtil::Unseed();
 }

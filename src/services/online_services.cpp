@@ -11,6 +11,8 @@
 #include "services/c_utils_web.h"
 #include "services/config_controller.h"
 #include "services/promote_controller.h"
+#include "services/promote_quit_dialog.h"
+#include "ui/dialog.h"
 #include "services/rating.h"
 #include "services/service_settings.h"
 #include "ui/donot_destroy_on_load.h"
@@ -33,6 +35,10 @@ std::string SetUpOnlineServices(const std::filesystem::path& dataDir) {
         if (!ConfigController::instance && !PromoteController::instance)
             CreateServiceControllers();
     };
+    QuitGameDialog::promotionEligible = [] {
+        PromoteController* controller = PromoteController::instance.get();
+        return controller != nullptr && controller->HasPromote(Promote::PromoteType::QuitDialog);
+    };
     MapController::shouldAskRate = [](int unlockLevel) {
         return Rating::ShouldAskRate(unlockLevel, CUtils::IsGameRated(), CUtils::GetCurrentTime(),
                                      Corvane::Utils::GetAskRateTime());
@@ -45,6 +51,7 @@ void TearDownOnlineServices() {
     WebClient::SetCurrent(nullptr);
     UrlOpener::SetCurrent(nullptr);
     BootRap::initInfo = nullptr;
+    QuitGameDialog::promotionEligible = nullptr;
     MapController::shouldAskRate = nullptr;
 }
 
@@ -53,6 +60,7 @@ Node* CreateServiceControllers() {
     node->AddComponent<ConfigController>();
     node->AddComponent<PromoteController>();
     Engine::Current().DontDestroyOnLoad(node);
+    RegisterServiceDialogTemplates();
     return node;
 }
 

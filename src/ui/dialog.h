@@ -80,6 +80,10 @@ class QuitGameDialog : public YesNoDialog {
   public:
     // How the application ends; the window sets it. Empty: nothing ends.
     static inline std::function<void()> quitApplication;
+    // Whether a cross-promotion is eligible for the quit dialog (the online services set it);
+    // when it answers true, DialogController::GetDialog makes the promotion's quit dialog
+    // (DialogType::PromoteQuit) in place of this one.
+    static inline std::function<bool()> promotionEligible;
     void Start() override;
     void Quit();
 };

@@ -72,6 +72,10 @@ void DialogController::Awake() {
 }
 
 Dialog* DialogController::GetDialog(DialogType type) {
+    if (type == DialogType::QuitGame && QuitGameDialog::promotionEligible &&
+        QuitGameDialog::promotionEligible()) {
+        type = DialogType::PromoteQuit;
+    }
     const auto i = static_cast<std::size_t>(type);
     Node* n = nullptr;
     if (i < baseDialogs.size() && Engine::Current().HasTemplate(baseDialogs[i]))

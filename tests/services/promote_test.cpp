@@ -11,6 +11,15 @@
 #include "services/c_utils_web.h"
 #include "services/config_controller.h"
 #include "services/promote_controller.h"
+#include "services/promote_quit_dialog.h"
+#include "services/rate_dialog.h"
+#include "services/app_util.h"
+#include "engine/node.h"
+#include "engine/sprite_renderer.h"
+#include "engine/text_renderer.h"
+#include "progress/c_utils_clock.h"
+#include "progress/corvane_utils.h"
+#include "ui/dialog_controller.h"
 
 namespace orbrail {
 namespace {
@@ -230,6 +239,105 @@ TEST(PromoteParseTest, DocumentsAndTheirFaults) {
     EXPECT_EQ(config->rewardedVideoAmount, 0);
     EXPECT_FALSE(GameConfig::Parse(R"({"adUnitIds":{"iosBanner":3}})", error));
     EXPECT_EQ(error, "field \"adUnitIds.iosBanner\": not a text");
+}
+
+}  // namespace
+}  // namespace orbrail
+
+namespace orbrail {
+namespace {
+
+class PromoteQuitTest : public PromoteTest {
+  protected:
+    // Promotions and pictures in, the dialog layer up, and the quit dialog asked for.
+    Dialog* AskToQuit() {
+        SetUpOnlineServices(dataDir);
+        UseServer(server);
+        Start();
+        Node::Create("DialogController")->AddComponent<DialogController>();
+        RegisterServiceDialogTemplates();
+        DialogController::instance->ShowDialog(DialogType::QuitGame, DialogShow::REPLACE_CURRENT);
+        engine->Run(3);
+        return DialogController::instance->current.get();
+    }
+};
+
+TEST_F(PromoteQuitTest, AnEligiblePromotionTakesTheQuitDialog) {
+    auto* dialog = dynamic_cast<PromoteQuitDialog*>(AskToQuit());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->promote);
+    // NoAds has an empty message; Gems has one. Either way the picture is delivered.
+    EXPECT_EQ(dialog->featureSprite.width, 8);
+    EXPECT_FLOAT_EQ(dialog->feature->size.x, 0.08f);
+    const std::string package = dialog->promote->package;
+    Node* box = dialog->promoteMessage->node()->parent();
+    if (dialog->promote->message.empty()) {
+        EXPECT_FALSE(box->activeSelf());
+        EXPECT_FLOAT_EQ(dialog->installBtn->localPosition().y, -0.85f + 0.1f);
+    } else {
+        EXPECT_TRUE(box->activeSelf());
+        EXPECT_EQ(dialog->promoteMessage->text, "Try Gems!");
+        EXPECT_FLOAT_EQ(box->GetComponent<SpriteRenderer>()->size.x,
+                        dialog->promoteMessage->PreferredWidth() + PromoteQuitDialog::MESSAGE_PADDING);
+    }
+    dialog->OnInstallClick();
+    EXPECT_EQ(opener->TakeOpened(),
+              std::vector<std::string>{ServiceSettings::Current().storeDetailsUrlPrefix + package});
+    EXPECT_TRUE(CPlayerPrefs::GetBool(package + "_clicked_install", false));
+    const auto& events = analytics->events;
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2],
+              (Analytics::Event{"Promotion", "Show promote quit dialog", package, 0}));
+    EXPECT_EQ(events.back(), (Analytics::Event{"Promotion", "Click install app", package, 0}));
+}
+
+TEST_F(PromoteQuitTest, AnEmptyMessageHidesItsBoxAndLiftsTheInstallButton) {
+    apps->Install("org.example.Gems");  // only the NoAds promotion, with no message, is left
+    auto* dialog = dynamic_cast<PromoteQuitDialog*>(AskToQuit());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->promote->package, "org.example.NoAds");
+    Node* box = dialog->promoteMessage->node()->parent();
+    EXPECT_FALSE(box->activeSelf());
+    // The button takes the message's place, 0.1 higher.
+    EXPECT_FLOAT_EQ(dialog->installBtn->localPosition().y, box->localPosition().y + 0.1f);
+}
+
+TEST_F(PromoteQuitTest, WithNothingEligibleThePlainQuitDialogShows) {
+    apps->Install("org.example.Gems");
+    apps->Install("org.example.NoAds");
+    Dialog* dialog = AskToQuit();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dynamic_cast<PromoteQuitDialog*>(dialog), nullptr);
+    EXPECT_NE(dynamic_cast<QuitGameDialog*>(dialog), nullptr);
+}
+
+TEST_F(PromoteQuitTest, TheRateDialogsAnswers) {
+    ServiceSettings::Current().serviceRootUrl = "https://svc.example";
+    Node::Create("DialogController")->AddComponent<DialogController>();
+    RegisterServiceDialogTemplates();
+    const auto ask = [&] {
+        DialogController::instance->ShowDialog(DialogType::Rate, DialogShow::REPLACE_CURRENT);
+        engine->Run(3);
+        auto* rate = dynamic_cast<RateDialog*>(DialogController::instance->current.get());
+        EXPECT_NE(rate, nullptr);
+        return rate;
+    };
+    ask()->OnNoClick();
+    EXPECT_EQ(Corvane::Utils::GetAskRateTime(), CUtils::GetCurrentTime());
+    EXPECT_FALSE(CUtils::IsGameRated());
+    EXPECT_TRUE(opener->TakeOpened().empty());
+    engine->Run(60);
+    ask()->GoToFeedback();
+    EXPECT_EQ(opener->TakeOpened(),
+              (std::vector<std::string>{ServiceSettings::Current().GameStorePage(),
+                                        AppUtil::GetFeedbackAddress(-1)}));
+    EXPECT_TRUE(CUtils::IsGameRated());
+    engine->Run(60);
+    store->DeleteKey("rate_game");
+    ask()->OnYesClick();
+    EXPECT_EQ(opener->TakeOpened(),
+              std::vector<std::string>{ServiceSettings::Current().GameStorePage()});
+    EXPECT_TRUE(CUtils::IsGameRated());
 }
 
 }  // namespace
