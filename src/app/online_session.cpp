@@ -9,12 +9,17 @@
 #include "engine/texture.h"
 #include "platform/url_opener.h"
 #include "services/app_util.h"
+#include "services/http_util.h"
 #include "services/online_services.h"
 #include "services/promote_quit_dialog.h"
 
 namespace orbrail {
 
 namespace {
+
+// A headless frame is 1/60 s of game time: while a request is pending it waits up to that
+// long for the network, so requests complete in about as many frames as in the window.
+constexpr int HEADLESS_NETWORK_WAIT_MS = 16;
 
 // Makes a downloaded picture one of the window's pictures: a drawing of its own name that
 // scales the sprite's rectangle of the texture to the size asked (nearest pixel).
@@ -55,12 +60,14 @@ OnlineSession::OnlineSession(const std::optional<std::filesystem::path>& dataDir
         PromoteQuitDialog::showPicture = RegisterDownloadedPicture;
     } else {
         UrlOpener::SetCurrent(std::make_shared<RecordingUrlOpener>());
+        HttpUtil::waitPerFrameMs = HEADLESS_NETWORK_WAIT_MS;
     }
 }
 
 OnlineSession::~OnlineSession() {
     TearDownOnlineServices();
     PromoteQuitDialog::showPicture = nullptr;
+    HttpUtil::waitPerFrameMs = 0;
     ImageDecoder::SetCurrent(nullptr);
     RandomUtil::Unseed();
 }

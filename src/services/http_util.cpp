@@ -72,7 +72,9 @@ std::shared_ptr<WebRequest> HttpUtil::Get(std::string url, const WebLimits& limi
 }
 
 void HttpUtil::Update() {
-    WebClient::Current().Poll();
+    WebClient& client = WebClient::Current();
+    if (waitPerFrameMs > 0 && client.Pending() > 0) client.Wait(waitPerFrameMs);
+    client.Poll();
 }
 
 // The predicate is made here rather than in the awaiting routine's expression: it captures

@@ -41,6 +41,11 @@ class HttpUtil : public Behaviour {
     // the request is cancelled when the routine ends before it completes.
     static std::shared_ptr<WebRequest> Get(std::string url, const WebLimits& limits);
 
+    // Wall-clock milliseconds each frame may wait for the network while requests are pending
+    // (0: never, as in the window). A headless run, whose frames take no time, waits so that
+    // the network keeps up with its game clock.
+    static inline int waitPerFrameMs = 0;
+
     void Update() override;
 
     // The log line of a failed request.
