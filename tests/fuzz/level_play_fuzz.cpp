@@ -7,7 +7,7 @@
 
 #include "app/autoplay.h"
 #include "chain/attacks.h"
-#include "chain/level_session.h"
+#include "level/level_session.h"
 #include "engine/resources.h"
 #include "fuzz_input.h"
 #include "platform/analytics.h"
@@ -15,8 +15,8 @@
 #include "progress/c_player_prefs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    CPlayerPrefs prefs;  // this input's
     using namespace orbrail;
+    CPlayerPrefs prefs;  // this input's
     Resources::SetRoot(ORBRAIL_ASSET_DIR);
     Attacks level;
     try {

@@ -11,8 +11,8 @@
 #include "progress/prefs_view.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    CPlayerPrefs prefs;  // this input's
     using namespace orbrail;
+    CPlayerPrefs prefs;  // this input's
     if (size == 0) return 0;
     static const char* const KEYS[] = {"coins", "current_level", "colour_symbols",
                                        "save_version_code", "some_other_key"};
