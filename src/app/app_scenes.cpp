@@ -329,7 +329,7 @@ void RegisterAppScenes(AppScenes scenes) {
                 LevelController::SetCurrentLevel(before);
                 return error;
             }
-            CPlayerPrefs::Save();
+            CPlayerPrefs::Current().Save();
             CUtils::LoadScene(CUtils::LEVEL_SCENE, true);
             return {};
         };
