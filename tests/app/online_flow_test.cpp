@@ -25,8 +25,10 @@ namespace {
 
 class OnlineFlowTest : public ::testing::Test {
   protected:
+    CPlayerPrefs prefs;  // the test's saved game, kept across engines
+
     void SetUp() override {
-        CPlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
+        CPlayerPrefs::Current().SetStore(std::make_shared<MemoryPrefsStore>());
         Analytics::Set(nullptr);
         WallClock::Set(1'800'000'000.0);
         SetUpOnlineServices({});
@@ -36,7 +38,7 @@ class OnlineFlowTest : public ::testing::Test {
     void TearDown() override {
         engine.reset();
         TearDownOnlineServices();
-        CPlayerPrefs::SetStore(nullptr);
+        CPlayerPrefs::Current().SetStore(nullptr);
         WallClock::UseSystem();
     }
     // A fresh start of the game straight onto the map.

@@ -283,7 +283,7 @@ TEST_F(PromoteQuitTest, AnEligiblePromotionTakesTheQuitDialog) {
     dialog->OnInstallClick();
     EXPECT_EQ(opener->TakeOpened(),
               std::vector<std::string>{ServiceSettings::Current().storeDetailsUrlPrefix + package});
-    EXPECT_TRUE(CPlayerPrefs::GetBool(package + "_clicked_install", false));
+    EXPECT_TRUE(CPlayerPrefs::Current().GetBool(package + "_clicked_install", false));
     const auto& events = analytics->events;
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[events.size() - 2],
