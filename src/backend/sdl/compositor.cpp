@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace orbrail::sdl {
 
@@ -66,7 +69,8 @@ inline std::uint32_t TintTexel(std::uint32_t texel, bool swap, const SpanTint& t
 // exactly as BlendPacked does one by one. Four pixels go through each step on SSE2, as
 // 16-bit lanes (255 * 255 + 255 + 128 still fits in one); groups of four wholly clear
 // texels are skipped and wholly opaque untinted ones stored as they are.
-void BlendSpan(std::uint32_t* dst, const std::uint8_t* src, int n, bool swap, const SpanTint& t) {
+void BlendSpanSse2(std::uint32_t* dst, const std::uint8_t* src, int n, bool swap,
+                   const SpanTint& t) {
     int x = 0;
 #if defined(__SSE2__)
     const __m128i lowBytes = _mm_set1_epi32(0x00ff00ff);
@@ -121,6 +125,72 @@ void BlendSpan(std::uint32_t* dst, const std::uint8_t* src, int n, bool swap, co
         const std::uint32_t a = texel >> 24;
         if (a != 0) BlendPacked(dst[x], texel & 0x00ffffffu, a);
     }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same blend eight pixels at a time, for processors with AVX2 (the same 16-bit lane
+// arithmetic in both 128-bit halves, so the result is the same to the bit); the last
+// pixels go through the SSE2 form.
+__attribute__((target("avx2"))) void BlendSpanAvx2(std::uint32_t* dst, const std::uint8_t* src,
+                                                   int n, bool swap, const SpanTint& t) {
+    int x = 0;
+    const __m256i lowBytes = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i greenMask = _mm256_set1_epi32(0x0000ff00);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i round = _mm256_set1_epi32(0x00800080);
+    const __m256i low8 = _mm256_set1_epi16(0x00ff);
+    const __m256i rbTint = _mm256_set1_epi32(static_cast<int>(t.rb));
+    const __m256i gaTint = _mm256_set1_epi32(static_cast<int>(t.ga));
+    for (; x + 8 <= n; x += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x * 4));
+        if (swap) {
+            const __m256i rb = _mm256_and_si256(s, lowBytes);
+            s = _mm256_or_si256(_mm256_andnot_si256(lowBytes, s),
+                                _mm256_or_si256(_mm256_srli_epi32(rb, 16), _mm256_slli_epi32(rb, 16)));
+        }
+        __m256i srb = _mm256_and_si256(s, lowBytes);
+        __m256i sga = _mm256_and_si256(_mm256_srli_epi32(s, 8), lowBytes);
+        if (!t.plain) {
+            srb = _mm256_srli_epi16(_mm256_mullo_epi16(srb, rbTint), 8);
+            sga = _mm256_srli_epi16(_mm256_mullo_epi16(sga, gaTint), 8);
+        }
+        const __m256i a = _mm256_srli_epi32(sga, 16);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_setzero_si256())) == -1) continue;
+        auto* out = reinterpret_cast<__m256i*>(dst + x);
+        if (t.plain &&
+            _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(255))) == -1) {
+            _mm256_storeu_si256(out, _mm256_or_si256(s, opaque));
+            continue;
+        }
+        const __m256i a2 = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+        const __m256i inv = _mm256_xor_si256(a2, low8);  // 255 - a per lane
+        const __m256i d = _mm256_loadu_si256(out);
+        const __m256i drb = _mm256_and_si256(d, lowBytes);
+        const __m256i dga = _mm256_and_si256(_mm256_srli_epi32(d, 8), lowBytes);
+        __m256i rb = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(srb, a2), _mm256_mullo_epi16(drb, inv)), round);
+        rb = _mm256_srli_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), 8);
+        __m256i g = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(sga, a2), _mm256_mullo_epi16(dga, inv)), round);
+        g = _mm256_srli_epi16(_mm256_add_epi16(g, _mm256_srli_epi16(g, 8)), 8);
+        const __m256i result = _mm256_or_si256(
+            _mm256_or_si256(rb, _mm256_and_si256(_mm256_slli_epi32(g, 8), greenMask)), opaque);
+        _mm256_storeu_si256(out, result);
+    }
+    if (x < n) BlendSpanSse2(dst + x, src + x * 4, n - x, swap, t);
+}
+#endif
+
+// Blends a span with the widest form the processor runs.
+void BlendSpan(std::uint32_t* dst, const std::uint8_t* src, int n, bool swap, const SpanTint& t) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        BlendSpanAvx2(dst, src, n, swap, t);
+        return;
+    }
+#endif
+    BlendSpanSse2(dst, src, n, swap, t);
 }
 
 }  // namespace
