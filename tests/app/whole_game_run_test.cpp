@@ -1,0 +1,87 @@
+// The whole game headless, as `orbrail --headless` without a level runs it: a script walks
+// home -> map -> level by control names on a saved game in a data folder, and a second run
+// on the same folder finds what the first one changed.
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/headless_runner.h"
+
+namespace orbrail {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct WholeGameRun {
+    int code = 0;
+    std::vector<nlohmann::json> frames;
+    nlohmann::json summary;
+    std::string err;
+};
+
+WholeGameRun PlayWholeGame(const fs::path& dataDir, const std::string& script, int frames) {
+    const fs::path scriptFile = dataDir / "script.jsonl";
+    std::ofstream(scriptFile) << script;
+    HeadlessRunOptions o;
+    o.dataDir = dataDir;
+    o.script = scriptFile;
+    o.dump = "-";
+    o.dumpEvery = 5;
+    o.frames = frames;
+    o.seed = 4;
+    std::ostringstream out, err;
+    WholeGameRun r;
+    r.code = RunHeadlessLevel(o, out, err);
+    r.err = err.str();
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+        auto j = nlohmann::json::parse(line);
+        if (j.contains("summary"))
+            r.summary = j;
+        else
+            r.frames.push_back(j);
+    }
+    return r;
+}
+
+TEST(WholeGameRun, AScriptWalksHomeMapAndLevelAndTheNextRunKeepsWhatItChanged) {
+    const fs::path dir = fs::path(testing::TempDir()) / "orbrail_whole_game_run";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const WholeGameRun first = PlayWholeGame(dir,
+                                             "{\"t\":0.2,\"do\":\"tap\",\"control\":\"home.settings\"}\n"
+                                             "{\"t\":0.4,\"do\":\"tap\",\"control\":\"settings.music\"}\n"
+                                             "{\"t\":0.6,\"do\":\"tap\",\"control\":\"settings.close\"}\n"
+                                             "{\"t\":0.8,\"do\":\"tap\",\"control\":\"home.play\"}\n"
+                                             "{\"t\":2.0,\"do\":\"tap\",\"control\":\"map.level.1\"}\n",
+                                             240);
+    ASSERT_EQ(first.code, 0) << first.err;
+    std::vector<std::string> scenes;
+    std::set<std::string> faderStates, sounds;
+    for (const auto& f : first.frames) {
+        const std::string name = f["scene"]["name"];
+        if (scenes.empty() || scenes.back() != name) scenes.push_back(name);
+        faderStates.insert(f["fader"]["state"].get<std::string>());
+        for (const auto& s : f["sounds"]) sounds.insert(s.get<std::string>());
+    }
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Home", "Map", "Level"}));
+    EXPECT_TRUE(faderStates.count("fadingOut") && faderStates.count("fadingIn"));
+    EXPECT_TRUE(sounds.count("Button")) << "the clicks are played";
+    EXPECT_EQ(first.frames.back()["music"]["playing"], false) << "music was switched off";
+    EXPECT_EQ(first.summary["scene"], "Level");
+
+    const WholeGameRun second = PlayWholeGame(dir, "", 60);
+    ASSERT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(second.frames.back()["scene"]["name"], "Home");
+    EXPECT_EQ(second.frames.back()["music"]["playing"], false) << "the setting was kept";
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace orbrail
