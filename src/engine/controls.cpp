@@ -185,8 +185,10 @@ Node* MakeDimOverlay(Node* parent, int order, float alpha, bool active) {
 std::vector<Button*> VisibleButtons() {
     std::vector<Button*> out;
     if (!Engine::HasCurrent()) return out;
+    // Covered ones (under a dialog's dimming) are left out: a press at their centre would
+    // go to what lies above them.
     for (Button* b : Engine::Current().FindObjectsOfType<Button>())
-        if (b->IsVisible()) out.push_back(b);
+        if (b->IsVisible() && TopControlAt({RectOf(*b).centre, 0.0f}) == b) out.push_back(b);
     return out;
 }
 

@@ -150,7 +150,8 @@ B* MakeButton(Node* parent, std::string name, std::string words, glm::vec2 at, g
 // when `active` is false.
 Node* MakeDimOverlay(Node* parent, int order, float alpha = 0.62f, bool active = true);
 
-// The visible pressable controls of the current engine, in scene order.
+// The visible pressable controls of the current engine, in scene order: shown, and on top
+// at their centre (not under a dialog's dimming or another control).
 std::vector<Button*> VisibleButtons();
 // The visible button with this name; null when there is none.
 Button* FindVisibleButton(std::string_view name);

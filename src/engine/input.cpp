@@ -108,22 +108,25 @@ bool Input::IsPointerOverControl(const Control* except) {
     return false;
 }
 
+Control* TopControlAt(glm::vec3 world) {
+    Control* top = nullptr;
+    bool topIsArea = false;
+    for (Control* c : Engine::Current().FindObjectsOfType<Control>()) {
+        if (!c->enabled || !c->Hittable() || !c->Contains(world)) continue;
+        const bool isArea = dynamic_cast<TouchArea*>(c) != nullptr;
+        if (top == nullptr || c->order > top->order ||
+            (c->order == top->order && isArea && !topIsArea)) {
+            top = c;
+            topIsArea = isArea;
+        }
+    }
+    return top;
+}
+
 void DispatchTouchAreas() {
     InputState& s = CurrentInput();
     if (s.down) {
-        const glm::vec3 world = Input::PointerWorld();
-        Control* top = nullptr;
-        bool topIsArea = false;
-        for (Control* c : Engine::Current().FindObjectsOfType<Control>()) {
-            if (!c->enabled || !c->Hittable() || !c->Contains(world)) continue;
-            const bool isArea = dynamic_cast<TouchArea*>(c) != nullptr;
-            if (top == nullptr || c->order > top->order ||
-                (c->order == top->order && isArea && !topIsArea)) {
-                top = c;
-                topIsArea = isArea;
-            }
-        }
-        if (auto* area = dynamic_cast<TouchArea*>(top)) {
+        if (auto* area = dynamic_cast<TouchArea*>(TopControlAt(Input::PointerWorld()))) {
             area->pressed = true;
             s.pressedArea = Handle<TouchArea>(area);
             if (area->onPressBegin) area->onPressBegin();

@@ -96,6 +96,9 @@ class TouchArea : public Control {
     bool pressed = false;
 };
 
+// The control a press at `world` goes to (see Control): null when none is there.
+Control* TopControlAt(glm::vec3 world);
+
 // Sends the press events of this frame to the touch areas (called by the engine).
 void DispatchTouchAreas();
 

@@ -213,10 +213,11 @@ TEST(HeadlessRunner, TapsPressControlsByNameAndAnUnknownNameStopsTheRun) {
     ASSERT_EQ(r.code, 0) << r.err;
     const json& last = r.lines.at(0);
     EXPECT_EQ(last["dialog"]["type"], "Pause");
-    bool listed = false;
+    std::set<std::string> names;
     for (const json& c : last["controls"])
-        if (c["name"] == "level.pause") listed = c["w"] == 0.8 && c["enabled"] == true;
-    EXPECT_TRUE(listed) << last["controls"];
+        names.insert(c["name"].get<std::string>());
+    EXPECT_TRUE(names.contains("pause.continue")) << last["controls"];
+    EXPECT_FALSE(names.contains("level.pause")) << "under the dialog's dimming it is not pressable";
 
     o.script = dir / "unknown.jsonl";
     r = RunLevel(o);
