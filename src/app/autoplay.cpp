@@ -8,18 +8,19 @@
 #include "chain/game_state.h"
 #include "chain/mono_utils.h"
 #include "chain/path_geometry.h"
+#include "chain/shot_join.h"
 #include "chain/sphere.h"
 #include "chain/sphere_controller.h"
-#include "level/ball_shooter.h"
-#include "level/main_controller.h"
-#include "level/score_number.h"
 #include "engine/camera.h"
 #include "engine/collider.h"
 #include "engine/engine.h"
 #include "engine/input.h"
-#include "platform/log.h"
 #include "engine/node.h"
 #include "engine/time.h"
+#include "level/ball_shooter.h"
+#include "level/main_controller.h"
+#include "level/score_number.h"
+#include "platform/log.h"
 #include "ui/dialog_controller.h"
 
 namespace orbrail {
@@ -95,7 +96,7 @@ float ExitTime(glm::vec3 from, glm::vec3 dir) {
     if (dir.x < -1e-6f) t = std::min(t, (-hw - from.x) / dir.x);
     if (dir.y > 1e-6f) t = std::min(t, (hh - from.y) / dir.y);
     if (dir.y < -1e-6f) t = std::min(t, (-hh - from.y) / dir.y);
-    return std::max(0.0f, t) / Autoplay::SHOT_SPEED;
+    return std::max(0.0f, t) / Sphere::FLYING_SPEED;
 }
 
 // The run of marbles matching `colour` around an insertion between list entries
@@ -126,10 +127,6 @@ Run RunAround(const std::vector<Seen>& m, int p, bool linkedToAhead, bool linked
     return run;
 }
 
-int GroupScore(int n) {
-    return 13 * n * (n + 1);
-}
-
 // Value of removing marbles [first, last] (list indexes): the chain reaction the gap rule
 // would cause, as extra points, when the marbles facing each other across the gap match.
 float CascadeValue(const std::vector<Seen>& m, int first, int last) {
@@ -152,7 +149,7 @@ float CascadeValue(const std::vector<Seen>& m, int first, int last) {
             ++b;
         const int n = (front - a + 1) + (b - back + 1);
         if (n < 3) break;
-        value += static_cast<float>(GroupScore(n)) + 400.0f;
+        value += static_cast<float>(SphereController::GroupScore(n)) + 400.0f;
         front = a - 1;
         back = b + 1;
     }
@@ -293,7 +290,7 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
 
     // The first thing a shot along `dir` from `from` touches, and when (seconds).
     const auto firstHit = [&](glm::vec3 from, glm::vec3 dir, float& tHit) -> const Obstacle* {
-        const glm::vec3 v = dir * SHOT_SPEED;
+        const glm::vec3 v = dir * Sphere::FLYING_SPEED;
         const Obstacle* hit = nullptr;
         tHit = ExitTime(from, dir);
         for (const Obstacle& o : obstacles) {
@@ -312,7 +309,7 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
         const int colour = ColourOf(shot);
         const bool bomb = shot.type == SphereKind::Bomb;
         const bool painter = shot.type == SphereKind::Color;
-        const glm::vec3 v = dir * SHOT_SPEED;
+        const glm::vec3 v = dir * Sphere::FLYING_SPEED;
         if (hit == nullptr) return -25.0f;  // a miss wastes the marble
         if (hit->path < 0) return 150.0f;   // an item is collected
         const PathView& view = paths[static_cast<std::size_t>(hit->path)];
@@ -329,18 +326,7 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
         const glm::vec3 shotAt = from + v * tHit;
         const glm::vec3 a = at + o.forward * Sphere::SPACING;
         const glm::vec3 b = at - o.forward * Sphere::SPACING;
-        const float dA = glm::dot(a - shotAt, a - shotAt);
-        const float dB = glm::dot(b - shotAt, b - shotAt);
-        const auto angle = [&](glm::vec3 q) {
-            const glm::vec3 d = Unit(q - shotAt);
-            return std::acos(std::clamp(glm::dot(d, dir), -1.0f, 1.0f));
-        };
-        const float aA = angle(a), aB = angle(b);
-        bool ahead;
-        if (dA < dB)
-            ahead = !(dA > dB / 1.5f && aB < aA / 1.5f);
-        else
-            ahead = dB > dA / 1.5f && aA < aB / 1.5f;
+        const bool ahead = ShotJoin::ChoosesAhead(shotAt, dir, a, b);
         // The value of landing ahead of o (index p = o's) or behind it (p = o's + 1).
         const auto landing = [&](bool front) -> float {
             const int p = front ? hit->index : hit->index + 1;
@@ -373,7 +359,8 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
             if (n >= 3) {
                 const int first = p - run.ahead;
                 const int last = p + run.behind - 1;
-                return (200.0f + static_cast<float>(GroupScore(n)) + CascadeValue(m, first, last)) *
+                return (200.0f + static_cast<float>(SphereController::GroupScore(n)) +
+                        CascadeValue(m, first, last)) *
                        urgency;
             }
             if (n == 2) return 40.0f;
@@ -405,7 +392,7 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
             if (sliding) {
                 const float dy = o.position.y - (p0.y + muzzle);
                 if (dy <= 0.3f) continue;
-                const float x = o.position.x + o.velocity.x * dy / SHOT_SPEED + off;
+                const float x = o.position.x + o.velocity.x * dy / Sphere::FLYING_SPEED + off;
                 if (std::abs(x) > Camera::DESIGN_HALF_WIDTH - 0.3f) continue;
                 // The cannon slides no farther than its limit and fires from there.
                 from = {std::clamp(x, -cannon_scene::SLIDE_LIMIT, cannon_scene::SLIDE_LIMIT),
@@ -415,7 +402,7 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
             } else {
                 glm::vec3 t = o.position;
                 for (int k = 0; k < 2; ++k)
-                    t = o.position + o.velocity * (glm::distance(t, p0) / SHOT_SPEED);
+                    t = o.position + o.velocity * (glm::distance(t, p0) / Sphere::FLYING_SPEED);
                 const glm::vec3 d = Unit(t - p0);
                 const glm::vec3 side(-d.y, d.x, 0.0f);
                 t += side * off;

@@ -47,9 +47,6 @@ class Autoplay {
     int shots() const { return shots_; }
     int swaps() const { return swaps_; }
 
-    // Seconds a fired marble takes per world unit, and its flight speed.
-    static constexpr float SHOT_SPEED = 12.0f;
-
   private:
     struct Plan {
         glm::vec3 aim{0.0f};  // world point the pointer presses

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "chain/game_state.h"
@@ -287,20 +288,33 @@ void BallShooter::OnCannonPointerUp() {
 
 glm::vec3 BallShooter::AimAt(glm::vec3 point) {
     Node* p = pivot();
+    const LineOfFire line = LineOfFireFor(type, p->position(), currentDirection, point);
     if (type == Type::Rotate) {
-        glm::vec3 d = point - p->position();
+        currentDirection = line.direction;
+        p->SetRotation(TurnUpTo(line.direction));
+    } else {
+        p->SetPosition(line.pivot);
+    }
+    return line.direction;
+}
+
+BallShooter::LineOfFire BallShooter::LineOfFireFor(Type type, glm::vec3 pivot,
+                                                   glm::vec3 lastDirection, glm::vec3 touchPoint) {
+    LineOfFire line;
+    line.pivot = pivot;
+    if (type == Type::Rotate) {
+        glm::vec3 d = touchPoint - pivot;
         d.z = 0.0f;
         d = Unit(d);
         // A touch on the pivot itself gives no direction: the cannon keeps its aim.
-        if (d == glm::vec3(0.0f)) d = currentDirection;
-        currentDirection = d;
-        p->SetRotation(TurnUpTo(d));
-        return d;
+        line.direction = d == glm::vec3(0.0f) ? lastDirection : d;
+    } else {
+        line.pivot.x =
+            std::clamp(touchPoint.x, -cannon_scene::SLIDE_LIMIT, cannon_scene::SLIDE_LIMIT);
+        line.direction = kUp;
     }
-    glm::vec3 at = p->position();
-    at.x = std::clamp(point.x, -cannon_scene::SLIDE_LIMIT, cannon_scene::SLIDE_LIMIT);
-    p->SetPosition(at);
-    return kUp;
+    line.from = line.pivot + line.direction * glm::length(cannon_scene::CURRENT_ANCHOR);
+    return line;
 }
 
 void BallShooter::Shoot(glm::vec3 touchPoint) {

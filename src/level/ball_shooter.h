@@ -104,6 +104,19 @@ class BallShooter : public Behaviour {
     // there would, without firing; returns the direction a shot would leave in.
     glm::vec3 AimAt(glm::vec3 point);
 
+    // The line a shot at `touchPoint` flies along, for a cannon of `type` whose pivot stands
+    // at `pivot` and last aimed along `lastDirection`: where the pivot stands when it fires
+    // (a sliding cannon moves under the point, within its limit), the unit direction of the
+    // flight (a turning cannon keeps its aim for a touch on its pivot) and the muzzle the
+    // marble leaves from. AimAt and so Shoot follow it; the bot plans with it.
+    struct LineOfFire {
+        glm::vec3 pivot{0.0f};
+        glm::vec3 direction{0.0f, 1.0f, 0.0f};
+        glm::vec3 from{0.0f};
+    };
+    static LineOfFire LineOfFireFor(Type type, glm::vec3 pivot, glm::vec3 lastDirection,
+                                    glm::vec3 touchPoint);
+
     // The node the cannon turns and slides with (its parent; itself without one).
     Node* pivot() const;
 
