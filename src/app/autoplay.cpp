@@ -394,10 +394,8 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
                 if (dy <= 0.3f) continue;
                 const float x = o.position.x + o.velocity.x * dy / Sphere::FLYING_SPEED + off;
                 if (std::abs(x) > Camera::DESIGN_HALF_WIDTH - 0.3f) continue;
-                // The cannon slides no farther than its limit and fires from there.
-                from = {std::clamp(x, -cannon_scene::SLIDE_LIMIT, cannon_scene::SLIDE_LIMIT),
-                        p0.y + muzzle, 0.0f};
                 dir = {0.0f, 1.0f, 0.0f};
+                from = p0 + dir * muzzle;
                 aim = {x, std::max(o.position.y, p0.y + 1.5f), 0.0f};
             } else {
                 glm::vec3 t = o.position;
@@ -416,6 +414,11 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
             // the point where the line of fire leaves the screen, which fires the same way.
             aim = OnScreen(aim, from - dir * muzzle, sliding);
             if (onControl(aim)) continue;
+            // The line the cannon fires along for a press there.
+            const BallShooter::LineOfFire line =
+                BallShooter::LineOfFireFor(shooter->type, p0, shooter->currentDirection, aim);
+            from = line.from;
+            dir = line.direction;
             float tHit = 0.0f;
             const Obstacle* hit = firstHit(from, dir, tHit);
             for (std::size_t k = 0; k < 2; ++k) {
