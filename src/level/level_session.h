@@ -14,9 +14,9 @@ class SphereController;
 // templates registered, the level definition stored for the chain controllers, the level
 // scene built. Used by the headless runner, the whole-level tests and the benchmarks.
 // What the chain controllers share lives in the scene (ChainLevel) and the clock, objects
-// and draws in the engine, so sessions may run side by side, stepped in turn (an engine is
-// current while it runs a frame). The preference wrapper is still the process's, so two
-// sessions do not yet run on two threads at once.
+// and draws (and, unless the caller made preferences of its own, the saved game) in the
+// engine, so sessions may run side by side: stepped in turn (an engine is current while it
+// runs a frame) or on two threads at once.
 class LevelSession {
   public:
     LevelSession(const Attacks& attacks, std::uint64_t seed);

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/autoplay.h"
 #include "app/headless_runner.h"
@@ -42,13 +43,19 @@ class BotPlay {
     Autoplay bot_;
 };
 
-// Each level plays on its engine's own saved game, in memory.
-std::string PlayAlone(const Attacks& level, std::uint64_t seed) {
+// Each level plays on its engine's own saved game, in memory. Returns the hash of the
+// last frame and the shots the bot fired.
+std::pair<std::string, int> Play(const Attacks& level, std::uint64_t seed) {
     BotPlay play(level, seed);
     for (int f = 0; f < kTwoLevelsFrames; ++f)
         play.Frame();
-    EXPECT_GT(play.shots(), 5) << "the bot plays";
-    return play.Hash();
+    return {play.Hash(), play.shots()};
+}
+
+std::string PlayAlone(const Attacks& level, std::uint64_t seed) {
+    const auto [hash, shots] = Play(level, seed);
+    EXPECT_GT(shots, 5) << "the bot plays";
+    return hash;
 }
 
 // Each level scene holds what its chains share (ChainLevel) and each engine its clock,
@@ -71,6 +78,20 @@ TEST(TwoLevels, SteppedInTurnRunToTheHashesOfEachAlone) {
     EXPECT_EQ(second->Hash(), alone1);
     second.reset();
     first.reset();
+}
+
+// The same two plays at once on two threads, each engine current on its own.
+TEST(TwoLevels, OnTwoThreadsRunToTheHashesOfEachAlone) {
+    const std::array<Attacks, 2> levels = {LoadLevel(12), LoadLevel(21)};
+    const std::array<std::uint64_t, 2> seeds = {1, 2};
+    const std::array<std::string, 2> alone = {PlayAlone(levels[0], seeds[0]),
+                                              PlayAlone(levels[1], seeds[1])};
+    std::array<std::string, 2> together;
+    std::thread first([&] { together[0] = Play(levels[0], seeds[0]).first; });
+    std::thread second([&] { together[1] = Play(levels[1], seeds[1]).first; });
+    first.join();
+    second.join();
+    EXPECT_EQ(together, alone);
 }
 
 }  // namespace
