@@ -120,4 +120,19 @@ class CPlayerPrefs {
     CPlayerPrefs* newerOnThread_ = nullptr;
 };
 
+// Switches the value cipher of the current preferences off while it lives, then back to
+// what it was: for the few entries kept in plain form.
+class PlainPrefsScope {
+  public:
+    PlainPrefsScope() : previous_(CPlayerPrefs::Current().IsUsingRijndael()) {
+        CPlayerPrefs::Current().useRijndael(false);
+    }
+    ~PlainPrefsScope() { CPlayerPrefs::Current().useRijndael(previous_); }
+    PlainPrefsScope(const PlainPrefsScope&) = delete;
+    PlainPrefsScope& operator=(const PlainPrefsScope&) = delete;
+
+  private:
+    bool previous_;
+};
+
 }  // namespace orbrail

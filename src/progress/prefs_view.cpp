@@ -23,18 +23,6 @@ Shown Unreadable(std::string key, std::string form, std::string why) {
     return {std::move(key), std::move(form), "unreadable: " + why, false};
 }
 
-// Restores the cipher mode on leaving a plain-form access.
-class PlainMode {
-  public:
-    PlainMode() : previous_(CPlayerPrefs::Current().IsUsingRijndael()) { CPlayerPrefs::Current().useRijndael(false); }
-    ~PlainMode() { CPlayerPrefs::Current().useRijndael(previous_); }
-    PlainMode(const PlainMode&) = delete;
-    PlainMode& operator=(const PlainMode&) = delete;
-
-  private:
-    bool previous_;
-};
-
 std::optional<Shown> ShowKnown(std::string key, const PrefCatalogue::Entry& entry,
                                const PrefValue& stored) {
     // The form names the value type only where the stored kind does not already say it.
@@ -167,7 +155,7 @@ std::string Write(std::string_view key, std::string_view value, std::optional<Wr
                " in the game; a different type would make it unreadable";
     }
     const bool plain = entry && (entry->form == Form::PlainInt || entry->form == Form::PlainString);
-    std::optional<PlainMode> plainMode;
+    std::optional<PlainPrefsScope> plainMode;
     if (plain) plainMode.emplace();
 
     bool written = false;

@@ -8,22 +8,6 @@
 
 namespace orbrail {
 
-namespace {
-
-// Switches the value cipher off for one call and back to what it was.
-class PlainValues {
-  public:
-    PlainValues() : was_(CPlayerPrefs::Current().IsUsingRijndael()) { CPlayerPrefs::Current().useRijndael(false); }
-    ~PlainValues() { CPlayerPrefs::Current().useRijndael(was_); }
-    PlainValues(const PlainValues&) = delete;
-    PlainValues& operator=(const PlainValues&) = delete;
-
-  private:
-    bool was_;
-};
-
-}  // namespace
-
 ConnectServer::ConnectServer()
     : rootUrl(ServiceSettings::Current().serviceRootUrl),
       versionAPI(ServiceSettings::Current().serviceApiVersion) {}
@@ -41,12 +25,12 @@ Routine ConnectServer::GetDataFromServer(std::string url, OnGetDataSuccess onGet
 
 std::optional<std::string> ConnectServer::ReadCachedDocument(std::string_view key) {
     if (!CPlayerPrefs::Current().HasKey(key)) return std::nullopt;
-    PlainValues plain;
+    PlainPrefsScope plain;
     return CPlayerPrefs::Current().GetString(key);
 }
 
 void ConnectServer::StoreCachedDocument(std::string_view key, const std::string& text) {
-    PlainValues plain;
+    PlainPrefsScope plain;
     CPlayerPrefs::Current().SetString(key, text);
 }
 
