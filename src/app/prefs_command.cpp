@@ -17,8 +17,8 @@
 namespace orbrail {
 namespace {
 
-bool OpenFolder(const std::filesystem::path& dataDir, std::ostream& err) {
-    const SaveFolder folder = SaveFolder::Open(dataDir);
+bool OpenFolder(const std::filesystem::path& dataDir, std::ostream& err, bool readOnly = false) {
+    const SaveFolder folder = SaveFolder::Open(dataDir, readOnly);
     if (!folder) err << "orbrail: " << folder.error << "\n";
     return static_cast<bool>(folder);
 }
@@ -41,8 +41,21 @@ int RunPrefs(const PrefsArgs& args, const std::filesystem::path& dataDir, std::o
             return 2;
         }
     }
+    if (args.action == "move-aside") {
+        std::string error;
+        const auto aside = SaveFolder::MoveAside(dataDir, error);
+        if (!aside) {
+            err << "orbrail prefs: " << error << "\n";
+            return 1;
+        }
+        out << "moved the saved game to " << aside->string()
+            << "; the next run starts a new one\n";
+        return 0;
+    }
+    // Reading commands change nothing on disk, and read a store they could not write.
+    const bool reading = args.action == "list" || args.action == "get";
     CPlayerPrefs prefs;  // the command's, on the folder's store (closed with it)
-    if (!OpenFolder(dataDir, err)) return 1;
+    if (!OpenFolder(dataDir, err, reading)) return 1;
     CPlayerPrefs::Current().useRijndael(true);
 
     if (args.action == "list") {
@@ -151,6 +164,10 @@ Command AddPrefsCommand(CLI::App& app, const GlobalOptions& options) {
     prefs->add_subcommand("clear", "Delete every entry")->callback([args] {
         args->action = "clear";
     });
+    prefs
+        ->add_subcommand("move-aside",
+                         "Rename the saved game (a damaged one, say) so that a new one starts")
+        ->callback([args] { args->action = "move-aside"; });
     for (CLI::App* sub : prefs->get_subcommands({}))
         sub->fallthrough();
     return {prefs,

@@ -63,6 +63,14 @@ class PrefsStore {
     void DeleteAll();
 
     StoreStatus Save();
+
+    // A stored entry that could not be read into the view (a value of the wrong storage
+    // class, a damaged row): left as it is in the storage, listed for tools.
+    struct UnreadableEntry {
+        std::string key;
+        std::string reason;
+    };
+    virtual std::vector<UnreadableEntry> Unreadable() const { return {}; }
     // Whether there are changes that no Save() has committed yet.
     bool HasPendingChanges() const { return clearAll_ || !dirty_.empty(); }
 

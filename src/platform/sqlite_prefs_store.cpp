@@ -39,6 +39,47 @@ bool Exec(sqlite3* db, const char* sql, std::string& error) {
     return false;
 }
 
+// "ok", or what SQLite's quick check finds damaged (its first lines), or why it could not run.
+std::string QuickCheck(sqlite3* db) {
+    Statement check(db, "PRAGMA quick_check(5)");
+    if (!check) return Describe(db);
+    std::string result;
+    int rc;
+    while ((rc = sqlite3_step(check.get())) == SQLITE_ROW) {
+        if (!result.empty()) result += "; ";
+        const auto* text = sqlite3_column_text(check.get(), 0);
+        result += text != nullptr ? reinterpret_cast<const char*>(text) : "?";
+    }
+    if (rc != SQLITE_DONE) return Describe(db);
+    // One line for a message.
+    for (char& c : result)
+        if (c == '\n') c = ' ';
+    constexpr std::size_t MAX_TEXT = 300;
+    if (result.size() > MAX_TEXT) result = result.substr(0, MAX_TEXT) + "...";
+    return result;
+}
+
+// Whether the last call failed only because another connection holds a lock.
+bool Busy(sqlite3* db) {
+    const int code = sqlite3_errcode(db) & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+const char* StorageClassName(int type) {
+    switch (type) {
+        case SQLITE_INTEGER:
+            return "an integer";
+        case SQLITE_FLOAT:
+            return "a real";
+        case SQLITE_TEXT:
+            return "a text";
+        case SQLITE_BLOB:
+            return "a blob";
+        default:
+            return "NULL";
+    }
+}
+
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS entries ("
     " key TEXT PRIMARY KEY NOT NULL,"
@@ -51,26 +92,43 @@ constexpr const char* kSchema =
 SqlitePrefsStore::Opened SqlitePrefsStore::Open(const std::filesystem::path& file,
                                                 Options options) {
     const std::string name = file.string();
-    if (file.has_parent_path()) {
+    if (options.readOnly) {
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
+            return {std::unique_ptr<SqlitePrefsStore>(new SqlitePrefsStore(file, nullptr, true)),
+                    {}};
+        }
+    } else if (file.has_parent_path()) {
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
         if (ec) return {nullptr, name + ": cannot create its folder: " + ec.message()};
     }
     sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int flags =
+        options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string error = name + ": cannot open: " + (db ? Describe(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
         return {nullptr, std::move(error)};
     }
-    std::unique_ptr<SqlitePrefsStore> store(new SqlitePrefsStore(file, db));
+    std::unique_ptr<SqlitePrefsStore> store(new SqlitePrefsStore(file, db, options.readOnly));
     sqlite3_busy_timeout(db, 2000);
+    // Before anything could write to it: a damaged file is left for the player as it is.
+    if (const std::string check = QuickCheck(db); check != "ok") {
+        if (Busy(db)) return {nullptr, name + ": cannot open: " + check};
+        Opened damaged{nullptr,
+                       name + ": the saved game is damaged (SQLite's integrity check: " +
+                           check + ")",
+                       true};
+        return damaged;
+    }
     std::string error;
     // WAL with full sync: a commit is durable once COMMIT returns, and a torn write is
     // rolled back on the next open.
-    if (!Exec(db, "PRAGMA journal_mode=WAL", error) ||
-        !Exec(db, "PRAGMA synchronous=FULL", error) || !Exec(db, kSchema, error)) {
+    if (!options.readOnly &&
+        (!Exec(db, "PRAGMA journal_mode=WAL", error) ||
+         !Exec(db, "PRAGMA synchronous=FULL", error) || !Exec(db, kSchema, error))) {
         return {nullptr, name + ": " + error};
     }
     if (options.maxPageCount > 0) {
@@ -99,6 +157,14 @@ SqlitePrefsStore::~SqlitePrefsStore() {
 }
 
 std::string SqlitePrefsStore::Load() {
+    if (db_ == nullptr) return {};
+    if (readOnly_) {
+        // A database that never had an entry has no table yet.
+        Statement table(db_,
+                        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'entries'");
+        if (!table) return Describe(db_);
+        if (sqlite3_step(table.get()) != SQLITE_ROW) return {};
+    }
     Statement select(db_, "SELECT key, kind, value FROM entries");
     if (!select) return Describe(db_);
     const std::string name = file_.string();
@@ -117,6 +183,7 @@ std::string SqlitePrefsStore::Load() {
         auto problem = [&](const char* what) {
             problems_.push_back(name + ": entry \"" + key + "\": field value: " + what +
                                 "; the entry is ignored");
+            unreadable_.push_back({key, std::string(StorageClassName(type)) + " stored, " + what});
         };
         switch (kind) {
             case static_cast<int>(PrefKind::Int): {
@@ -154,6 +221,7 @@ std::string SqlitePrefsStore::Load() {
 }
 
 std::string SqlitePrefsStore::CheckIntegrity() const {
+    if (db_ == nullptr) return "ok";
     Statement check(db_, "PRAGMA integrity_check");
     if (!check) return Describe(db_);
     std::string result;
@@ -166,6 +234,7 @@ std::string SqlitePrefsStore::CheckIntegrity() const {
 
 StoreStatus SqlitePrefsStore::Commit(bool clearAll, const std::vector<Change>& changes) {
     const std::string name = file_.string();
+    if (readOnly_) return StoreStatus::Fail(name + ": opened read-only, nothing is written");
     std::string error;
     if (!Exec(db_, "BEGIN IMMEDIATE", error)) return StoreStatus::Fail(name + ": " + error);
     auto fail = [&](std::string message) {

@@ -23,16 +23,23 @@ class SqlitePrefsStore final : public PrefsStore {
         // Largest database size in pages of 4 KiB (0: no limit); past it a Save() is refused
         // as if the disk were full.
         int maxPageCount = 0;
+        // For commands that only read: nothing on disk is created or changed (a missing file
+        // reads as an empty store), and every Save() of a change is refused.
+        bool readOnly = false;
     };
 
     struct Opened {
         std::unique_ptr<SqlitePrefsStore> store;  // null when the file could not be opened
         std::string error;                        // names the file; empty on success
+        // The file opened but fails SQLite's quick integrity check: it is not used, so that
+        // nothing is written into a damaged save; the player may move it aside.
+        bool damaged = false;
     };
 
     // Opens or creates the database, creating its folder when missing, and reads every
-    // entry into the view. Rows that do not hold a valid entry are left in the file, kept
-    // out of the view and listed in Problems().
+    // entry into the view. A file that fails the quick integrity check is refused (damaged).
+    // Rows that do not hold a valid entry are left in the file, kept out of the view and
+    // listed in Problems() and Unreadable().
     static Opened Open(const std::filesystem::path& file, Options options);
     static Opened Open(const std::filesystem::path& file) { return Open(file, Options{}); }
 
@@ -42,6 +49,8 @@ class SqlitePrefsStore final : public PrefsStore {
 
     const std::filesystem::path& File() const { return file_; }
     const std::vector<std::string>& Problems() const { return problems_; }
+    std::vector<UnreadableEntry> Unreadable() const override { return unreadable_; }
+    bool ReadOnly() const { return readOnly_; }
     // "ok", or SQLite's list of what is damaged.
     std::string CheckIntegrity() const;
 
@@ -50,12 +59,15 @@ class SqlitePrefsStore final : public PrefsStore {
     StoreStatus Admit(std::string_view key, const PrefValue& value) override;
 
   private:
-    SqlitePrefsStore(std::filesystem::path file, sqlite3* db) : file_(std::move(file)), db_(db) {}
+    SqlitePrefsStore(std::filesystem::path file, sqlite3* db, bool readOnly)
+        : file_(std::move(file)), db_(db), readOnly_(readOnly) {}
     std::string Load();
 
     std::filesystem::path file_;
-    sqlite3* db_;
+    sqlite3* db_;  // null for a read-only store whose file does not exist
+    bool readOnly_;
     std::vector<std::string> problems_;
+    std::vector<UnreadableEntry> unreadable_;
 };
 
 }  // namespace orbrail

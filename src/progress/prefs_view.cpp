@@ -1,5 +1,6 @@
 #include "progress/prefs_view.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/prefs_store.h"
@@ -97,11 +98,26 @@ Type CatalogueType(WriteType type) {
     return Type::String;
 }
 
+// An entry the store could not read at all, in the form of its catalogue entry when the game
+// knows the key.
+Shown UnreadableStored(const PrefsStore::UnreadableEntry& entry) {
+    std::string form = "stored";
+    if (const auto* known = PrefCatalogue::Find(entry.key)) {
+        form = PrefCatalogue::FormName(known->form);
+        if (known->form == Form::Ciphered) form = form + " " + PrefCatalogue::TypeName(known->type);
+    }
+    return Unreadable(entry.key, std::move(form), entry.reason);
+}
+
 }  // namespace
 
 std::optional<Shown> Show(std::string_view key) {
     const auto stored = CPlayerPrefs::Current().Store().Get(key);
-    if (!stored) return std::nullopt;
+    if (!stored) {
+        for (const auto& entry : CPlayerPrefs::Current().Store().Unreadable())
+            if (entry.key == key) return UnreadableStored(entry);
+        return std::nullopt;
+    }
     if (const auto* entry = PrefCatalogue::Find(key))
         return ShowKnown(std::string(key), *entry, *stored);
     if (std::holds_alternative<std::string>(*stored)) {
@@ -119,6 +135,10 @@ std::vector<Shown> List() {
     for (const std::string& key : CPlayerPrefs::Current().Store().Keys()) {
         if (auto entry = Show(key)) shown.push_back(std::move(*entry));
     }
+    for (const auto& entry : CPlayerPrefs::Current().Store().Unreadable())
+        shown.push_back(UnreadableStored(entry));
+    std::sort(shown.begin(), shown.end(),
+              [](const Shown& a, const Shown& b) { return a.key < b.key; });
     return shown;
 }
 

@@ -1,5 +1,9 @@
 #include "progress/save_folder.h"
 
+#include <ctime>
+#include <utility>
+#include <vector>
+
 #include "platform/settings.h"
 #include "platform/sqlite_prefs_store.h"
 #include "progress/c_player_prefs.h"
@@ -7,18 +11,69 @@
 
 namespace orbrail {
 
-SaveFolder SaveFolder::Open(const std::filesystem::path& dataDir) {
+SaveFolder SaveFolder::Open(const std::filesystem::path& dataDir, bool readOnly) {
     auto settings = Settings::Load(dataDir / Settings::kFileName);
     if (!settings.error.empty()) return {nullptr, std::move(settings.error)};
     std::string error;
     const PrefsSecrets secrets = PrefsSecrets::FromSettings(settings.settings, error);
     if (!error.empty()) return {nullptr, std::move(error)};
-    auto opened = SqlitePrefsStore::Open(dataDir / SqlitePrefsStore::kFileName);
+    SqlitePrefsStore::Options options;
+    options.readOnly = readOnly;
+    auto opened = SqlitePrefsStore::Open(dataDir / SqlitePrefsStore::kFileName, options);
+    if (opened.damaged) {
+        return {nullptr,
+                opened.error + "; `orbrail prefs move-aside` moves it away to start a new one",
+                true};
+    }
     if (!opened.store) return {nullptr, std::move(opened.error)};
     std::shared_ptr<SqlitePrefsStore> store = std::move(opened.store);
     CPlayerPrefs::Current().SetSecrets(secrets);
     CPlayerPrefs::Current().SetStore(store);
     return {std::move(store), {}};
+}
+
+std::optional<std::filesystem::path> SaveFolder::MoveAside(const std::filesystem::path& dataDir,
+                                                           std::string& error) {
+    namespace fs = std::filesystem;
+    const fs::path file = dataDir / SqlitePrefsStore::kFileName;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(file, ec))) {
+        error = file.string() + ": there is no saved game to move";
+        return std::nullopt;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    fs::path aside = file;
+    aside += std::string(".aside-") + stamp;
+    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) {
+        aside = file;
+        aside += std::string(".aside-") + stamp + "-" + std::to_string(n);
+    }
+    // The log files first, so that no log is ever left beside a new store; on a failure
+    // the ones moved go back, and the saved game stays whole where it was.
+    std::vector<std::pair<fs::path, fs::path>> moved;
+    const auto undo = [&moved] {
+        std::error_code ignored;
+        for (const auto& [from, to] : moved)
+            fs::rename(to, from, ignored);
+    };
+    for (const char* suffix : {"-wal", "-shm", ""}) {
+        fs::path from = file, to = aside;
+        from += suffix;
+        to += suffix;
+        if (*suffix != '\0' && !fs::exists(fs::symlink_status(from, ec))) continue;
+        fs::rename(from, to, ec);
+        if (ec) {
+            error = from.string() + ": cannot be moved: " + ec.message();
+            undo();
+            return std::nullopt;
+        }
+        moved.emplace_back(from, to);
+    }
+    return aside;
 }
 
 }  // namespace orbrail

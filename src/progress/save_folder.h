@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace orbrail {
@@ -13,12 +14,22 @@ class SqlitePrefsStore;
 // error nothing is installed and nothing on disk is changed; `error` names the file and the
 // field. A caller that goes on anyway should keep CPlayerPrefs on an in-memory store, so that
 // a save that could not be read is never overwritten.
+// A store file that fails SQLite's quick integrity check is not opened (`damaged`): nothing
+// is written into it, and MoveAside() can put it out of the way.
 struct SaveFolder {
     std::shared_ptr<SqlitePrefsStore> store;
     std::string error;
+    bool damaged = false;
     explicit operator bool() const { return store != nullptr; }
 
-    static SaveFolder Open(const std::filesystem::path& dataDir);
+    // `readOnly`: for commands that only read; nothing on disk is created or changed.
+    static SaveFolder Open(const std::filesystem::path& dataDir, bool readOnly = false);
+
+    // Renames the folder's store file (with its write-ahead log and shared-memory files) to
+    // "prefs.db.aside-<UTC time>", so that the next run starts a new saved game and the old
+    // one stays for the player. Returns the new name, or nothing with `error` set.
+    static std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& dataDir,
+                                                          std::string& error);
 };
 
 }  // namespace orbrail

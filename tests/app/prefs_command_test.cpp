@@ -1,6 +1,7 @@
 #include "app/prefs_command.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +142,68 @@ TEST_F(PrefsCommandTest, ShowsDamagedEntriesAndBadFoldersWithoutChangingThem) {
     fs::remove(dir / "settings.json");
     auto opened = SqlitePrefsStore::Open(dir / SqlitePrefsStore::kFileName);
     EXPECT_EQ(opened.store->GetString("coins"), "not-a-cipher");
+}
+
+TEST_F(PrefsCommandTest, ReadingChangesNothingAndUnreadableRowsAreListed) {
+    EXPECT_EQ(Prefs({"list", "", "", ""}), 0);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_FALSE(fs::exists(dir)) << "a reading command created the data folder";
+
+    {
+        auto opened = SqlitePrefsStore::Open(dir / SqlitePrefsStore::kFileName);
+        opened.store->SetString("name", "x");
+        ASSERT_TRUE(opened.store->Save());
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / SqlitePrefsStore::kFileName).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO entries VALUES ('coins', 2, x'00')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_EQ(Prefs({"list", "", "", ""}), 0);
+    EXPECT_EQ(out.str(),
+              "coins\tciphered int\tunreadable: a blob stored, not a text\n"
+              "name\tplain string\tx\n");
+    EXPECT_EQ(Prefs({"get", "coins", "", ""}), 1);
+    EXPECT_NE(err.str().find("unreadable: a blob"), std::string::npos) << err.str();
+}
+
+TEST_F(PrefsCommandTest, ADamagedStoreIsLeftAndCanBeMovedAside) {
+    const fs::path file = dir / SqlitePrefsStore::kFileName;
+    {
+        auto opened = SqlitePrefsStore::Open(file);
+        for (int i = 0; i < 300; ++i)
+            opened.store->SetString("k" + std::to_string(1000 + i), std::string(100, 'v'));
+        ASSERT_TRUE(opened.store->Save());
+    }
+    {
+        std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+        bytes.seekp(2 * 4096 + 12);
+        bytes << std::string(28, '\xff');
+    }
+    const auto size = fs::file_size(file);
+    EXPECT_EQ(Prefs({"set", "coins", "3", ""}), 1);
+    EXPECT_NE(err.str().find("damaged"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("move-aside"), std::string::npos) << err.str();
+    EXPECT_EQ(Prefs({"list", "", "", ""}), 1);
+    EXPECT_EQ(fs::file_size(file), size);
+
+    ASSERT_EQ(Prefs({"move-aside", "", "", ""}), 0) << err.str();
+    EXPECT_FALSE(fs::exists(file));
+    // The store file, and its log files beside it under the same new name.
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.rfind("prefs.db.aside-", 0), 0u) << name;
+        if (name.find("-wal") == std::string::npos && name.find("-shm") == std::string::npos)
+            aside.push_back(entry.path());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(fs::file_size(aside[0]), size);
+    EXPECT_NE(out.str().find(aside[0].string()), std::string::npos) << out.str();
+    EXPECT_EQ(Prefs({"set", "coins", "3", ""}), 0) << err.str();
+    EXPECT_EQ(Prefs({"move-aside", "", "", ""}), 0);
+    EXPECT_EQ(Prefs({"move-aside", "", "", ""}), 1) << "nothing left to move";
 }
 
 TEST_F(PrefsCommandTest, DevClearsThenSetsRubiesAndUnlockedLevel) {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 
 #include "platform/log.h"
 #include "platform/sqlite_prefs_store.h"
@@ -185,6 +187,100 @@ TEST(SqlitePrefsStoreTest, DamagedFilesAndRowsAreReportedNotLoaded) {
     EXPECT_NE(problem.find(file.string()), std::string::npos);
     EXPECT_NE(problem.find("\"edited\""), std::string::npos);
     EXPECT_TRUE(log.Contains(problem));
+}
+
+// A store of 300 entries (several pages) whose third page has its cell pointers overwritten:
+// SQLite still opens it, and its quick check finds the damage.
+fs::path WriteDamagedStore(const fs::path& dir) {
+    const fs::path file = dir / SqlitePrefsStore::kFileName;
+    {
+        auto opened = SqlitePrefsStore::Open(file);
+        for (int i = 0; i < 300; ++i)
+            opened.store->SetString("k" + std::to_string(1000 + i), std::string(100, 'v'));
+        EXPECT_TRUE(opened.store->Save());
+    }  // the last connection's close moves the log into the file
+    std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+    bytes.seekp(2 * 4096 + 12);
+    bytes << std::string(28, '\xff');
+    return file;
+}
+
+std::string Contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(SqlitePrefsStoreTest, AStoreFailingTheQuickCheckIsNotUsed) {
+    TempDir dir;
+    const fs::path file = WriteDamagedStore(dir.path());
+    const std::string before = Contents(file);
+    for (const bool readOnly : {false, true}) {
+        SqlitePrefsStore::Options options;
+        options.readOnly = readOnly;
+        const auto opened = SqlitePrefsStore::Open(file, options);
+        EXPECT_FALSE(opened.store);
+        EXPECT_TRUE(opened.damaged);
+        EXPECT_NE(opened.error.find("damaged"), std::string::npos) << opened.error;
+        EXPECT_NE(opened.error.find("out of range"), std::string::npos) << opened.error;
+    }
+    EXPECT_EQ(Contents(file), before);
+}
+
+// Values of another storage class than their kind are left in the file and listed.
+TEST(SqlitePrefsStoreTest, EntriesOfTheWrongStorageClassAreListedUnreadable) {
+    TempDir dir;
+    const fs::path file = dir.path() / SqlitePrefsStore::kFileName;
+    {
+        auto opened = SqlitePrefsStore::Open(file);
+        opened.store->SetInt("good", 1);
+        ASSERT_TRUE(opened.store->Save());
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO entries VALUES ('blob', 0, x'0102'), ('real', 0, 1.5), "
+                           "('number', 2, 7)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const auto opened = SqlitePrefsStore::Open(file);
+    ASSERT_TRUE(opened.store) << opened.error;
+    EXPECT_EQ(opened.store->Keys(), (std::vector<std::string>{"good"}));
+    const auto unreadable = opened.store->Unreadable();
+    ASSERT_EQ(unreadable.size(), 3u);
+    std::map<std::string, std::string> reasons;
+    for (const auto& entry : unreadable)
+        reasons[entry.key] = entry.reason;
+    EXPECT_EQ(reasons["blob"], "a blob stored, not a 32-bit integer");
+    EXPECT_EQ(reasons["real"], "a real stored, not a 32-bit integer");
+    EXPECT_EQ(reasons["number"], "an integer stored, not a text");
+}
+
+TEST(SqlitePrefsStoreTest, AReadOnlyStoreReadsAndWritesNothing) {
+    TempDir dir;
+    const fs::path file = dir.path() / "sub" / SqlitePrefsStore::kFileName;
+    SqlitePrefsStore::Options readOnly;
+    readOnly.readOnly = true;
+    {
+        auto absent = SqlitePrefsStore::Open(file, readOnly);
+        ASSERT_TRUE(absent.store) << absent.error;
+        EXPECT_EQ(absent.store->Size(), 0u);
+        absent.store->SetInt("coins", 3);
+        EXPECT_FALSE(absent.store->Save());
+    }
+    EXPECT_FALSE(fs::exists(file.parent_path()));
+    {
+        auto opened = SqlitePrefsStore::Open(file);
+        opened.store->SetInt("coins", 5);
+        ASSERT_TRUE(opened.store->Save());
+    }
+    auto reader = SqlitePrefsStore::Open(file, readOnly);
+    ASSERT_TRUE(reader.store) << reader.error;
+    EXPECT_TRUE(reader.store->ReadOnly());
+    EXPECT_EQ(reader.store->GetInt("coins"), 5);
+    reader.store->SetInt("coins", 6);
+    EXPECT_FALSE(reader.store->Save());
+    EXPECT_EQ(SqlitePrefsStore::Open(file).store->GetInt("coins"), 5);
 }
 
 }  // namespace
