@@ -9,10 +9,11 @@
 
 namespace orbrail {
 
-bool OpenSavedGame(const std::filesystem::path& dataDir, std::ostream& err) {
+bool OpenSavedGame(const std::filesystem::path& dataDir, std::ostream& err, std::string* why) {
     CPlayerPrefs::Current().useRijndael(true);
     const SaveFolder folder = SaveFolder::Open(dataDir);
     if (folder) return true;
+    if (why != nullptr) *why = folder.error;
     err << "orbrail: " << folder.error << "\n"
         << "orbrail: playing without saving; the save is left as it is\n";
     CPlayerPrefs::Current().SetStore(std::make_shared<MemoryPrefsStore>());

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <string>
 
 namespace orbrail {
 
@@ -9,7 +10,11 @@ namespace orbrail {
 // save cannot be opened (a damaged settings file, a store that does not open) the error is
 // written to `err` and the run goes on with an empty store in memory, so that a save that
 // could not be read is never overwritten. Returns whether the real save is in use.
-bool OpenSavedGame(const std::filesystem::path& dataDir, std::ostream& err);
+bool OpenSavedGame(const std::filesystem::path& dataDir, std::ostream& err,
+                   std::string* why = nullptr);
+
+// The log file of the window's runs in the data folder.
+inline constexpr const char* LOG_FILE = "orbrail.log";
 
 // Commits what the run has changed (the store commits each change already; this is the
 // flush of the app pause, the level end and the quit).

@@ -15,6 +15,7 @@
 
 #include "app/hover_aim.h"
 #include "app/online_session.h"
+#include "app/save_notice.h"
 #include "app/saved_game.h"
 #include "app/window_autoplay.h"
 #include "engine/engine.h"
@@ -28,6 +29,8 @@
 #include "backend/sdl/sdl_window.h"
 #include "engine/time.h"
 #include "platform/settings.h"
+#include "platform/exit_hooks.h"
+#include "platform/log.h"
 #include "progress/c_player_prefs.h"
 #include "ui/c_utils_scene.h"
 #include "ui/screen_fader.h"
@@ -137,11 +140,24 @@ double Percentile(std::vector<double> v, double q) {
 int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& err) {
     HoverAim::mouseInside = false;
     CPlayerPrefs prefs;  // the run's: the saved game's once opened
-    if (options.dataDir) OpenSavedGame(*options.dataDir, err);
-    // Whatever way the run ends, what it changed is committed.
+    // The log goes to standard error and to the data folder's log file.
+    std::optional<Debug::FileLog> log;
+    if (options.dataDir) log.emplace((*options.dataDir / LOG_FILE).string());
+    bool saving = true;
+    if (options.dataDir) {
+        std::string why;
+        saving = OpenSavedGame(*options.dataDir, err, &why);
+        if (!saving) Debug::Log("playing without saving: " + why);
+    }
+    // Whatever way the run ends, what it changed is committed: at the end of this function,
+    // on a hang-up (the loop ends), and when a library calls exit() (Xlib does when the
+    // display goes away). A save that fails is logged.
+    ExitHooks::CatchHangup();
     struct Closer {
         ~Closer() { CloseSavedGame(); }
     } closer;
+    ExitHooks::FlushAtExit flushAtExit([&prefs] { prefs.Save(); });
+    SaveNotice saveNotice(saving);
     sdl::WindowOptions windowOptions = ChooseRenderer(options, err);
     windowOptions.width = options.width;
     windowOptions.height = options.height;
@@ -278,7 +294,8 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
                 drawing->Invalidate();
             }
         }
-        if (!open || quitRequested) break;
+        if (!open || quitRequested || ExitHooks::HangupRequested()) break;
+        saveNotice.Update();
         // While the window is paused (no focus, minimised) the game clock stands still and
         // the bot waits with it, as a player cannot press meanwhile.
         if (bot && !window->paused()) bot->BeforeFrame(player);

@@ -1,6 +1,8 @@
 #include "platform/log.h"
 
 #include <algorithm>
+#include <ctime>
+#include <filesystem>
 #include <utility>
 
 namespace orbrail::Debug {
@@ -16,6 +18,34 @@ void Log(std::string_view line) {
 }
 
 Sink SetSink(Sink sink) { return std::exchange(CurrentSink(), std::move(sink)); }
+
+FileLog::FileLog(const std::string& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path path(file);
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    constexpr std::uintmax_t MAX_BYTES = 1u << 20;
+    if (const auto size = fs::file_size(path, ec); !ec && size > MAX_BYTES) {
+        fs::rename(path, fs::path(file + ".1"), ec);
+    }
+    file_ = std::fopen(file.c_str(), "ae");
+    previous_ = SetSink([this](std::string_view line) {
+        std::fprintf(stderr, "orbrail: %.*s\n", static_cast<int>(line.size()), line.data());
+        if (file_ == nullptr) return;
+        const std::time_t now = std::time(nullptr);
+        std::tm utc{};
+        gmtime_r(&now, &utc);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+        std::fprintf(file_, "%s %.*s\n", stamp, static_cast<int>(line.size()), line.data());
+        std::fflush(file_);
+    });
+}
+
+FileLog::~FileLog() {
+    SetSink(std::move(previous_));
+    if (file_ != nullptr) std::fclose(file_);
+}
 
 Capture::Capture() {
     previous_ = SetSink([this](std::string_view line) { lines_.emplace_back(line); });

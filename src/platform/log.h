@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,22 @@ void Log(std::string_view line);
 
 // Replaces the sink and returns the previous one.
 Sink SetSink(Sink sink);
+
+// While it lives, every line goes to standard error (as "orbrail: line") and is appended with
+// its UTC time to `file` (created with its folder when missing; a file past 1 MiB is moved to
+// `file`.1 first). Restores the sink it replaced. A log file that cannot be written leaves
+// standard error alone.
+class FileLog {
+public:
+    explicit FileLog(const std::string& file);
+    ~FileLog();
+    FileLog(const FileLog&) = delete;
+    FileLog& operator=(const FileLog&) = delete;
+
+private:
+    std::FILE* file_ = nullptr;
+    Sink previous_;
+};
 
 // Collects every line logged while it lives, then restores the sink it replaced.
 class Capture {

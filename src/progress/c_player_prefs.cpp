@@ -166,13 +166,34 @@ void CPlayerPrefs::DeleteAll() {
     Store().DeleteAll();
 }
 
+namespace {
+struct PrefsSaveRecord {
+    int failures = 0;
+    std::string lastError;
+};
+PrefsSaveRecord& PrefsSaves() {
+    static PrefsSaveRecord record;
+    return record;
+}
+}  // namespace
+
 bool CPlayerPrefs::Save() {
     const StoreStatus status = Store().Save();
     if (!status) {
         Debug::Log("CPlayerPrefs: save failed (" + status.error +
                    "); the changes stay pending and the saved game is unchanged");
+        ++PrefsSaves().failures;
+        PrefsSaves().lastError = status.error;
     }
     return status.ok;
+}
+
+int CPlayerPrefs::SaveFailures() {
+    return PrefsSaves().failures;
+}
+
+const std::string& CPlayerPrefs::LastSaveError() {
+    return PrefsSaves().lastError;
 }
 
 bool CPlayerPrefs::SetInt(std::string_view key, int val) {

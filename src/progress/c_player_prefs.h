@@ -58,6 +58,10 @@ class CPlayerPrefs {
     void DeleteAll();
     // Commits every change to disk; false (and logged) when the store refuses.
     bool Save();
+    // Saves refused so far in the process, by any preferences, and the last one's reason (for
+    // the player's notice).
+    static int SaveFailures();
+    static const std::string& LastSaveError();
 
     bool SetInt(std::string_view key, int val);
     int GetInt(std::string_view key, int defaultValue = 0);
