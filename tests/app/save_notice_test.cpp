@@ -15,8 +15,6 @@ namespace {
 
 class SaveNoticeTest : public EngineTest {
   protected:
-    void SetUp() override { CPlayerPrefs::SetStore(store); }
-    void TearDown() override { CPlayerPrefs::SetStore(nullptr); }
     // The line on the screen, empty when none shows.
     static std::string Shown(const SaveNotice& notice) {
         const Node* n = notice.Label();
@@ -24,18 +22,19 @@ class SaveNoticeTest : public EngineTest {
         return text != nullptr && text->visible ? text->text : std::string();
     }
     std::shared_ptr<MemoryPrefsStore> store = std::make_shared<MemoryPrefsStore>();
+    CPlayerPrefs prefs{store};
 };
 
 TEST_F(SaveNoticeTest, ARefusedSaveIsShownAndTheNextSavePointRetriesIt) {
     SaveNotice notice(true);
-    CPlayerPrefs::SetInt("k", 1);
-    ASSERT_TRUE(CPlayerPrefs::Save());
+    prefs.SetInt("k", 1);
+    ASSERT_TRUE(prefs.Save());
     notice.Update();
     EXPECT_EQ(Shown(notice), "");
 
     store->FailNextSave("database is locked");
-    CPlayerPrefs::SetInt("k", 2);
-    EXPECT_FALSE(CPlayerPrefs::Save());
+    prefs.SetInt("k", 2);
+    EXPECT_FALSE(prefs.Save());
     EXPECT_EQ(CPlayerPrefs::LastSaveError(), "database is locked");
     notice.Update();
     EXPECT_EQ(Shown(notice), SaveNotice::SAVE_FAILED);
@@ -43,9 +42,9 @@ TEST_F(SaveNoticeTest, ARefusedSaveIsShownAndTheNextSavePointRetriesIt) {
         notice.Update();
     EXPECT_EQ(Shown(notice), "");
 
-    ASSERT_TRUE(CPlayerPrefs::Save());
+    ASSERT_TRUE(prefs.Save());
     EXPECT_FALSE(store->HasPendingChanges());
-    EXPECT_EQ(CPlayerPrefs::GetInt("k"), 2);
+    EXPECT_EQ(prefs.GetInt("k"), 2);
 }
 
 TEST_F(SaveNoticeTest, PlayingWithoutSavingIsSaidAtTheStart) {
