@@ -218,7 +218,10 @@ Sphere* SphereController::Spawn(bool isLeader, std::optional<Sphere::Type> type)
     Sphere* m = type ? Spawn(*type) : SpawnRandom();
     m->node()->SetParent(node());
     m->Init(this);
-    if (!isLeader && !spheres.empty()) m->SetLeader(spheres.back().get());
+    // A new marble follows only a marble rolling on the path: a shot still joining at the
+    // entrance is already off it, and leading the wave from there froze or misled the chain.
+    Sphere* last = spheres.empty() ? nullptr : spheres.back().get();
+    if (!isLeader && last != nullptr && last->status == Sphere::Status::Moving) m->SetLeader(last);
     Watch(*m);
     m->Move();
     spheres.emplace_back(m);
@@ -497,10 +500,22 @@ void SphereController::ArrangeSpheres(bool isExploding) {
 }
 
 void SphereController::Stop(Sphere& s) {
+    bool rolledBack = false;
     for (Sphere* x = &s; x != nullptr; x = x->leader()) {
         x->SetSpeedAtOnce(0.0f);
         x->tweeningTo.reset();
-        if (x->isHeader()) x->EndReplacingPusher();
+        if (x->isHeader()) {
+            x->EndReplacingPusher();
+            rolledBack = x->direction() == -1 && !x->isBackwarding;
+        }
+    }
+    // A segment stopped while it rolled back to close a gap (a later group check found the
+    // gap no longer matching) has ended its roll-back: it faces the hole again, and the
+    // roll-back's play state ends now rather than when the slow part behind arrives.
+    if (rolledBack && reversal_ == Reversal::Rolling) {
+        for (Sphere* x = &s; x != nullptr; x = x->leader())
+            x->SetDirection(1);
+        EndReversal();
     }
 }
 
