@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include <glm/geometric.hpp>
 
@@ -35,6 +36,19 @@ float JoinAngleDegrees(glm::vec3 a, glm::vec3 b) {
 float JoinSquaredDistance(glm::vec3 a, glm::vec3 b) {
     const glm::vec3 d = a - b;
     return glm::dot(d, d);
+}
+
+// The gap between a joining marble's neighbours cannot open: the part behind runs as fast
+// as the pushed part ahead or faster (a wave boosted to replace its pusher), or the slide has
+// gone on far longer than any opening takes. The slide then ends where it is, instead of
+// leaving the marble joining while the rear part drives through the front one.
+bool GapCannotOpen(Sphere& follower, Sphere& leader, float elapsed) {
+    constexpr float MAX_SLIDE_SECONDS = 1.0f;
+    if (elapsed <= Sphere::JOIN_TIME) return false;
+    if (elapsed > MAX_SLIDE_SECONDS) return true;
+    const Sphere* front = Sphere::GetHead(&leader);
+    const Sphere* rear = Sphere::GetHead(&follower);
+    return front->direction() == 1 && rear->direction() == 1 && front->speed <= rear->speed;
 }
 
 }  // namespace
@@ -135,7 +149,8 @@ void ShotJoin::Slide(Sphere& shot) {
     const float elapsed = Time::time() - shot.beginJointTime;
     const bool done = (f == nullptr && elapsed > Sphere::JOIN_TIME) ||
                       (l == nullptr && elapsed > Sphere::JOIN_TIME) ||
-                      (f != nullptr && l != nullptr && Sphere::GetDistance(*f, *l) > kJoinGapOpen);
+                      (f != nullptr && l != nullptr &&
+                       (Sphere::GetDistance(*f, *l) > kJoinGapOpen || GapCannotOpen(*f, *l, elapsed)));
     if (done) EndSlide(shot, *target);
 }
 
@@ -147,6 +162,12 @@ void ShotJoin::EndSlide(Sphere& shot, glm::vec3 target) {
         // The new head of the rear part, with its speed and ramp.
         shot.SetPosition(target);
         if (f != nullptr) {
+            // What belongs to the head goes with the head: a pusher replacement's boost (and
+            // its pending end) and a push under way, so they end on the marble that carries
+            // them.
+            shot.replacingPusher = std::exchange(f->replacingPusher, false);
+            shot.pendingEndReplacingPusher = std::exchange(f->pendingEndReplacingPusher, false);
+            shot.pushing = std::exchange(f->pushing, false);
             shot.tweeningTo = f->tweeningTo;
             shot.SetSpeed(f->speed);
         }
@@ -154,6 +175,14 @@ void ShotJoin::EndSlide(Sphere& shot, glm::vec3 target) {
         // The front part drops its push and takes the rear part's speed (0 without one).
         float v = l->speed - Sphere::PUSH_SPEED + (f != nullptr ? f->speed : 0.0f) -
                   shot.speedBeforePushing;
+        // A rear part boosted to replace its pusher has reached the part ahead: the
+        // replacement ends here, and its boost is not handed to the joined segment.
+        if (f != nullptr && (f->replacingPusher || f->pendingEndReplacingPusher)) {
+            f->replacingPusher = false;
+            f->pendingEndReplacingPusher = false;
+            GameState::EndReplacingPusher();
+            v -= Sphere::REPLACE_SPEED;
+        }
         for (Sphere* x = Sphere::GetHead(&shot); x != nullptr; x = x->follower()) {
             if (f != nullptr) x->tweeningTo = f->tweeningTo;
             x->SetDirection(1);
@@ -161,7 +190,11 @@ void ShotJoin::EndSlide(Sphere& shot, glm::vec3 target) {
                 if (x->pendingEndReplacingPusher) {
                     x->pendingEndReplacingPusher = false;
                     GameState::EndReplacingPusher();
-                    v -= Sphere::REPLACE_SPEED;
+                    // When the head was already boosted as the push began, the speed saved
+                    // before the push held the boost and v has lost it already: taking it
+                    // off again would send the segment backwards. A chain that goes on
+                    // towards the hole never runs below standing still.
+                    v = std::max(v - Sphere::REPLACE_SPEED, 0.0f);
                 }
                 x->pushing = false;
                 x->SetSpeed(v);

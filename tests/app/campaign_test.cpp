@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -51,6 +52,26 @@ TEST(Campaign, ShortCampaignReportsEveryLevel) {
     EXPECT_NE(table.find("    1    0/1     0%"), std::string::npos) << table;
     EXPECT_NE(table.find("(1 out of time)"), std::string::npos) << table;
     EXPECT_NE(table.find("1 plays (1 seeds)"), std::string::npos) << table;
+}
+
+// Bot plays that once showed a fault a player feels, watched to their end: a new marble
+// linked to a shot still joining at the entrance (34/4), a shot landing in front of a wave
+// head boosted to replace its pusher (37/5, 15/10, 25/11) or between a pushed part and a
+// boosted rear part (8/16, 23/4), the boost taken off twice (32/6, 27/15, 35/9), and a
+// roll-back stopped by a later group check (27/1).
+TEST(Campaign, PlaysThatShowedFaultsShowNone) {
+    CampaignOptions options;
+    options.binary = ORBRAIL_BINARY;
+    options.check = true;
+    options.maxFrames = 60 * 60 * 5;
+    const std::pair<int, std::uint64_t> plays[] = {{34, 4},  {37, 5}, {15, 10}, {25, 11},
+                                                    {8, 16},  {23, 4}, {32, 6},  {27, 15},
+                                                    {35, 9},  {27, 1}};
+    for (const auto& [level, seed] : plays) {
+        const CampaignPlay play = PlayOnce(options, level, seed);
+        EXPECT_NE(play.result, "error") << level << "/" << seed << ": " << play.error;
+        EXPECT_TRUE(play.faults.empty()) << level << "/" << seed << ": " << play.faults.front();
+    }
 }
 
 TEST(Campaign, LevelRangesAndTable) {
