@@ -35,7 +35,7 @@ BLOCK = re.compile(r"// BEGIN TUNING\n.*?// END TUNING\n", re.S)
 
 
 def wanted(level):
-    return 0.97 - (0.97 - 0.35) * (level - 1) / (LEVELS - 1)
+    return 0.99 - (0.99 - 0.33) * (level - 1) / (LEVELS - 1)
 
 
 def read_table():
@@ -100,7 +100,7 @@ def main():
                 step = args.step if round_ < args.rounds // 2 else args.step / 2
                 # The last round only measures the scores of the loads it played.
                 if not last:
-                    table[i][0] = min(6.0, max(0.15, table[i][0] * math.exp(step * gap)))
+                    table[i][0] = min(16.0, max(0.15, table[i][0] * math.exp(step * gap)))
                 if last and r["wins"] > 0:
                     table[i][1] = int(round(r["meanWinScore"] * 1.15 / 500.0) * 500)
             print("round %d: rms gap %.3f, wins %s" % (round_ + 1, math.sqrt(error / LEVELS),
