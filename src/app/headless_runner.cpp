@@ -1,5 +1,7 @@
 #include "app/headless_runner.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -27,6 +29,7 @@
 #include "level/score_number.h"
 #include "platform/analytics.h"
 #include "platform/prefs_store.h"
+#include "platform/wall_clock.h"
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/time.h"
@@ -72,6 +75,24 @@ struct RunServices {
     }
     RunServices(const RunServices&) = delete;
     RunServices& operator=(const RunServices&) = delete;
+};
+
+// The wall clock of one run: set by --clock, moved by the script; as it was before the run
+// once the run ends.
+struct RunClock {
+    std::optional<double> before;
+    explicit RunClock(std::optional<double> start) {
+        if (WallClock::IsSet()) before = WallClock::Now();
+        if (start) WallClock::Set(*start);
+    }
+    ~RunClock() {
+        if (before)
+            WallClock::Set(*before);
+        else
+            WallClock::UseSystem();
+    }
+    RunClock(const RunClock&) = delete;
+    RunClock& operator=(const RunClock&) = delete;
 };
 
 // The saved game of the data folder for a whole-app run, committed and closed at the end
@@ -150,6 +171,7 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
     }
     const int every = std::max(1, options.dumpEvery);
 
+    RunClock clock(options.clock);
     RunServices services(options.dataDir);
     std::optional<SavedGameSession> saved;
     if (wholeApp && options.dataDir) saved.emplace(*options.dataDir, err);
@@ -279,6 +301,18 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
     return 0;
 }
 
+std::optional<double> ParseClock(std::string_view text) {
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    // Years 1970 to about 3000: the date texts of the clock keep four-digit years.
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value) ||
+        value < 0.0 || value > 3.2e10) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 Command AddHeadlessLevelOptions(CLI::App& app, const GlobalOptions& options) {
     auto level = std::make_shared<HeadlessRunOptions>();
     auto levelNumber = std::make_shared<int>(0);
@@ -300,6 +334,11 @@ Command AddHeadlessLevelOptions(CLI::App& app, const GlobalOptions& options) {
         "--script", *script, "Play timed input events from FILE (JSON lines, see README)");
     CLI::Option* recordOption = app.add_option(
         "--record", *record, "Headless level: write the input events played to FILE");
+    auto clockText = std::make_shared<std::string>();
+    CLI::Option* clockOption = app.add_option(
+        "--clock", *clockText,
+        "Headless: the wall clock starts at EPOCH_SECONDS (local time) and moves only by the "
+        "script's advanceClock");
     app.add_flag("--until-end", level->untilEnd, "Headless level: stop when it is won or lost");
     app.add_flag("--autoplay", level->autoplay, "Headless level: the bot plays the level");
     app.add_flag("--check", level->check,
@@ -308,13 +347,21 @@ Command AddHeadlessLevelOptions(CLI::App& app, const GlobalOptions& options) {
     Command command;
     command.app = &app;
     command.run = [&options, level, levelNumber, levelFile, dump, script, record, levelOption,
-                   fileOption, dumpOption, scriptOption, recordOption]() {
+                   fileOption, dumpOption, scriptOption, recordOption, clockText, clockOption]() {
         if (!options.headless) return RunGame(options);
         if (levelOption->count() > 0) level->level = *levelNumber;
         if (fileOption->count() > 0) level->levelFile = *levelFile;
         if (dumpOption->count() > 0) level->dump = *dump;
         if (scriptOption->count() > 0) level->script = *script;
         if (recordOption->count() > 0) level->record = *record;
+        if (clockOption->count() > 0) {
+            level->clock = ParseClock(*clockText);
+            if (!level->clock) {
+                std::cerr << "orbrail: --clock must be a number of seconds since 1970 from 0 to "
+                             "3.2e10, found \"" << *clockText << "\"\n";
+                return 2;
+            }
+        }
         if (!options.dataDir.empty()) level->dataDir = options.dataDir;
         level->seed = options.seed;
         level->frames = options.frames.value_or(GlobalOptions::DEFAULT_HEADLESS_FRAMES);

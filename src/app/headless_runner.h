@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/cli.h"
 
@@ -27,6 +28,9 @@ struct HeadlessRunOptions {
     bool check = false;
     // Where the analytics stand-in appends its events (analytics.jsonl); none: in memory.
     std::optional<std::filesystem::path> dataDir;
+    // --clock SECONDS: the wall clock (local date and time as seconds since 1970) starts
+    // there and stands still but for the script's advanceClock; none: the machine's clock.
+    std::optional<double> clock;
 };
 
 // Plays the level and writes one snapshot line per dumped frame (see snapshot.h), then the
@@ -40,6 +44,9 @@ struct HeadlessRunOptions {
 // the script. A level or script that cannot be read is reported on `err` (file and member)
 // with exit code 2; a dump or record file that cannot be written, with exit code 1.
 int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::ostream& err);
+
+// The --clock value: seconds since 1970, 0 to 3.2e10; none for any other text.
+std::optional<double> ParseClock(std::string_view text);
 
 // FNV-1a, 64 bits, as 16 lower-case hex digits.
 std::string StateHash(const std::string& text);

@@ -25,17 +25,16 @@ constexpr KindEntry kKinds[] = {
     {"press", ScriptEvent::Kind::Press},         {"release", ScriptEvent::Kind::Release},
     {"tapCannon", ScriptEvent::Kind::TapCannon}, {"key", ScriptEvent::Kind::Key},
     {"setCannon", ScriptEvent::Kind::SetCannon}, {"spawnItem", ScriptEvent::Kind::SpawnItem},
-    {"tap", ScriptEvent::Kind::Tap}};
+    {"tap", ScriptEvent::Kind::Tap},             {"advanceClock", ScriptEvent::Kind::AdvanceClock}};
 
+// World points: far outside the screen is as good as the edge, and stays finite in any
+// computation of the input service.
 double Number(const json& e, const char* member, const std::string& file,
-              const std::string& where) {
+              const std::string& where, double limit = 1000.0, const char* range = "-1000 to 1000") {
     if (!e.contains(member)) throw ScriptError(file, where + "." + member, "is missing");
     const json& v = e[member];
-    // World points: far outside the screen is as good as the edge, and stays finite in any
-    // computation of the input service.
-    constexpr double LIMIT = 1000.0;
-    if (!v.is_number() || !(std::abs(v.get<double>()) <= LIMIT))
-        throw ScriptError(file, where + "." + member, "must be a number from -1000 to 1000");
+    if (!v.is_number() || !(std::abs(v.get<double>()) <= limit))
+        throw ScriptError(file, where + "." + member, std::string("must be a number from ") + range);
     return v.get<double>();
 }
 
@@ -75,7 +74,7 @@ ScriptEvent ReadEvent(const json& e, const std::string& file, const std::string&
         throw ScriptError(file, where + ".do",
                           "\"" + op +
                               "\" is not one of press, release, tapCannon, key, setCannon, "
-                              "spawnItem, tap");
+                              "spawnItem, tap, advanceClock");
     }
     ev.kind = it->kind;
     switch (ev.kind) {
@@ -106,6 +105,10 @@ ScriptEvent ReadEvent(const json& e, const std::string& file, const std::string&
         case ScriptEvent::Kind::Tap:
             ev.control = Text(e, "control", file, where);
             if (ev.control.empty()) throw ScriptError(file, where + ".control", "is empty");
+            break;
+        case ScriptEvent::Kind::AdvanceClock:
+            // A century either way: the clock's date texts keep four-digit years.
+            ev.seconds = Number(e, "seconds", file, where, 3.2e9, "-3.2e9 to 3.2e9");
             break;
         case ScriptEvent::Kind::Release:
         case ScriptEvent::Kind::TapCannon:
@@ -210,6 +213,9 @@ std::string ScriptLine(const ScriptEvent& event) {
             break;
         case ScriptEvent::Kind::Tap:
             line["control"] = event.control;
+            break;
+        case ScriptEvent::Kind::AdvanceClock:
+            line["seconds"] = event.seconds;
             break;
         case ScriptEvent::Kind::Release:
         case ScriptEvent::Kind::TapCannon:

@@ -26,10 +26,15 @@ namespace orbrail {
 //   {"t":4.0,"do":"tap","control":"dialog.yes"}
 //                                            a press at the centre of the visible control of
 //                                            that name, released a frame later
+//   {"t":5.0,"do":"advanceClock","seconds":172800}
+//                                            moves the wall clock (the clock of the daily
+//                                            gifts and cool-downs) by that many seconds,
+//                                            negative for backwards; the game clock is
+//                                            not touched
 // A file may also be one JSON array of such objects. Blank lines and lines starting with
 // '#' are skipped. An event runs at the first frame whose game time reaches t (seconds).
 struct ScriptEvent {
-    enum class Kind { Press, Release, TapCannon, Key, SetCannon, SpawnItem, Tap };
+    enum class Kind { Press, Release, TapCannon, Key, SetCannon, SpawnItem, Tap, AdvanceClock };
     double t = 0.0;
     Kind kind = Kind::Press;
     double x = 0.0, y = 0.0;    // Press, SpawnItem: world point
@@ -37,6 +42,7 @@ struct ScriptEvent {
     std::string current, next;  // SetCannon: marble kinds ("Sphere1".."Sphere5", "Bomb" ...)
     std::string item;           // SpawnItem: item kind ("ItemBomb" ... "ItemCoin")
     std::string control;        // Tap: the control's name ("shop.buy.3" ...)
+    double seconds = 0.0;       // AdvanceClock: wall-clock seconds to move by
 
     // Game-clock ticks of t (the clock's exact unit).
     std::int64_t Tick() const;

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/time.h"
+#include "platform/wall_clock.h"
 
 namespace orbrail {
 
@@ -125,6 +126,9 @@ void ScriptPlayer::Apply(const ScriptEvent& event) {
             break;
         case ScriptEvent::Kind::SpawnItem:
             SpawnItem(event.item, {static_cast<float>(event.x), static_cast<float>(event.y), 0.0f});
+            break;
+        case ScriptEvent::Kind::AdvanceClock:
+            WallClock::Advance(event.seconds);
             break;
         case ScriptEvent::Kind::Tap: {
             const Button* button = FindVisibleButton(event.control);

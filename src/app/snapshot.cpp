@@ -1,3 +1,4 @@
+#include "services/app_init_info.h"
 #include "app/snapshot.h"
 
 #include <cmath>
@@ -289,7 +290,8 @@ nlohmann::ordered_json Snapshot(long long frame) {
                  {"dialogs", DialogStack()},
                  {"overlay", OverlayOn()},
                  {"toast", ToastJson()},
-                 {"opened", Opened()}};
+                 {"opened", Opened()},
+                 {"signDays", AppInitInfo::SignDays}};
 }
 
 }  // namespace orbrail

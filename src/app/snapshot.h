@@ -29,7 +29,8 @@ namespace orbrail {
 //   size in world units), balance (rubies), boosters ([5 counts] by booster id), dialogs
 //   ([{type, showing}] the dialog stack, bottom to top), overlay (the dialogs' dimming is
 //   on), toast (the message on screen, or null), opened (the addresses handed to the browser
-//   since the previous snapshot; headless runs record them instead of opening them).
+//   since the previous snapshot; headless runs record them instead of opening them),
+//   signDays (the days claimed in the daily-gift cycle, 0..10).
 // Ids are the marbles' creation numbers within the run; leader/follower are ids or null.
 // Takes the effects started so far (the next snapshot lists only later ones).
 nlohmann::ordered_json Snapshot(long long frame);

@@ -114,7 +114,12 @@ std::vector<std::string> PictureNames() {
                           "ui/Plain",
                           "ui/Panel",
                           "ui/Button",
-                          "ui/ButtonOff"}) {
+                          "ui/ButtonOff",
+                          "Skin/sign_doday_bg01",
+                          "Skin/sign_doday_bg02",
+                          "Skin/sign_day_bg_default",
+                          "Skin/sign_more_bg_default",
+                          "Skin/sign_check"}) {
         names.emplace_back(n);
     }
     for (int i = 0; i < WHEEL_FRAMES; ++i)

@@ -121,6 +121,32 @@ void DrawButton(Canvas& c, bool on) {
         Hex(0xffffff, on ? 0.3f : 0.15f));
 }
 
+// A day box of the sign-in calendar: a rounded card; `bright` ones are today's gift.
+void DrawDayBox(Canvas& c, bool bright, bool large) {
+    const float w = c.Aspect();
+    const float rim = std::max(0.05f, 3.0f * c.PixelSize());
+    const Color edge = bright ? Hex(0xffe14a) : Hex(0x8fb6ff, 0.8f);
+    const Color top = bright ? (large ? Hex(0xff9a3c) : Hex(0xffc857)) : Hex(0x34406e);
+    const Color bottom = bright ? (large ? Hex(0xc2410c) : Hex(0xd9822b)) : Hex(0x1b223d);
+    c.Fill([=](glm::vec2 p) { return sdf::Box(p, {0, 0}, {w - 0.01f, 0.99f}, 0.22f); }, edge);
+    c.Fill(
+        [=](glm::vec2 p) {
+            return sdf::Box(p, {0, 0}, {w - 0.01f - rim, 0.99f - rim}, 0.22f - rim);
+        },
+        [=](glm::vec2 p) { return Mix(bottom, top, Smoothstep(-1.0f, 1.0f, p.y)); });
+}
+
+// The check mark of a claimed day: a green disc with a white tick.
+void DrawDayCheck(Canvas& c) {
+    c.Fill([](glm::vec2 p) { return sdf::Circle(p, {0, 0}, 0.95f); }, Hex(0x1f9a3c, 0.92f));
+    c.Fill(
+        [](glm::vec2 p) {
+            return sdf::Union(sdf::Segment(p, {-0.5f, 0.02f}, {-0.15f, -0.38f}, 0.13f),
+                              sdf::Segment(p, {-0.15f, -0.38f}, {0.52f, 0.4f}, 0.13f));
+        },
+        Hex(0xffffff));
+}
+
 struct BannerStyle {
     std::string_view type;
     std::string_view words;
@@ -230,6 +256,14 @@ bool DrawUiPicture(std::string_view name, Canvas& c, const PictureOptions& optio
         DrawButton(c, true);
     else if (name == "ui/ButtonOff")
         DrawButton(c, false);
+    else if (name == "Skin/sign_doday_bg01")
+        DrawDayBox(c, true, false);
+    else if (name == "Skin/sign_doday_bg02")
+        DrawDayBox(c, true, true);
+    else if (name == "Skin/sign_day_bg_default" || name == "Skin/sign_more_bg_default")
+        DrawDayBox(c, false, false);
+    else if (name == "Skin/sign_check")
+        DrawDayCheck(c);
     else
         return false;
     return true;

@@ -7,6 +7,8 @@
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/time.h"
+#include "app/headless_runner.h"
+#include "platform/wall_clock.h"
 
 namespace orbrail {
 namespace {
@@ -26,11 +28,12 @@ TEST(Script, ReadsLinesOrAnArrayInTimeOrderAndWritesBackTheSameEvents) {
 {"t":1.5,"do":"release"}
 {"t":0,"do":"setCannon","current":"Sphere2","next":"Bomb"}
 {"t":2.0,"do":"tapCannon"}
-{"t":3.0,"do":"tap","control":"shop.buy.3"})";
+{"t":3.0,"do":"tap","control":"shop.buy.3"}
+{"t":4.0,"do":"advanceClock","seconds":-90061.5})";
     const auto events = Parse(lines);
-    ASSERT_EQ(events.size(), 6u);
+    ASSERT_EQ(events.size(), 7u);
     const std::vector<Kind> order = {Kind::SetCannon, Kind::Press, Kind::Release, Kind::TapCannon,
-                                     Kind::Key,       Kind::Tap};
+                                     Kind::Key,       Kind::Tap,   Kind::AdvanceClock};
     for (std::size_t i = 0; i < order.size(); ++i)
         EXPECT_EQ(events[i].kind, order[i]) << i;
     EXPECT_DOUBLE_EQ(events[1].x, 0.25);
@@ -38,6 +41,7 @@ TEST(Script, ReadsLinesOrAnArrayInTimeOrderAndWritesBackTheSameEvents) {
     EXPECT_EQ(events[4].key, "Escape");
     EXPECT_EQ(events[0].next, "Bomb");
     EXPECT_EQ(events[5].control, "shop.buy.3");
+    EXPECT_DOUBLE_EQ(events[6].seconds, -90061.5);
 
     std::string array = "[";
     for (const ScriptEvent& e : events)
@@ -79,6 +83,9 @@ TEST(Script, BrokenEventsNameTheFileTheLineAndTheMember) {
         {R"([{"t":1e400,"do":"release"}])", "the event list"},
         {R"({"t":1,"do":"press","x":1e300,"y":2})", "line 1.x"},
         {"[{\"t\":1,\"do\":\"release\"},{\"t\":1}]", "event[1].do"},
+        {R"({"t":1,"do":"advanceClock"})", "line 1.seconds"},
+        {R"({"t":1,"do":"advanceClock","seconds":"1d"})", "line 1.seconds"},
+        {R"({"t":1,"do":"advanceClock","seconds":1e300})", "line 1.seconds"},
     };
     for (const auto& c : cases) {
         try {
@@ -136,6 +143,25 @@ TEST(ScriptPlayer, FeedsEventsAtTheFrameThatReachesTheirTime) {
     ASSERT_EQ(played.size(), 5u);
     EXPECT_NEAR(played[0], 2.0 / 60.0, 1e-12) << "recorded at the frame it ran in";
     EXPECT_NEAR(played[4], 12.0 / 60.0, 1e-12);
+}
+
+TEST(ScriptPlayer, AdvanceClockMovesTheWallClockAtItsFrame) {
+    Engine engine;
+    WallClock::Set(1000.0);
+    ScriptPlayer player(Parse(R"({"t":0.05,"do":"advanceClock","seconds":172800}
+{"t":0.05,"do":"advanceClock","seconds":-0.5})"));
+    player.BeforeFrame(2 * Time::HEADLESS_FRAME_TICKS);
+    EXPECT_DOUBLE_EQ(WallClock::Now(), 1000.0);
+    player.BeforeFrame(3 * Time::HEADLESS_FRAME_TICKS);
+    EXPECT_DOUBLE_EQ(WallClock::Now(), 1000.0 + 172800.0 - 0.5);
+    WallClock::UseSystem();
+}
+
+TEST(ScriptPlayer, ClockOptionTakesSecondsSince1970Only) {
+    EXPECT_EQ(ParseClock("1798761600"), 1798761600.0);
+    EXPECT_EQ(ParseClock("0.25"), 0.25);
+    for (const char* bad : {"", "-1", "1e11", "nan", "inf", "12 ", "0x10", "noon"})
+        EXPECT_FALSE(ParseClock(bad)) << bad;
 }
 
 }  // namespace

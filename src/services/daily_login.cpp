@@ -1,0 +1,313 @@
+#include "services/daily_login.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/controls.h"
+#include "engine/node.h"
+#include "engine/sprite_renderer.h"
+#include "engine/text_renderer.h"
+#include "platform/log.h"
+#include "platform/prefs_store.h"
+#include "progress/boosters.h"
+#include "progress/c_player_prefs.h"
+#include "progress/c_utils_clock.h"
+#include "progress/corvane_utils.h"
+#include "progress/currency_controller.h"
+#include "progress/pref_catalogue.h"
+#include "progress/sign_calendar.h"
+#include "services/app_init_info.h"
+#include "ui/ad_layer.h"
+#include "ui/toast.h"
+
+namespace orbrail {
+
+namespace {
+
+namespace cal = sign_calendar;
+
+PrefsStore& SignStore() { return CPlayerPrefs::Current().Store(); }
+
+// The words of a day's gift on its box and its pop-up ("10 rubies", "Bomb + Jokers").
+std::string SignGiftWords(const cal::Gift& gift) {
+    if (gift.rubies > 0) return std::to_string(gift.rubies) + " rubies";
+    if (std::all_of(gift.boosters.begin(), gift.boosters.end(), [](bool b) { return b; }))
+        return "One of every booster";
+    std::string words;
+    for (std::size_t id = 0; id < gift.boosters.size(); ++id) {
+        if (!gift.boosters[id]) continue;
+        words += (words.empty() ? "" : " + ") + std::string(BOOSTERS[id].name);
+    }
+    return words;
+}
+
+void SetNodeShown(const Handle<Button>& button, bool shown) {
+    if (Button* b = button.get()) b->node()->SetActive(shown);
+}
+
+}  // namespace
+
+void DailyLoginControll::Awake() { instance = this; }
+
+void DailyLoginControll::OnDestroy() {
+    if (instance.get() == this) instance.Reset();
+}
+
+void DailyLoginControll::Start() {
+    Handle<DailyLoginControll> self(this);
+    if (Button* b = get.get())
+        b->onClick = [self] { if (auto* p = self.get()) p->GetAward(); };
+    if (Button* b = watchVideo.get())
+        b->onClick = [self] { if (auto* p = self.get()) p->WatchVideo(); };
+    if (Button* b = close.get())
+        b->onClick = [self] { if (auto* p = self.get()) p->Close(); };
+    Re();
+}
+
+void DailyLoginControll::Show() {
+    node()->SetActive(true);
+    SetWatchVideoButton();
+    whichDayLiang = 0;
+    isClickVideoButon = false;
+    Re();
+}
+
+void DailyLoginControll::Close() { node()->SetActive(false); }
+
+void DailyLoginControll::SetDaySprite(int day, std::string_view sprite) {
+    if (day < 1 || day > cal::DAYS) return;
+    if (SpriteRenderer* s = dayBG[static_cast<std::size_t>(day - 1)].get())
+        s->sprite = std::string(sprite);
+}
+
+void DailyLoginControll::Re() {
+    int& signDays = AppInitInfo::SignDays;
+    // A stored count outside the cycle (a tampered save) would leave no day claimable ever.
+    if (signDays < 0 || signDays > cal::DAYS) {
+        Debug::Log("daily sign-in: " + std::string(AppInitInfo::SIGN_DAYS) + " holds " +
+                   std::to_string(signDays) + ", outside 0..10; the cycle starts again");
+        signDays = 0;
+        SignStore().SetInt(AppInitInfo::SIGN_DAYS, 0);
+    }
+    if (const auto last = SignStore().GetString(PrefCatalogue::LAST_SIGN_TIME)) {
+        const auto moment = cal::ParseDateTime(*last);
+        // An unreadable claim time counts as long ago: the next day is offered, nothing lost.
+        if (!moment) {
+            Debug::Log("daily sign-in: " + std::string(PrefCatalogue::LAST_SIGN_TIME) +
+                       " is not a date and time (\"" + *last + "\"); taken as long ago");
+        }
+        const int days =
+            moment ? cal::WholeDays(CUtils::GetCurrentTime() - *moment) : 2;
+        if (days >= 2 && signDays == cal::DAYS) {
+            signDays = 0;
+            SignStore().SetInt(AppInitInfo::SIGN_DAYS, 0);
+        } else if (days >= 2) {
+            SetSignState();
+            SetWhichDayLiang();
+        } else {
+            SetSignState();
+        }
+    } else {
+        signDays = 0;
+    }
+    if (signDays == 0) {
+        whichDayLiang = 1;
+        SetDaySprite(1, cal::HighlightSprite(1));
+    }
+}
+
+void DailyLoginControll::SetSignState() {
+    const int k = AppInitInfo::SignDays;
+    if (k < 1) return;
+    whichDayLiang = 0;
+    for (int day = 1; day <= std::min(k, cal::DAYS); ++day) {
+        if (Node* n = daySelect[static_cast<std::size_t>(day - 1)].get()) n->SetActive(true);
+    }
+}
+
+void DailyLoginControll::SetWhichDayLiang() {
+    const int k = AppInitInfo::SignDays;
+    if (k < 1 || k > cal::DAYS - 1) return;
+    whichDayLiang = k + 1;
+    SetDaySprite(whichDayLiang, cal::HighlightSprite(whichDayLiang));
+}
+
+void DailyLoginControll::RecoverBg() {
+    SetDaySprite(whichDayLiang, cal::DefaultSprite(whichDayLiang));
+}
+
+Button* DailyLoginControll::Award(std::string_view name) const {
+    for (std::size_t i = 0; i < AWARDS.size(); ++i)
+        if (AWARDS[i] == name) return awards[i].get();
+    return nullptr;
+}
+
+void DailyLoginControll::ShowAward(std::string_view name, std::string_view number) {
+    Button* popup = Award(name);
+    if (popup == nullptr) return;
+    popup->node()->SetActive(true);
+    Handle<Button> handle(popup);
+    popup->onClick = [handle] {
+        if (Button* b = handle.get()) b->node()->SetActive(false);
+    };
+    if (number.empty()) return;
+    if (Node* n = popup->node()->FindChild("number")) {
+        if (auto* t = n->GetComponent<TextRenderer>()) t->text = std::string(number);
+    }
+}
+
+void DailyLoginControll::GetAward() {
+    const cal::Gift* gift = cal::GiftOfDay(whichDayLiang);
+    if (gift != nullptr) {
+        const int day = whichDayLiang;
+        ShowAward(gift->popup, {});
+        SignStore().SetString(PrefCatalogue::LAST_SIGN_TIME,
+                              cal::DateTimeText(CUtils::GetCurrentTime()));
+        AppInitInfo::SignDays = day;
+        SignStore().SetInt(AppInitInfo::SIGN_DAYS, day);
+        if (gift->rubies > 0) CurrencyController::CreditBalance(gift->rubies);
+        for (std::size_t id = 0; id < gift->boosters.size(); ++id) {
+            if (gift->boosters[id]) Corvane::Utils::ChangeBoosterNumber(static_cast<int>(id), 1);
+        }
+        if (!gift->number.empty()) ShowAward(gift->popup, gift->number);
+    }
+    RecoverBg();
+    SetSignState();
+}
+
+void DailyLoginControll::SetState() {
+    SetNodeShown(watchVideo, AdLayer::Get().IsRewardedVideoReady());
+}
+
+void DailyLoginControll::SetWatchVideoButton() {
+    bool hide = isClickVideoButon;
+    if (!hide) {
+        if (const auto last = SignStore().GetString(PrefCatalogue::LAST_SIGN_WATCH_VIDEO_TIME)) {
+            const auto minute = cal::ParseShortTime(*last);
+            // An unreadable stamp counts as none: the video is offered when one is ready.
+            if (!minute) {
+                Debug::Log("daily sign-in: " +
+                           std::string(PrefCatalogue::LAST_SIGN_WATCH_VIDEO_TIME) +
+                           " is not a clock time (\"" + *last + "\"); taken as none");
+            }
+            hide = minute && cal::MinutesField(CUtils::GetCurrentTime(), *minute) <=
+                                 cal::VIDEO_COOLDOWN_MINUTES;
+        }
+    }
+    if (hide)
+        SetNodeShown(watchVideo, false);
+    else
+        SetState();
+}
+
+void DailyLoginControll::WatchVideo() {
+    isClickVideoButon = true;
+    AppInitInfo::SignWatchVideo = true;
+    AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Rubies, false, [](bool rewarded) {
+        if (rewarded) DeliverVideoReward();
+    });
+    SetWatchVideoButton();
+}
+
+bool DailyLoginControll::DeliverVideoReward() {
+    if (!AppInitInfo::SignWatchVideo) return false;
+    if (DailyLoginControll* panel = instance.get()) panel->GetBricks_100();
+    AppInitInfo::SignWatchVideo = false;
+    return true;
+}
+
+void DailyLoginControll::GetBricks_100() {
+    SignStore().SetString(PrefCatalogue::LAST_SIGN_WATCH_VIDEO_TIME,
+                          cal::ShortTimeText(CUtils::GetCurrentTime()));
+    ShowAward("awardBricks", "x2");
+    CurrencyController::CreditBalance(2);
+    Toast::ShowMessage("You got 2 free rubies", 1.5f);
+}
+
+void SignControll::OnButtonClick() {
+    MyButton::OnButtonClick();
+    if (Node* panel = ojb.get()) {
+        if (auto* daily = panel->GetComponent<DailyLoginControll>())
+            daily->Show();
+        else
+            panel->SetActive(true);
+    }
+}
+
+DailyLoginControll* BuildSignPanel(Node* parent, int order) {
+    Node* panel = Node::Create("SignPanel", parent);
+    panel->SetActive(false);
+    MakeDimOverlay(panel, order);
+    Node* card = Node::Create("Card", panel);
+    card->AddComponent<SpriteRenderer>("ui/Panel", glm::vec2(8.4f, 11.6f))->sortingOrder = order + 1;
+    Node* title = Node::Create("Title", panel);
+    title->SetLocalPosition({0.0f, 5.0f, 0.0f});
+    auto* words = title->AddComponent<TextRenderer>("Daily gifts", 0.6f);
+    words->color = {1.0f, 0.86f, 0.35f, 1.0f};
+    words->sortingOrder = order + 2;
+    auto* daily = panel->AddComponent<DailyLoginControll>();
+    // The panel is the scene's from the start, though its node wakes only when first shown.
+    DailyLoginControll::instance = daily;
+
+    // Three boxes a row; days 7 and 10 take two places.
+    struct Place {
+        float x, y, w;
+    };
+    constexpr float H = 1.95f;
+    const Place places[cal::DAYS] = {{-2.6f, 3.0f, 2.4f},  {0.0f, 3.0f, 2.4f},  {2.6f, 3.0f, 2.4f},
+                                     {-2.6f, 0.85f, 2.4f}, {0.0f, 0.85f, 2.4f}, {2.6f, 0.85f, 2.4f},
+                                     {-1.3f, -1.3f, 5.0f}, {2.6f, -1.3f, 2.4f}, {-2.6f, -3.45f, 2.4f},
+                                     {1.3f, -3.45f, 5.0f}};
+    for (int day = 1; day <= cal::DAYS; ++day) {
+        const Place& p = places[day - 1];
+        const cal::Gift& gift = *cal::GiftOfDay(day);
+        Node* box = Node::Create("Day" + std::to_string(day), panel);
+        box->SetLocalPosition({p.x, p.y, 0.0f});
+        auto* bg = box->AddComponent<SpriteRenderer>(std::string(cal::DefaultSprite(day)),
+                                                     glm::vec2(p.w, H));
+        bg->sortingOrder = order + 2;
+        daily->dayBG[static_cast<std::size_t>(day - 1)] = bg;
+        Node* name = Node::Create("Name", box);
+        name->SetLocalPosition({0.0f, 0.5f, 0.0f});
+        name->AddComponent<TextRenderer>("Day " + std::to_string(day), 0.42f)->sortingOrder =
+            order + 3;
+        Node* what = Node::Create("Gift", box);
+        what->SetLocalPosition({0.0f, -0.25f, 0.0f});
+        auto* giftText = what->AddComponent<TextRenderer>(SignGiftWords(gift), 0.26f);
+        giftText->sortingOrder = order + 3;
+        giftText->color = {1.0f, 1.0f, 1.0f, 0.85f};
+        Node* check = Node::Create("Select", box);
+        check->SetLocalPosition({p.w / 2.0f - 0.4f, -H / 2.0f + 0.4f, 0.0f});
+        check->AddComponent<SpriteRenderer>("Skin/sign_check", glm::vec2(0.7f))->sortingOrder =
+            order + 4;
+        check->SetActive(false);
+        daily->daySelect[static_cast<std::size_t>(day - 1)] = check;
+    }
+    daily->get = MakeButton(panel, "sign.get", "Claim", {-1.75f, -5.0f}, {3.1f, 1.0f}, order + 3);
+    daily->watchVideo = MakeButton(panel, "sign.video", "Video: 2 rubies", {1.75f, -5.0f},
+                                   {3.1f, 1.0f}, order + 3, 0.34f);
+    daily->close = MakeButton(panel, "sign.close", "X", {3.55f, 5.2f}, {0.9f, 0.9f}, order + 3);
+
+    // The pop-ups, above the boxes; a press anywhere on one hides it.
+    for (std::size_t i = 0; i < DailyLoginControll::AWARDS.size(); ++i) {
+        const std::string_view name = DailyLoginControll::AWARDS[i];
+        std::string giftWords = "2 rubies";
+        for (int day = 1; day <= cal::DAYS; ++day) {
+            const cal::Gift& gift = *cal::GiftOfDay(day);
+            if (gift.popup == name) giftWords = gift.rubies > 0 ? "Rubies" : SignGiftWords(gift);
+        }
+        Button* popup = MakeButton(panel, "sign.award." + std::string(name), giftWords,
+                                   {0.0f, 0.6f}, {6.4f, 3.2f}, order + 10, 0.42f);
+        popup->label->node()->SetLocalPosition({0.0f, 0.5f, 0.0f});
+        Node* number = Node::Create("number", popup->node());
+        number->SetLocalPosition({0.0f, -0.55f, 0.0f});
+        auto* count = number->AddComponent<TextRenderer>("x1", 0.7f);
+        count->sortingOrder = order + 11;
+        count->color = {1.0f, 0.86f, 0.35f, 1.0f};
+        popup->node()->SetActive(false);
+        daily->awards[i] = popup;
+    }
+    return daily;
+}
+
+}  // namespace orbrail

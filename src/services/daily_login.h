@@ -1,0 +1,89 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "engine/behaviour.h"
+#include "engine/engine_local.h"
+#include "engine/object.h"
+#include "ui/my_button.h"
+
+namespace orbrail {
+
+class Button;
+class SpriteRenderer;
+
+// The daily sign-in panel: ten day boxes, one gift per claim once two whole days have passed
+// since the previous claim (the first claim at once), the cycle starting again after day 10,
+// and a rewarded video worth 2 rubies with its own short cool-down. Stored plainly in the
+// platform store: "mabo_sign_days" (days claimed, 0..10, also AppInitInfo::SignDays),
+// "LastSignTime" (the claim's moment as date-time text) and "LastSignWatchVideoTime" (the
+// clock time of the last video bonus, "HH:MM").
+class DailyLoginControll : public Behaviour {
+  public:
+    static inline Instance<DailyLoginControll> instance;
+
+    // The nine pop-ups by name; each is a button whose child "number" has a text.
+    static constexpr std::array<std::string_view, 9> AWARDS = {
+        "awardBricks", "awardMeteor",  "awardCommon",       "awardBomb",     "awardBack",
+        "awardBrush_Common", "awardBack_Bomb", "awardBrush", "awardAll"};
+
+    Handle<Button> close, get, watchVideo;
+    std::array<Handle<SpriteRenderer>, 10> dayBG;  // day 1 at [0]
+    std::array<Handle<Node>, 10> daySelect;        // the check marks
+    std::array<Handle<Button>, 9> awards;          // in the order of AWARDS
+
+    // The day whose gift can be claimed now (1..10), 0 for none.
+    int whichDayLiang = 0;
+    // The video button was pressed since the panel was last shown.
+    bool isClickVideoButon = false;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    // Shows the panel's node and works out what it offers (each time it is shown).
+    void Show();
+    // The claim (the get button).
+    void GetAward();
+    // The video button: asks the advertising layer for a rewarded video.
+    void WatchVideo();
+    // Hides the panel (the close button).
+    void Close();
+    // The video bonus: 2 rubies, its pop-up and toast, the cool-down stamp.
+    void GetBricks_100();
+
+    // The advertising layer's delivery of a paid rewarded video: when the sign-in panel
+    // started a video (AppInitInfo::SignWatchVideo), pays its bonus on the panel (dropped
+    // when there is none), clears the flag and returns true; otherwise returns false and
+    // the reward is the caller's to pay.
+    static bool DeliverVideoReward();
+
+    // The pop-up by name; null when absent.
+    Button* Award(std::string_view name) const;
+
+  private:
+    void Re();
+    void SetSignState();
+    void SetWhichDayLiang();
+    void RecoverBg();
+    void SetWatchVideoButton();
+    void SetState();
+    void ShowAward(std::string_view name, std::string_view number);
+    void SetDaySprite(int day, std::string_view sprite);
+};
+
+// The map's gift button: shows the sign-in panel.
+class SignControll : public MyButton {
+  public:
+    Handle<Node> ojb;  // the panel's node (carrying DailyLoginControll)
+    void OnButtonClick() override;
+};
+
+// Builds the sign-in panel under `parent`, hidden, drawn from `order` up (its dimming at
+// `order`): controls "sign.get", "sign.video", "sign.close" and the pop-ups
+// "sign.award.<name>".
+DailyLoginControll* BuildSignPanel(Node* parent, int order);
+
+}  // namespace orbrail
