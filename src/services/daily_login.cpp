@@ -41,7 +41,7 @@ std::string SignGiftWords(const cal::Gift& gift) {
     return words;
 }
 
-void SetNodeShown(const Handle<Button>& button, bool shown) {
+void SignShowButton(const Handle<Button>& button, bool shown) {
     if (Button* b = button.get()) b->node()->SetActive(shown);
 }
 
@@ -176,7 +176,7 @@ void DailyLoginControll::GetAward() {
 }
 
 void DailyLoginControll::SetState() {
-    SetNodeShown(watchVideo, AdLayer::Get().IsRewardedVideoReady());
+    SignShowButton(watchVideo, AdLayer::Get().IsRewardedVideoReady());
 }
 
 void DailyLoginControll::SetWatchVideoButton() {
@@ -195,7 +195,7 @@ void DailyLoginControll::SetWatchVideoButton() {
         }
     }
     if (hide)
-        SetNodeShown(watchVideo, false);
+        SignShowButton(watchVideo, false);
     else
         SetState();
 }
