@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/controls.h"
+#include "engine/engine.h"
+#include "engine/sprite_renderer.h"
+#include "engine/text_renderer.h"
+#include "platform/prefs_store.h"
+#include "platform/wall_clock.h"
+#include "progress/c_player_prefs.h"
+#include "progress/corvane_utils.h"
+#include "progress/currency_controller.h"
+#include "services/app_init_info.h"
+#include "services/daily_login.h"
+#include "ui/ad_layer.h"
+
+namespace orbrail {
+namespace {
+
+constexpr double kDay = 86400.0;
+constexpr double kNoon = 1798761600.0 + 12 * 3600.0;  // 2027-01-01 12:00 local time
+
+// An advertising layer with a video ready or not; a requested video is held until the test
+// ends it, as a player watching it would.
+class HeldVideoAds final : public AdLayer {
+  public:
+    bool ready = true;
+    std::function<void(bool)> playing;
+    bool IsRewardedVideoReady() const override { return ready; }
+    bool IsReviveVideoReady() const override { return false; }
+    bool IsInterstitialReady() const override { return false; }
+    void ShowInterstitial() override {}
+    void ShowRewardedVideo(RewardKind, bool, std::function<void(bool)> done) override {
+        playing = std::move(done);
+    }
+    void ShowBanner() override {}
+    void HideBanner() override {}
+    void End(bool rewarded) {
+        auto done = std::move(playing);
+        playing = nullptr;
+        if (done) done(rewarded);
+    }
+};
+
+class DailyLoginTest : public ::testing::Test {
+  protected:
+    CPlayerPrefs prefs;
+    std::shared_ptr<MemoryPrefsStore> store = std::make_shared<MemoryPrefsStore>();
+    std::shared_ptr<HeldVideoAds> ads = std::make_shared<HeldVideoAds>();
+    Engine engine;
+    DailyLoginControll* panel = nullptr;
+
+    void SetUp() override {
+        CPlayerPrefs::Current().SetStore(store);
+        WallClock::Set(kNoon);
+        AdLayer::Set(ads);
+        AppInitInfo::SignDays = 0;
+        AppInitInfo::SignWatchVideo = false;
+        panel = BuildSignPanel(nullptr, 200);
+    }
+    void TearDown() override {
+        AdLayer::Set(nullptr);
+        AppInitInfo::SignWatchVideo = false;
+        CPlayerPrefs::Current().SetStore(nullptr);
+        WallClock::UseSystem();
+    }
+    // Shows the panel (as the gift button does) and lets it take its first frame.
+    void Open() {
+        panel->Show();
+        engine.Run(1);
+    }
+    void Claim() { panel->GetAward(); }
+    std::string Sprite(int day) const { return panel->dayBG[static_cast<std::size_t>(day - 1)]->sprite; }
+    int Checked() const {
+        int n = 0;
+        for (const auto& s : panel->daySelect) n += s->activeSelf() ? 1 : 0;
+        return n;
+    }
+    bool VideoShown() const { return panel->watchVideo->node()->activeSelf(); }
+    std::string Number(std::string_view award) const {
+        return panel->Award(award)->node()->FindChild("number")->GetComponent<TextRenderer>()->text;
+    }
+};
+
+TEST_F(DailyLoginTest, AFreshGameClaimsDayOneOnceThenWaitsTwoWholeDays) {
+    Open();
+    EXPECT_EQ(panel->whichDayLiang, 1);
+    EXPECT_EQ(Sprite(1), "Skin/sign_doday_bg01");
+    Claim();
+    EXPECT_EQ(Corvane::Utils::GetBoosterNumber(4), 3);
+    EXPECT_TRUE(panel->Award("awardBack")->node()->activeSelf());
+    EXPECT_EQ(Number("awardBack"), "x1");
+    EXPECT_EQ(store->GetInt("mabo_sign_days"), 1);
+    EXPECT_EQ(store->GetString("LastSignTime"), "2027-01-01 12:00:00.0000000");
+    EXPECT_EQ(Sprite(1), "Skin/sign_day_bg_default");
+    EXPECT_EQ(panel->whichDayLiang, 0);
+    Claim();  // a second press gives nothing
+    EXPECT_EQ(Corvane::Utils::GetBoosterNumber(4), 3);
+    EXPECT_EQ(AppInitInfo::SignDays, 1);
+
+    WallClock::Advance(kDay);
+    Open();
+    EXPECT_EQ(panel->whichDayLiang, 0) << "one day on: nothing to claim";
+    EXPECT_EQ(Checked(), 1);
+    WallClock::Advance(kDay);
+    Open();
+    EXPECT_EQ(panel->whichDayLiang, 2);
+    EXPECT_EQ(Sprite(2), "Skin/sign_doday_bg01");
+    const int balance = CurrencyController::GetBalance();
+    Claim();
+    EXPECT_EQ(CurrencyController::GetBalance(), balance + 10);
+    EXPECT_EQ(Number("awardBricks"), "x10");
+}
+
+TEST_F(DailyLoginTest, MissedDaysKeepTheCycleAndDayTenRestartsItTwoDaysLater) {
+    // A week without playing after day 3: day 4 is next, not day 1.
+    AppInitInfo::SignDays = 3;
+    store->SetString("LastSignTime", "2026-12-25 12:00:00");
+    Open();
+    EXPECT_EQ(panel->whichDayLiang, 4);
+    EXPECT_EQ(Checked(), 3);
+
+    // Day 7 and day 10 are lit with the larger box.
+    AppInitInfo::SignDays = 6;
+    Open();
+    EXPECT_EQ(Sprite(7), "Skin/sign_doday_bg02");
+
+    AppInitInfo::SignDays = 9;
+    Open();
+    ASSERT_EQ(panel->whichDayLiang, 10);
+    std::array<int, 5> before{};
+    for (int id = 0; id < 5; ++id) before[static_cast<std::size_t>(id)] = Corvane::Utils::GetBoosterNumber(id);
+    Claim();
+    for (int id = 0; id < 5; ++id)
+        EXPECT_EQ(Corvane::Utils::GetBoosterNumber(id), before[static_cast<std::size_t>(id)] + 1) << id;
+    EXPECT_EQ(Number("awardAll"), "x1") << "day 10 leaves the pop-up's text as it is";
+    EXPECT_EQ(Sprite(10), "Skin/sign_more_bg_default");
+    EXPECT_EQ(Checked(), 10);
+
+    WallClock::Advance(2 * kDay - 1.0);
+    Open();
+    EXPECT_EQ(panel->whichDayLiang, 0);
+    WallClock::Advance(1.0);
+    Open();
+    EXPECT_EQ(panel->whichDayLiang, 1);
+    EXPECT_EQ(AppInitInfo::SignDays, 0);
+    EXPECT_EQ(store->GetInt("mabo_sign_days"), 0);
+}
+
+TEST_F(DailyLoginTest, DamagedStoredValuesLoseNothingAndLeaveADayClaimable) {
+    // An unreadable claim time counts as long ago: the next day is offered.
+    AppInitInfo::SignDays = 4;
+    store->SetString("LastSignTime", "last Tuesday");
+    Open();
+    EXPECT_EQ(panel->whichDayLiang, 5);
+    // A count outside the cycle starts it again rather than leaving nothing claimable.
+    AppInitInfo::SignDays = 37;
+    Open();
+    EXPECT_EQ(panel->whichDayLiang, 1);
+    EXPECT_EQ(store->GetInt("mabo_sign_days"), 0);
+    // A clock moved back before the last claim offers nothing.
+    AppInitInfo::SignDays = 2;
+    store->SetString("LastSignTime", "2027-01-05 12:00:00");
+    Open();
+    EXPECT_EQ(panel->whichDayLiang, 0);
+}
+
+TEST_F(DailyLoginTest, TheVideoBonusPaysTwoRubiesAndWaitsOutItsCooldown) {
+    ads->ready = false;
+    Open();
+    EXPECT_FALSE(VideoShown()) << "no video ready";
+    ads->ready = true;
+    Open();
+    ASSERT_TRUE(VideoShown());
+    const int balance = CurrencyController::GetBalance();
+    panel->WatchVideo();
+    EXPECT_FALSE(VideoShown()) << "hidden at once, before any reward";
+    EXPECT_TRUE(AppInitInfo::SignWatchVideo);
+    ads->End(true);
+    EXPECT_EQ(CurrencyController::GetBalance(), balance + 2);
+    EXPECT_FALSE(AppInitInfo::SignWatchVideo);
+    EXPECT_EQ(store->GetString("LastSignWatchVideoTime"), "12:00");
+    EXPECT_EQ(Number("awardBricks"), "x2");
+
+    const struct {
+        double at;  // seconds after noon
+        bool shown;
+    } cases[] = {
+        {10 * 60 + 59.0, false},  // the minutes field is 10
+        {11 * 60.0, true},
+        {65 * 60.0, false},       // 1 h 5 min: the field is 5
+        {-30 * 60.0, false},      // the stored time lies later in the day
+    };
+    for (const auto& c : cases) {
+        WallClock::Set(kNoon + c.at);
+        Open();  // the press is forgotten after one showing
+        Open();
+        EXPECT_EQ(VideoShown(), c.shown) << c.at;
+    }
+}
+
+TEST_F(DailyLoginTest, AVideoWithoutRewardLeavesTheFlagForTheNextPaidVideo) {
+    Open();
+    panel->WatchVideo();
+    ads->End(false);
+    EXPECT_TRUE(AppInitInfo::SignWatchVideo);
+    const int balance = CurrencyController::GetBalance();
+    // The next video that pays, of any kind, is the sign-in bonus.
+    EXPECT_TRUE(DailyLoginControll::DeliverVideoReward());
+    EXPECT_EQ(CurrencyController::GetBalance(), balance + 2);
+    EXPECT_FALSE(DailyLoginControll::DeliverVideoReward()) << "once";
+}
+
+}  // namespace
+}  // namespace orbrail
