@@ -33,6 +33,7 @@
 #include "ui/dialog_overlay.h"
 #include "ui/first_scene_controller.h"
 #include "ui/map_controller.h"
+#include "ui/rewarded_button.h"
 #include "ui/my_button.h"
 
 namespace orbrail {
@@ -273,6 +274,19 @@ void BuildMapScene() {
     balance->AddComponent<RubyBalance>();
     auto* shop = MakeButton(bar, "map.shop", "Shop", {3.35f, 0.0f}, {1.9f, 0.95f}, kSceneUi + 1);
     AttachToButton<MyButton>(shop);
+
+    // A video for free rubies, under the map (shown while one is loaded).
+    Node* freeRubies = Node::Create("FreeRubies");
+    freeRubies->SetActive(false);
+    freeRubies->SetPosition({-2.9f, -7.3f, 0.0f});
+    auto* video = MakeButton(freeRubies, "map.video", "Free rubies", {0.0f, 0.0f}, {2.8f, 0.95f},
+                             kSceneUi + 1, 0.38f);
+    auto* rewarded = freeRubies->AddComponent<RewardedButton>();
+    rewarded->content = video->node();
+    video->onClick = [r = Handle<RewardedButton>(rewarded)] {
+        if (RewardedButton* b = r.get()) b->OnClick();
+    };
+    freeRubies->SetActive(true);
 
     Node* controller = Node::Create("MapController");
     controller->SetActive(false);

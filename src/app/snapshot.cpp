@@ -27,6 +27,8 @@
 #include "progress/corvane_utils.h"
 #include "progress/currency_controller.h"
 #include "platform/url_opener.h"
+#include "services/ad_controller.h"
+#include "services/sample_ad_view.h"
 #include "ui/dialog_controller.h"
 #include "ui/dialog_overlay.h"
 #include "ui/toast.h"
@@ -210,11 +212,42 @@ ojson Opened() {
     return opened;
 }
 
+// The adverts: each kind's readiness, the reward waiting, and what the sample network shows.
+ojson AdsJson() {
+    ojson out = ojson::object();
+    const AdUnitController* units = AdUnitController::instance.get();
+    if (units == nullptr) return out;
+    const AdUnitController::Flags& f = AdUnitController::flags();
+    const AdController::State& s = AdController::state();
+    out["interstitialReady"] = f.IsReadyInterstitial;
+    out["videoReady"] = f.IsReadyRewardedVideo;
+    out["reviveReady"] = f.IsReadyRewardedVideo_Revive;
+    out["videoLoading"] = f.loadingVideoAd;
+    out["awardType"] = s.AwardType;
+    out["rewardWaiting"] = s.runMain;
+    std::string showing = "none";
+    int countdown = 0;
+    bool banner = false;
+    if (const auto* sample = dynamic_cast<const SampleAdNetwork*>(units->network.get())) {
+        if (sample->showing() == SampleAdNetwork::Showing::Interstitial) showing = "interstitial";
+        if (sample->showing() == SampleAdNetwork::Showing::Rewarded) showing = "rewarded";
+        countdown = sample->countdown();
+        banner = sample->bannerShown();
+    }
+    out["showing"] = showing;
+    out["countdown"] = countdown;
+    out["banner"] = banner;
+    return out;
+}
+
 }  // namespace
 
 std::string StateText(nlohmann::ordered_json snapshot) {
     snapshot.erase("sounds");
     snapshot.erase("opened");
+    // The advertising network's state is the outside world's, as the addresses opened are: a
+    // play's hash is the same with or without a network.
+    snapshot.erase("ads");
     return snapshot.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -291,7 +324,8 @@ nlohmann::ordered_json Snapshot(long long frame) {
                  {"overlay", OverlayOn()},
                  {"toast", ToastJson()},
                  {"opened", Opened()},
-                 {"signDays", AppInitInfo::SignDays}};
+                 {"signDays", AppInitInfo::SignDays},
+                 {"ads", AdsJson()}};
 }
 
 }  // namespace orbrail

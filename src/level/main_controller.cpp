@@ -35,6 +35,7 @@
 #include "progress/corvane_utils.h"
 #include "progress/level_controller.h"
 #include "progress/number_text.h"
+#include "ui/ad_layer.h"
 #include "ui/dialog_controller.h"
 #include "ui/music.h"
 #include "ui/sound.h"
@@ -76,6 +77,8 @@ void MainController::Awake() {
     BaseController::Awake();
     instance = this;
     level = LevelController::GetCurrentLevel();
+    // Before the level loads: ask for each kind of full-screen advert not loaded yet.
+    AdLayer::Get().RequestForLevelStart();
     ChainLevel& chain = ChainLevel::Current();
     chain.SetListener(this, this);
     attacks = chain.attacks;

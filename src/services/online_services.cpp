@@ -7,6 +7,7 @@
 #include "platform/web_client.h"
 #include "progress/c_utils_clock.h"
 #include "progress/corvane_utils.h"
+#include "services/ad_controller.h"
 #include "services/app_init_info.h"
 #include "services/c_utils_web.h"
 #include "services/config_controller.h"
@@ -17,6 +18,8 @@
 #include "services/service_settings.h"
 #include "ui/donot_destroy_on_load.h"
 #include "ui/map_controller.h"
+#include "ui/ad_layer.h"
+#include "ui/my_button.h"
 
 namespace orbrail {
 
@@ -34,6 +37,11 @@ std::string SetUpOnlineServices(const std::filesystem::path& dataDir) {
         AppInitInfo::Load();
         if (!ConfigController::instance && !PromoteController::instance)
             CreateServiceControllers();
+        if (!AdUnitController::instance) CreateAdControllers(MakeAdNetwork());
+    };
+    InstallAdLayer();
+    ButtonGotoScene::showInterstitialIfReady = [] {
+        if (AdLayer::Get().IsInterstitialReady()) AdLayer::Get().ShowInterstitial();
     };
     QuitGameDialog::promotionEligible = [] {
         PromoteController* controller = PromoteController::instance.get();
@@ -53,6 +61,8 @@ void TearDownOnlineServices() {
     BootRap::initInfo = nullptr;
     QuitGameDialog::promotionEligible = nullptr;
     MapController::shouldAskRate = nullptr;
+    ButtonGotoScene::showInterstitialIfReady = nullptr;
+    UninstallAdLayer();
 }
 
 Node* CreateServiceControllers() {

@@ -40,6 +40,25 @@ std::string ServiceSettings::ReadFrom(const Settings& settings) {
     } else if (!error.empty() && firstError.empty()) {
         firstError = error;
     }
+    const auto readInteger = [&](const char* name, std::int64_t lo, std::int64_t hi,
+                                 auto&& store) {
+        std::string e;
+        const auto value = settings.GetInteger(name, e);
+        if (!e.empty()) {
+            if (firstError.empty()) firstError = e;
+        } else if (value && (*value < lo || *value > hi)) {
+            if (firstError.empty())
+                firstError = settings.Origin() + ": field \"" + name + "\": not in " +
+                             std::to_string(lo) + "-" + std::to_string(hi);
+        } else if (value) {
+            store(*value);
+        }
+    };
+    readInteger("adLoadDelayMs", 0, 600000, [&](std::int64_t v) {
+        adLoadDelaySeconds = static_cast<float>(v) / 1000.0f;
+    });
+    readInteger("adFillPercent", 0, 100,
+                [&](std::int64_t v) { adFillRate = static_cast<float>(v) / 100.0f; });
     while (!serviceRootUrl.empty() && serviceRootUrl.back() == '/')
         serviceRootUrl.pop_back();
     return firstError;

@@ -35,6 +35,11 @@ struct ServiceSettings {
     WebLimits documentLimits{5000, 15000, 256 * 1024};
     WebLimits pictureLimits{5000, 30000, 4 * 1024 * 1024};
 
+    // The sample advertising network: seconds before a request loads, and the share of
+    // requests that fill (settings.json: "adLoadDelayMs", 0-600000, and "adFillPercent", 0-100).
+    float adLoadDelaySeconds = 1.5f;
+    float adFillRate = 1.0f;
+
     // The settings the services read now.
     static ServiceSettings& Current();
 

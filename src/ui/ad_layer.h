@@ -6,9 +6,9 @@
 namespace orbrail {
 
 // The advertising layer as the dialogs see it: whether videos and interstitials are ready,
-// showing them, and the banner. The ads task installs the real policy with Set; until then
-// the stand-in NeverReadyAdLayer is in place, which has nothing ready, so the video buttons
-// stay hidden or greyed out and a show request reports "not rewarded".
+// showing them, and the banner. The advertising controllers (src/services) install theirs
+// with Set; without them NeverReadyAdLayer is in place, which has nothing ready, so the video
+// buttons stay hidden or greyed out and a show request reports "not rewarded".
 class AdLayer {
   public:
     // What a rewarded video pays for.
@@ -24,11 +24,20 @@ class AdLayer {
     virtual bool IsInterstitialReady() const = 0;
     virtual void ShowInterstitial() = 0;
     // Shows an ordinary rewarded video (or, with revivePlacement, the revive video) paying
-    // `kind`; `done(rewarded)` runs on the frame loop's thread once it is over.
+    // `kind`. For a revive, `done(true)` runs on the frame loop's thread in the frame after the
+    // video paid; a video skipped or not shown never calls it with true.
     virtual void ShowRewardedVideo(RewardKind kind, bool revivePlacement,
                                    std::function<void(bool rewarded)> done) = 0;
     virtual void ShowBanner() = 0;
     virtual void HideBanner() = 0;
+    // Asks for an ordinary rewarded video unless one is loading (a ruby button that found
+    // none ready).
+    virtual void RequestRewardedVideo() {}
+    // At a level's start: asks for each kind of full-screen advert that is not ready.
+    virtual void RequestForLevelStart() {}
+    // The daily sign-in's video: `bonus` runs on a frame after the video has paid, in place of
+    // any ruby or revive reward a screen asked for before. Nothing when no advert can show.
+    virtual void ShowSignInVideo(std::function<void()> bonus) { (void)bonus; }
 };
 
 class NeverReadyAdLayer final : public AdLayer {

@@ -10,6 +10,7 @@
 #include "progress/corvane_utils.h"
 #include "progress/currency_controller.h"
 #include "ui/ad_layer.h"
+#include "ui/rewarded_button.h"
 #include "ui/dialog_controller.h"
 #include "ui/sound.h"
 #include "ui/timer.h"
@@ -88,10 +89,12 @@ Node* BuildFreeRubies(Node* root) {
         DialogText(page, "line", l.text, {0.0f, l.y}, l.size);
     Button* video = MakeButton(page, "shop.video", "Watch a video", {0.0f, -2.0f}, {3.6f, 0.9f},
                                SHOP_CONTENT + 1, 0.38f);
-    video->onClick = [] {
-        AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Rubies, false, [](bool) {});
+    // Shown only while a video is loaded and the last one paid a while ago.
+    auto* rewarded = Node::Create("RewardedButton", page)->AddComponent<RewardedButton>();
+    rewarded->content = video->node();
+    video->onClick = [r = Handle<RewardedButton>(rewarded)] {
+        if (RewardedButton* b = r.get()) b->OnClick();
     };
-    video->SetInteractable(AdLayer::Get().IsRewardedVideoReady());
     return page;
 }
 

@@ -219,8 +219,7 @@ TEST_F(LevelDialogs, ThePacksCostTenRubiesAndTooFewShowTheFreeRubiesPage) {
     EXPECT_EQ(shop->tabs->selected(), 1);
     EXPECT_EQ(Corvane::Utils::GetBoosterNumber(0), 2);
     EXPECT_EQ(CurrencyController::GetBalance(), 2);
-    EXPECT_NE(FindVisibleButton("shop.video"), nullptr);
-    EXPECT_FALSE(FindVisibleButton("shop.video")->interactable()) << "no video is ready";
+    EXPECT_EQ(FindVisibleButton("shop.video"), nullptr) << "no video is ready: hidden";
 }
 
 TEST_F(LevelDialogs, AStoreThatRefusesTheBalanceKeepsItAndGivesNothing) {

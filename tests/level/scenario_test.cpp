@@ -194,6 +194,11 @@ TEST_P(Scenario, PlaysAsWrittenAndReplaysFromItsRecording) {
         ("orbrail_scenario_" + GetParam().stem().string() + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
+    // The data folder's settings.json, when the scenario gives one (as a player's folder may).
+    if (scenario.contains("settings")) {
+        fs::create_directories(dir / "data");
+        std::ofstream(dir / "data" / "settings.json") << scenario["settings"].dump();
+    }
     const fs::path script = dir / "script.jsonl";
     {
         std::ofstream s(script);

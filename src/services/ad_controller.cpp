@@ -1,0 +1,352 @@
+#include "services/ad_controller.h"
+
+#include <exception>
+
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/routine.h"
+#include "platform/log.h"
+#include "services/app_init_info.h"
+#include "services/c_utils_web.h"
+#include "services/sample_ad_view.h"
+#include "services/service_settings.h"
+#include "ui/ad_layer.h"
+#include "ui/rewarded_button.h"
+
+namespace orbrail {
+
+namespace {
+
+EngineLocal<AdUnitController::Flags> adFlags;
+EngineLocal<AdController::State> adState;
+
+// Coordinates sent with every rewarded request.
+constexpr double REQUEST_LATITUDE = 37.7833, REQUEST_LONGITUDE = 122.4167;
+constexpr const char* REQUEST_CUSTOMER = "customer101";
+
+// A network call whose failure the game ignores (the flags keep what was set before it).
+template <class F>
+void IgnoringErrors(const char* what, F&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        Debug::Log(std::string("Advert ") + what + " failed: " + e.what());
+    }
+}
+
+// The dialogs' and screens' view of the adverts, over the controllers of the current engine.
+class ControllerAdLayer final : public AdLayer {
+  public:
+    bool IsRewardedVideoReady() const override {
+        const auto* f = adFlags.find();
+        return f != nullptr && f->IsReadyRewardedVideo;
+    }
+    bool IsReviveVideoReady() const override {
+        const auto* f = adFlags.find();
+        return f != nullptr && f->IsReadyRewardedVideo_Revive;
+    }
+    bool IsInterstitialReady() const override {
+        const auto* f = adFlags.find();
+        return f != nullptr && f->IsReadyInterstitial;
+    }
+    void ShowInterstitial() override { AdController::ShowInterstitial(); }
+    void ShowRewardedVideo(RewardKind kind, bool revivePlacement,
+                           std::function<void(bool)> done) override {
+        if (!Engine::HasCurrent()) return;
+        AdController::State& s = AdController::state();
+        if (kind == RewardKind::Rubies) {
+            s.AwardType = AdController::AWARD_RUBIES;
+        } else {
+            s.AwardType = AdController::AWARD_REVIVE;
+            s.revive = std::move(done);
+        }
+        if (revivePlacement) {
+            AdController::ShowRewardedVideo_Revive();
+        } else {
+            AdController::ShowRewardBasedVideo();
+        }
+    }
+    void ShowBanner() override {
+        if (!CUtils::IsAdsRemoved()) AdController::ShowBanner();
+    }
+    void HideBanner() override { AdController::HideBanner(); }
+    void RequestRewardedVideo() override { AdController::RequestRewardBasedVideo(); }
+    void RequestForLevelStart() override {
+        if (!Engine::HasCurrent()) return;
+        const AdUnitController::Flags& f = AdUnitController::flags();
+        if (!f.IsReadyInterstitial) AdController::RequestInterstitial();
+        if (!f.IsReadyRewardedVideo) AdController::RequestRewardBasedVideo();
+        if (!f.IsReadyRewardedVideo_Revive) AdController::RequestRewardedVideo_Revive();
+    }
+    void ShowSignInVideo(std::function<void()> bonus) override {
+        AdUnitController* units = AdUnitController::instance.get();
+        if (units == nullptr) return;
+        AppInitInfo::SignWatchVideo = true;
+        AdController::state().signInBonus = std::move(bonus);
+        units->ShowRewardedVideo();
+    }
+};
+
+bool installedLayer = false;
+
+}  // namespace
+
+AdUnitController::Flags& AdUnitController::flags() {
+    return adFlags.get();
+}
+
+void AdUnitController::Awake() {
+    if (instance && instance.get() != this) {
+        duplicate_ = true;
+        Engine::Current().Destroy(node());
+        return;
+    }
+    instance = this;
+    Engine::Current().DontDestroyOnLoad(node());
+    if (network)
+        network->onEvent = [self = Handle<AdUnitController>(this)](const AdEvent& e) {
+            if (AdUnitController* c = self.get()) c->OnAdEvent(e);
+        };
+}
+
+void AdUnitController::Start() {
+    if (duplicate_ || !network) return;
+    IgnoringErrors("adapters", [&] {
+        network->LoadAdapters(_bannerAdUnits, _interstitialAdUnits, _rewardedVideoAdUnits);
+    });
+    StartRoutine(RequestAtStart());
+}
+
+void AdUnitController::OnDestroy() {
+    if (duplicate_) return;
+    if (network) network->onEvent = nullptr;
+}
+
+Routine AdUnitController::RequestAtStart() {
+    co_await Wait(3.0f);
+    RequestBannerAd();
+    co_await Wait(2.0f);
+    RequestInterstitialAd();
+    co_await Wait(3.0f);
+    RequestRewardedVideo();
+}
+
+void AdUnitController::RequestBannerAd() {
+    if (_bannerAdUnits.empty() || !network) return;
+    IgnoringErrors("banner request", [&] {
+        for (const auto& u : _bannerAdUnits)
+            network->RequestBanner(u, BANNER_MAX_WIDTH, BANNER_MAX_HEIGHT);
+    });
+}
+
+void AdUnitController::ShowBannerAd() {
+    if (_bannerAdUnits.empty() || !network) return;
+    for (const auto& u : _bannerAdUnits) network->ShowBanner(u, true);
+}
+
+void AdUnitController::HideBannerAd() {
+    if (_bannerAdUnits.empty() || !network) return;
+    for (const auto& u : _bannerAdUnits) network->ShowBanner(u, false);
+}
+
+void AdUnitController::DestoryBannerAd() {
+    if (_bannerAdUnits.empty() || !network) return;
+    for (const auto& u : _bannerAdUnits) network->DestroyBanner(u);
+}
+
+void AdUnitController::RequestInterstitialAd() {
+    if (_interstitialAdUnits.empty() || !network) return;
+    for (const auto& u : _interstitialAdUnits) network->RequestInterstitial(u);
+    flags().IsReadyInterstitial = false;
+}
+
+void AdUnitController::ShowInterstitialAd() {
+    if (_interstitialAdUnits.empty() || !network) return;
+    if (!flags().IsReadyInterstitial) {
+        RequestInterstitialAd();
+        return;
+    }
+    for (const auto& u : _interstitialAdUnits) network->ShowInterstitial(u);
+}
+
+namespace {
+AdNetwork::RewardedRequest RewardedRequestData() {
+    return {AdUnitController::REWARDED_KEYWORDS, REQUEST_LATITUDE, REQUEST_LONGITUDE,
+            REQUEST_CUSTOMER};
+}
+}  // namespace
+
+void AdUnitController::RequestRewardedVideo() {
+    if (_rewardedVideoAdUnits.empty() || !network) return;
+    if (flags().loadingVideoAd) return;
+    IgnoringErrors("rewarded request", [&] {
+        for (const auto& u : _rewardedVideoAdUnits) {
+            if (u != videoUnitId_Default) continue;
+            // Marked loading first: a network that answers at once clears it again.
+            flags().IsReadyRewardedVideo = false;
+            flags().loadingVideoAd = true;
+            network->RequestRewardedVideo(u, RewardedRequestData());
+        }
+    });
+}
+
+void AdUnitController::RequestRewardedVideo_Revive() {
+    if (_rewardedVideoAdUnits.empty() || !network) return;
+    IgnoringErrors("revive request", [&] {
+        for (const auto& u : _rewardedVideoAdUnits) {
+            if (u != videoUnitId_Revive) continue;
+            flags().IsReadyRewardedVideo_Revive = false;
+            network->RequestRewardedVideo(u, RewardedRequestData());
+        }
+    });
+}
+
+void AdUnitController::ShowRewardedVideo() {
+    if (_rewardedVideoAdUnits.empty() || !network) return;
+    IgnoringErrors("rewarded show", [&] {
+        for (const auto& u : _rewardedVideoAdUnits)
+            if (u == videoUnitId_Default) network->ShowRewardedVideo(u);
+    });
+}
+
+void AdUnitController::ShowRewardedVideo_Revive() {
+    if (_rewardedVideoAdUnits.empty() || !network) return;
+    IgnoringErrors("revive show", [&] {
+        for (const auto& u : _rewardedVideoAdUnits)
+            if (u == videoUnitId_Revive) network->ShowRewardedVideo(u);
+    });
+}
+
+void AdUnitController::OnAdEvent(const AdEvent& event) {
+    Flags& f = flags();
+    const bool revive = event.unit == videoUnitId_Revive;
+    switch (event.kind) {
+        case AdEventKind::BannerLoaded:
+            if (AdUnitController* c = instance.get()) c->HideBannerAd();
+            break;
+        case AdEventKind::InterstitialLoaded: f.IsReadyInterstitial = true; break;
+        case AdEventKind::InterstitialFailed:
+        case AdEventKind::InterstitialShown: f.IsReadyInterstitial = false; break;
+        case AdEventKind::RewardedLoaded:
+            if (revive) {
+                f.IsReadyRewardedVideo_Revive = true;
+            } else if (event.unit == videoUnitId_Default) {
+                f.IsReadyRewardedVideo = true;
+                f.loadingVideoAd = false;
+            }
+            break;
+        case AdEventKind::RewardedFailed:
+            if (revive) {
+                f.IsReadyRewardedVideo_Revive = false;
+            } else if (event.unit == videoUnitId_Default) {
+                f.IsReadyRewardedVideo = false;
+                f.loadingVideoAd = false;
+            }
+            break;
+        case AdEventKind::RewardedShown:
+        case AdEventKind::RewardedFailedToPlay:
+            if (revive) {
+                f.IsReadyRewardedVideo_Revive = false;
+            } else if (event.unit == videoUnitId_Default) {
+                f.IsReadyRewardedVideo = false;
+            }
+            break;
+        case AdEventKind::RewardReceived: AdController::state().runMain = true; break;
+    }
+    if (onAdEvent) onAdEvent(event);
+}
+
+AdController::State& AdController::state() {
+    return adState.get();
+}
+
+void AdController::Awake() {
+    if (instance && instance.get() != this) {
+        duplicate_ = true;
+        Engine::Current().Destroy(node());
+        return;
+    }
+    instance = this;
+    Engine::Current().DontDestroyOnLoad(node());
+}
+
+void AdController::Update() {
+    if (!duplicate_) Dispatch();
+}
+
+void AdController::Dispatch() {
+    State& s = state();
+    if (!s.runMain) return;
+    if (!AppInitInfo::SignWatchVideo) {
+        if (s.AwardType == AWARD_RUBIES) {
+            if (RewardedButton* b = RewardedButton::instance.get()) {
+                b->VideoRewarded();
+                RewardedButton::StoreRewardTime();
+            }
+        } else if (s.AwardType == AWARD_REVIVE) {
+            // The screen that asked revives the level and closes what it showed.
+            if (auto revive = std::move(s.revive)) revive(true);
+            s.revive = nullptr;
+        }
+        s.AwardType = AWARD_NONE;
+    } else {
+        if (auto bonus = std::move(s.signInBonus)) bonus();
+        s.signInBonus = nullptr;
+        AppInitInfo::SignWatchVideo = false;
+    }
+    s.runMain = false;
+}
+
+#define ORBRAIL_AD_UNIT_CALL(call)                                 \
+    do {                                                           \
+        if (AdUnitController* u = AdUnitController::instance.get()) \
+            u->call();                                             \
+    } while (false)
+
+void AdController::RequestBanner() { ORBRAIL_AD_UNIT_CALL(RequestBannerAd); }
+void AdController::RequestInterstitial() { ORBRAIL_AD_UNIT_CALL(RequestInterstitialAd); }
+void AdController::RequestRewardBasedVideo() { ORBRAIL_AD_UNIT_CALL(RequestRewardedVideo); }
+void AdController::RequestRewardedVideo_Revive() {
+    ORBRAIL_AD_UNIT_CALL(RequestRewardedVideo_Revive);
+}
+void AdController::ShowBanner() { ORBRAIL_AD_UNIT_CALL(ShowBannerAd); }
+void AdController::HideBanner() { ORBRAIL_AD_UNIT_CALL(HideBannerAd); }
+void AdController::ShowInterstitial() {
+    HideBanner();
+    ORBRAIL_AD_UNIT_CALL(ShowInterstitialAd);
+}
+void AdController::ShowRewardBasedVideo() { ORBRAIL_AD_UNIT_CALL(ShowRewardedVideo); }
+void AdController::ShowRewardedVideo_Revive() { ORBRAIL_AD_UNIT_CALL(ShowRewardedVideo_Revive); }
+
+#undef ORBRAIL_AD_UNIT_CALL
+
+std::shared_ptr<AdNetwork> MakeAdNetwork() {
+    const ServiceSettings& s = ServiceSettings::Current();
+    return std::make_shared<SampleAdNetwork>(s.adLoadDelaySeconds, s.adFillRate);
+}
+
+Node* CreateAdControllers(std::shared_ptr<AdNetwork> network) {
+    InstallAdLayer();
+    Node* node = Engine::Current().CreateNode("Ads");
+    node->SetActive(false);
+    auto* units = node->AddComponent<AdUnitController>();
+    units->network = network;
+    node->AddComponent<AdController>();
+    if (auto sample = std::dynamic_pointer_cast<SampleAdNetwork>(network))
+        node->AddComponent<SampleAdView>()->network = sample;
+    node->SetActive(true);
+    return node;
+}
+
+void InstallAdLayer() {
+    if (installedLayer) return;
+    AdLayer::Set(std::make_shared<ControllerAdLayer>());
+    installedLayer = true;
+}
+
+void UninstallAdLayer() {
+    AdLayer::Set(nullptr);
+    installedLayer = false;
+}
+
+}  // namespace orbrail

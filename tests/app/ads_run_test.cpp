@@ -1,0 +1,118 @@
+// The sample advertising network in the whole game headless, played by control names in game
+// time: a rewarded video from the shop's free-rubies page pays 2 rubies after its countdown
+// and nothing when skipped, the banner shows with a dialog, and a scene change shows a loaded
+// interstitial that may be closed after 3 s.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/headless_runner.h"
+
+namespace orbrail {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct AdsRun {
+    int code = 0;
+    std::vector<nlohmann::json> frames;
+    std::string err;
+
+    // The last dumped frame at or before `t` seconds of game time.
+    const nlohmann::json& At(double t) const {
+        const nlohmann::json* found = &frames.front();
+        for (const auto& f : frames)
+            if (f["time"].get<double>() <= t + 1e-6) found = &f;
+        return *found;
+    }
+    static bool Shows(const nlohmann::json& frame, const std::string& control) {
+        for (const auto& c : frame["controls"])
+            if (c["name"] == control) return true;
+        return false;
+    }
+};
+
+AdsRun PlayAds(const fs::path& dir, const std::string& script, int frames) {
+    std::ofstream(dir / "settings.json") << R"({"adLoadDelayMs": 200, "adFillPercent": 100})";
+    std::ofstream(dir / "script.jsonl") << script;
+    HeadlessRunOptions o;
+    o.dataDir = dir;
+    o.script = dir / "script.jsonl";
+    o.dump = "-";
+    o.dumpEvery = 3;
+    o.frames = frames;
+    o.seed = 4;
+    std::ostringstream out, err;
+    AdsRun r;
+    r.code = RunHeadlessLevel(o, out, err);
+    r.err = err.str();
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+        auto j = nlohmann::json::parse(line);
+        if (!j.contains("summary")) r.frames.push_back(std::move(j));
+    }
+    return r;
+}
+
+std::string Tap(double t, const std::string& control) {
+    return nlohmann::json{{"t", t}, {"do", "tap"}, {"control", control}}.dump() + "\n";
+}
+
+TEST(AdsRun, ShopVideoPaysAfterItsCountdownNotWhenSkippedAndAnInterstitialClosesAfterThreeSeconds) {
+    const fs::path dir = fs::path(testing::TempDir()) / "orbrail_ads_run";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const AdsRun run = PlayAds(dir,
+                               Tap(0.2, "home.play") +
+                                   // The map's button asked for a video; the shop's shows it.
+                                   Tap(2.0, "map.shop") + Tap(2.5, "shop.tab.1") +
+                                   Tap(3.0, "shop.video") + Tap(4.0, "ad.skip") +
+                                   Tap(4.5, "shop.close") +
+                                   // Closed and opened again, the page asks for the next one.
+                                   Tap(5.5, "map.shop") + Tap(6.0, "shop.tab.1") +
+                                   Tap(6.5, "shop.close") + Tap(9.0, "map.shop") +
+                                   Tap(9.5, "shop.tab.1") + Tap(10.0, "shop.video") +
+                                   Tap(15.5, "shop.close") + Tap(16.5, "map.home") +
+                                   Tap(19.8, "ad.close"),
+                               60 * 21);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const int balance = run.At(1.0)["balance"];
+
+    const auto& playing = run.At(3.3);
+    EXPECT_EQ(playing["ads"]["showing"], "rewarded");
+    EXPECT_EQ(playing["ads"]["countdown"], 5);
+    EXPECT_TRUE(AdsRun::Shows(playing, "ad.skip"));
+    EXPECT_FALSE(AdsRun::Shows(playing, "shop.close")) << "the video covers the shop";
+    EXPECT_EQ(run.At(4.3)["ads"]["showing"], "none");
+    EXPECT_EQ(run.At(5.4)["balance"], balance) << "a skipped video pays nothing";
+
+    EXPECT_TRUE(run.At(5.7)["ads"]["banner"]) << "a loaded banner shows with a dialog";
+    EXPECT_FALSE(run.At(6.9)["ads"]["banner"]) << "and goes with it";
+
+    EXPECT_EQ(run.At(10.3)["ads"]["showing"], "rewarded");
+    EXPECT_EQ(run.At(12.3)["ads"]["countdown"], 3) << "counts down in game time";
+    EXPECT_EQ(run.At(14.9)["balance"], balance) << "not before the countdown's end";
+    const auto& paid = run.At(15.4);
+    EXPECT_EQ(paid["ads"]["showing"], "none");
+    EXPECT_EQ(paid["balance"], balance + 2);
+    EXPECT_EQ(paid["ads"]["awardType"], 0);
+    EXPECT_FALSE(AdsRun::Shows(paid, "shop.video")) << "the paid button hides";
+
+    // map.home with an interstitial loaded since start-up: it shows as the scene changes.
+    const auto& advert = run.At(17.0);
+    EXPECT_EQ(advert["ads"]["showing"], "interstitial");
+    EXPECT_FALSE(advert["ads"]["interstitialReady"]);
+    EXPECT_FALSE(AdsRun::Shows(advert, "ad.close")) << "no close button before 3 s";
+    EXPECT_TRUE(AdsRun::Shows(run.At(19.7), "ad.close"));
+    EXPECT_EQ(run.At(20.0)["ads"]["showing"], "none");
+    EXPECT_EQ(run.At(20.0)["scene"]["name"], "Home");
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace orbrail

@@ -1,0 +1,255 @@
+// The advertising layer: the readiness flags as the network's events set them, the request
+// guards, the reward dispatch and its priorities, the ruby button's minutes rule, the banner's
+// remove-ads rule, and the sample network's fill and close rules.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/node.h"
+#include "platform/ad_network.h"
+#include "platform/prefs_store.h"
+#include "platform/wall_clock.h"
+#include "progress/c_player_prefs.h"
+#include "progress/currency_controller.h"
+#include "services/ad_controller.h"
+#include "services/app_init_info.h"
+#include "services/c_utils_web.h"
+#include "support/engine_test.h"
+#include "ui/ad_layer.h"
+#include "ui/rewarded_button.h"
+
+namespace orbrail {
+namespace {
+
+// A network that records the calls made on it and raises events only when a test says so.
+class RecordingAdNetwork final : public AdNetwork {
+  public:
+    std::vector<std::string> calls;
+    void LoadAdapters(const std::vector<std::string>&, const std::vector<std::string>&,
+                      const std::vector<std::string>&) override {
+        calls.push_back("adapters");
+    }
+    void RequestBanner(const std::string& u, int, int) override { calls.push_back("rb " + u); }
+    void ShowBanner(const std::string& u, bool s) override {
+        calls.push_back(std::string(s ? "show " : "hide ") + u);
+    }
+    void DestroyBanner(const std::string& u) override { calls.push_back("db " + u); }
+    void RequestInterstitial(const std::string& u) override { calls.push_back("ri " + u); }
+    void ShowInterstitial(const std::string& u) override { calls.push_back("si " + u); }
+    void RequestRewardedVideo(const std::string& u, const RewardedRequest& r) override {
+        calls.push_back("rv " + u + " " + r.customerId);
+    }
+    void ShowRewardedVideo(const std::string& u) override { calls.push_back("sv " + u); }
+    void Event(AdEventKind kind, const std::string& unit) { Raise(kind, unit); }
+};
+
+constexpr const char* DEFAULT_UNIT = AdUnitController::videoUnitId_Default;
+constexpr const char* REVIVE_UNIT = AdUnitController::videoUnitId_Revive;
+
+class Ads : public EngineTest {
+  protected:
+    CPlayerPrefs prefs;
+    std::shared_ptr<RecordingAdNetwork> network = std::make_shared<RecordingAdNetwork>();
+
+    void SetUp() override {
+        AppInitInfo::SignWatchVideo = false;
+        CreateAdControllers(network);
+        Frames(1);
+    }
+    void TearDown() override {
+        UninstallAdLayer();
+        AppInitInfo::SignWatchVideo = false;
+        WallClock::UseSystem();
+    }
+    static AdUnitController::Flags& flags() { return AdUnitController::flags(); }
+    static AdController::State& state() { return AdController::state(); }
+    int Count(const std::string& call) const {
+        int n = 0;
+        for (const auto& c : network->calls) n += c == call;
+        return n;
+    }
+};
+
+TEST_F(Ads, StartUpRequestsEachKindInTurnAndTheEventsSetTheFlags) {
+    EXPECT_EQ(network->calls, std::vector<std::string>{"adapters"});
+    Frames(60 * 8 + 2);  // 3 s, 2 s, 3 s
+    EXPECT_EQ(network->calls,
+              (std::vector<std::string>{"adapters", "rb orbrail-sample-banner",
+                                        "ri orbrail-sample-interstitial",
+                                        std::string("rv ") + DEFAULT_UNIT + " customer101"}));
+    EXPECT_TRUE(flags().loadingVideoAd);
+    AdController::RequestRewardBasedVideo();
+    EXPECT_EQ(Count(std::string("rv ") + DEFAULT_UNIT + " customer101"), 1)
+        << "no second request while one loads";
+
+    network->Event(AdEventKind::BannerLoaded, "orbrail-sample-banner");
+    EXPECT_EQ(network->calls.back(), "hide orbrail-sample-banner") << "hidden until a dialog";
+    network->Event(AdEventKind::RewardedLoaded, DEFAULT_UNIT);
+    EXPECT_TRUE(flags().IsReadyRewardedVideo);
+    EXPECT_FALSE(flags().loadingVideoAd);
+    EXPECT_FALSE(flags().IsReadyRewardedVideo_Revive) << "the units are told apart";
+    network->Event(AdEventKind::RewardedLoaded, REVIVE_UNIT);
+    network->Event(AdEventKind::RewardedShown, REVIVE_UNIT);
+    EXPECT_FALSE(flags().IsReadyRewardedVideo_Revive);
+    EXPECT_TRUE(flags().IsReadyRewardedVideo);
+    network->Event(AdEventKind::RewardedFailedToPlay, DEFAULT_UNIT);
+    EXPECT_FALSE(flags().IsReadyRewardedVideo);
+
+    // The revive unit has no loading guard.
+    AdController::RequestRewardedVideo_Revive();
+    AdController::RequestRewardedVideo_Revive();
+    EXPECT_EQ(Count(std::string("rv ") + REVIVE_UNIT + " customer101"), 2);
+
+    // An interstitial not loaded is asked for instead of shown.
+    AdController::ShowInterstitial();
+    EXPECT_EQ(Count("si orbrail-sample-interstitial"), 0);
+    EXPECT_EQ(Count("ri orbrail-sample-interstitial"), 2);
+    network->Event(AdEventKind::InterstitialLoaded, "orbrail-sample-interstitial");
+    EXPECT_TRUE(AdLayer::Get().IsInterstitialReady());
+    AdLayer::Get().ShowInterstitial();
+    EXPECT_EQ(Count("si orbrail-sample-interstitial"), 1);
+    network->Event(AdEventKind::InterstitialShown, "orbrail-sample-interstitial");
+    EXPECT_FALSE(flags().IsReadyInterstitial);
+}
+
+TEST_F(Ads, TheBannerShowsWithADialogUnlessAdsAreRemovedAndAlwaysHides) {
+    AdLayer::Get().ShowBanner();
+    EXPECT_EQ(network->calls.back(), "show orbrail-sample-banner");
+    CUtils::SetRemoveAds(true);
+    network->calls.clear();
+    AdLayer::Get().ShowBanner();
+    EXPECT_TRUE(network->calls.empty());
+    AdLayer::Get().HideBanner();
+    EXPECT_EQ(network->calls, std::vector<std::string>{"hide orbrail-sample-banner"});
+}
+
+TEST_F(Ads, ARewardIsPaidOnTheControllersNextFrameOnceAndOnlyToWhatAskedForIt) {
+    WallClock::Set(10 * 3600.0);
+    Node* holder = Node::Create("Holder");
+    Node* content = Node::Create("Content", holder);
+    holder->SetActive(false);
+    auto* button = holder->AddComponent<RewardedButton>();
+    button->content = content;
+    holder->SetActive(true);
+    const int balance = CurrencyController::GetBalance();
+
+    AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Rubies, false, [](bool) {});
+    EXPECT_EQ(network->calls.back(), std::string("sv ") + DEFAULT_UNIT);
+    EXPECT_EQ(state().AwardType, AdController::AWARD_RUBIES);
+    network->Event(AdEventKind::RewardReceived, DEFAULT_UNIT);
+    network->Event(AdEventKind::RewardReceived, DEFAULT_UNIT);  // merged with the first
+    EXPECT_EQ(CurrencyController::GetBalance(), balance) << "nothing inside the event";
+    Frames(1);
+    EXPECT_EQ(CurrencyController::GetBalance(), balance + 2);
+    EXPECT_FALSE(content->activeSelf());
+    EXPECT_EQ(prefs.Store().GetString(RewardedButton::OLD_TIME_KEY), "10:00");
+    EXPECT_EQ(state().AwardType, 0);
+    Frames(1);
+    EXPECT_EQ(CurrencyController::GetBalance(), balance + 2) << "one event, one payment";
+
+    // The button's screen left: a ruby reward pays nothing and stores nothing.
+    engine.Destroy(holder);
+    Frames(1);
+    prefs.Store().DeleteKey(RewardedButton::OLD_TIME_KEY);
+    AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Rubies, false, [](bool) {});
+    network->Event(AdEventKind::RewardReceived, DEFAULT_UNIT);
+    Frames(1);
+    EXPECT_EQ(CurrencyController::GetBalance(), balance + 2);
+    EXPECT_FALSE(prefs.Store().HasKey(RewardedButton::OLD_TIME_KEY));
+    EXPECT_EQ(state().AwardType, 0);
+
+    // A revive video: the placement picks the unit, the dispatch runs the screen's revive.
+    int revived = 0;
+    AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Revive, true,
+                                     [&](bool rewarded) { revived += rewarded; });
+    EXPECT_EQ(network->calls.back(), std::string("sv ") + REVIVE_UNIT);
+    network->Event(AdEventKind::RewardReceived, REVIVE_UNIT);
+    Frames(1);
+    EXPECT_EQ(revived, 1);
+
+    // An unrewarded revive video leaves AwardType 2; the sign-in video's reward is the bonus.
+    AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Revive, false,
+                                     [&](bool rewarded) { revived += rewarded; });
+    int bonus = 0;
+    AdLayer::Get().ShowSignInVideo([&] { ++bonus; });
+    EXPECT_TRUE(AppInitInfo::SignWatchVideo);
+    network->Event(AdEventKind::RewardReceived, DEFAULT_UNIT);
+    Frames(1);
+    EXPECT_EQ(bonus, 1);
+    EXPECT_EQ(revived, 1) << "no revive for the sign-in video";
+    EXPECT_FALSE(AppInitInfo::SignWatchVideo);
+    EXPECT_EQ(state().AwardType, AdController::AWARD_REVIVE) << "kept by a sign-in reward";
+}
+
+TEST(RewardedButtonRule, TheMinutesFieldOfTheTimeSinceTheLastPayment) {
+    const double day = 86400.0 * 20000;  // a date, at midnight
+    const auto at = [&](int h, int m, int dayOffset = 0) {
+        return day + dayOffset * 86400.0 + h * 3600.0 + m * 60.0;
+    };
+    const struct {
+        std::optional<std::string> stored;
+        double now;
+        bool shows;
+        const char* why;
+    } cases[] = {
+        {"10:00", at(10, 5), false, "5 minutes"},
+        {"10:00", at(10, 6), true, "6 minutes"},
+        {"10:00", at(11, 2), false, "62 minutes: the field is 2"},
+        {"10:00", at(9, 59, 1), false, "a day later at 09:59: the field is -1"},
+        {std::nullopt, at(10, 0), true, "nothing stored"},
+        {"not a time", at(10, 0), true, "an unreadable text counts as none"},
+        {"25:00", at(10, 0), true, "no such hour"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RewardedButton::ShowsFor(c.stored, c.now), c.shows) << c.why;
+    EXPECT_EQ(RewardedButton::MinutesSinceLastReward("10:00", at(9, 59, 1)), -1);
+    EXPECT_EQ(RewardedButton::ShortTimeText(at(7, 5)), "07:05");
+}
+
+TEST(SampleAdNetworkRules, LoadsAfterItsDelayFillsAtItsRateAndClosesOnlyAfterThreeSeconds) {
+    std::vector<std::string> events;
+    SampleAdNetwork none(0.5f, 0.0f);
+    none.onEvent = [&](const AdEvent& e) { events.push_back(AdEventName(e.kind)); };
+    none.LoadAdapters({}, {"i"}, {"v"});
+    none.RequestInterstitial("i");
+    none.Advance(0.4f);
+    EXPECT_TRUE(events.empty()) << "not before the delay";
+    none.Advance(0.2f);
+    EXPECT_EQ(events, std::vector<std::string>{"interstitialFailed"});
+    none.ShowRewardedVideo("v");
+    EXPECT_EQ(events.back(), "rewardedFailedToPlay");
+
+    // A fill rate of one half fills some and not all, the same way on every run.
+    const auto fills = [] {
+        SampleAdNetwork half(0.0f, 0.5f, 7);
+        int n = 0;
+        half.onEvent = [&](const AdEvent& e) { n += e.kind == AdEventKind::RewardedLoaded; };
+        half.LoadAdapters({}, {}, {"v"});
+        for (int i = 0; i < 100; ++i) {
+            half.RequestRewardedVideo("v", {});
+            half.Advance(0.1f);
+        }
+        return n;
+    };
+    const int filled = fills();
+    EXPECT_GT(filled, 20);
+    EXPECT_LT(filled, 80);
+    EXPECT_EQ(fills(), filled);
+
+    SampleAdNetwork all(0.0f, 1.0f);
+    all.LoadAdapters({}, {"i"}, {});
+    all.RequestInterstitial("i");
+    all.Advance(0.1f);
+    all.ShowInterstitial("i");
+    EXPECT_EQ(all.showing(), SampleAdNetwork::Showing::Interstitial);
+    all.Advance(2.9f);
+    EXPECT_FALSE(all.Close());
+    all.Advance(0.2f);
+    EXPECT_TRUE(all.Close());
+    EXPECT_EQ(all.showing(), SampleAdNetwork::Showing::None);
+}
+
+}  // namespace
+}  // namespace orbrail
