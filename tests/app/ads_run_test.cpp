@@ -59,7 +59,7 @@ AdsRun PlayAds(const fs::path& dir, const std::string& script, int frames) {
     return r;
 }
 
-std::string Tap(double t, const std::string& control) {
+std::string TapAt(double t, const std::string& control) {
     return nlohmann::json{{"t", t}, {"do", "tap"}, {"control", control}}.dump() + "\n";
 }
 
@@ -68,17 +68,17 @@ TEST(AdsRun, ShopVideoPaysAfterItsCountdownNotWhenSkippedAndAnInterstitialCloses
     fs::remove_all(dir);
     fs::create_directories(dir);
     const AdsRun run = PlayAds(dir,
-                               Tap(0.2, "home.play") +
+                               TapAt(0.2, "home.play") +
                                    // The map's button asked for a video; the shop's shows it.
-                                   Tap(2.0, "map.shop") + Tap(2.5, "shop.tab.1") +
-                                   Tap(3.0, "shop.video") + Tap(4.0, "ad.skip") +
-                                   Tap(4.5, "shop.close") +
+                                   TapAt(2.0, "map.shop") + TapAt(2.5, "shop.tab.1") +
+                                   TapAt(3.0, "shop.video") + TapAt(4.0, "ad.skip") +
+                                   TapAt(4.5, "shop.close") +
                                    // Closed and opened again, the page asks for the next one.
-                                   Tap(5.5, "map.shop") + Tap(6.0, "shop.tab.1") +
-                                   Tap(6.5, "shop.close") + Tap(9.0, "map.shop") +
-                                   Tap(9.5, "shop.tab.1") + Tap(10.0, "shop.video") +
-                                   Tap(15.5, "shop.close") + Tap(16.5, "map.home") +
-                                   Tap(19.8, "ad.close"),
+                                   TapAt(5.5, "map.shop") + TapAt(6.0, "shop.tab.1") +
+                                   TapAt(6.5, "shop.close") + TapAt(9.0, "map.shop") +
+                                   TapAt(9.5, "shop.tab.1") + TapAt(10.0, "shop.video") +
+                                   TapAt(15.5, "shop.close") + TapAt(16.5, "map.home") +
+                                   TapAt(19.8, "ad.close"),
                                60 * 21);
     ASSERT_EQ(run.code, 0) << run.err;
     const int balance = run.At(1.0)["balance"];
