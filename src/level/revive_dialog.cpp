@@ -78,6 +78,9 @@ Routine ReviveDialog::Countdown() {
     for (int n = COUNTDOWN; n >= 1; --n) {
         if (TextRenderer* t = bumber.get()) t->text = std::to_string(n);
         co_await Wait(1.0f);
+        // A video watched for the revive holds the countdown, or the offer would run out
+        // under it and the fail form show before the video could pay.
+        while (AdLayer::Get().IsShowingFullScreen()) co_await NextFrame();
     }
     if (TextRenderer* t = bumber.get()) t->text = "0";
     Close();

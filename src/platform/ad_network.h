@@ -52,6 +52,8 @@ class AdNetwork {
     virtual void ShowInterstitial(const std::string& unit) = 0;
     virtual void RequestRewardedVideo(const std::string& unit, const RewardedRequest& request) = 0;
     virtual void ShowRewardedVideo(const std::string& unit) = 0;
+    // Whether a full-screen advert covers the game now (the game's own timers wait then).
+    virtual bool IsShowingFullScreen() const { return false; }
 
   protected:
     void Raise(AdEventKind kind, const std::string& unit) {
@@ -85,6 +87,7 @@ class SampleAdNetwork final : public AdNetwork {
     void ShowInterstitial(const std::string& unit) override;
     void RequestRewardedVideo(const std::string& unit, const RewardedRequest& request) override;
     void ShowRewardedVideo(const std::string& unit) override;
+    bool IsShowingFullScreen() const override { return showing_ != Showing::None; }
 
     // Moves the network's time on by `seconds`: finishes loads, counts down what shows.
     void Advance(float seconds);

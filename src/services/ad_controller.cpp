@@ -78,6 +78,10 @@ class ControllerAdLayer final : public AdLayer {
         if (!f.IsReadyRewardedVideo) AdController::RequestRewardBasedVideo();
         if (!f.IsReadyRewardedVideo_Revive) AdController::RequestRewardedVideo_Revive();
     }
+    bool IsShowingFullScreen() const override {
+        const AdUnitController* units = AdUnitController::instance.get();
+        return units != nullptr && units->network && units->network->IsShowingFullScreen();
+    }
     void ShowSignInVideo(std::function<void()> bonus) override {
         AdUnitController* units = AdUnitController::instance.get();
         if (units == nullptr) return;

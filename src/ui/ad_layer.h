@@ -38,6 +38,8 @@ class AdLayer {
     // The daily sign-in's video: `bonus` runs on a frame after the video has paid, in place of
     // any ruby or revive reward a screen asked for before. Nothing when no advert can show.
     virtual void ShowSignInVideo(std::function<void()> bonus) { (void)bonus; }
+    // Whether a full-screen advert covers the game: a dialog's countdown waits meanwhile.
+    virtual bool IsShowingFullScreen() const { return false; }
 };
 
 class NeverReadyAdLayer final : public AdLayer {

@@ -5,7 +5,8 @@
 //
 // Scenario members: "level" (path from tests/scenarios), "seed", "frames" (the most to
 // run), "untilEnd" (default true), "script" (events as the --script lines), "summary"
-// (members the summary must have), "facts" (below).
+// (members the summary must have), "settings" (the data folder's settings.json, when given),
+// "facts" (below).
 //
 // Facts, P and Q being partial snapshots (objects match member by member, arrays element
 // by element, numbers within 1e-4; {"$gte": n} / {"$lte": n} compare numbers and
