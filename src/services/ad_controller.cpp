@@ -53,6 +53,14 @@ class ControllerAdLayer final : public AdLayer {
     void ShowRewardedVideo(RewardKind kind, bool revivePlacement,
                            std::function<void(bool)> done) override {
         if (!Engine::HasCurrent()) return;
+        // The daily sign-in marks its video before asking: its reward is the sign-in bonus,
+        // and what an earlier video was for stays as it was.
+        if (AppInitInfo::SignWatchVideo) {
+            ShowSignInVideo([done = std::move(done)] {
+                if (done) done(true);
+            });
+            return;
+        }
         AdController::State& s = AdController::state();
         if (kind == RewardKind::Rubies) {
             s.AwardType = AdController::AWARD_RUBIES;

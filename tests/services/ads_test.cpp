@@ -181,6 +181,18 @@ TEST_F(Ads, ARewardIsPaidOnTheControllersNextFrameOnceAndOnlyToWhatAskedForIt) {
     EXPECT_EQ(revived, 1) << "no revive for the sign-in video";
     EXPECT_FALSE(AppInitInfo::SignWatchVideo);
     EXPECT_EQ(state().AwardType, AdController::AWARD_REVIVE) << "kept by a sign-in reward";
+
+    // The sign-in screen marks its video itself, then asks for an ordinary one: the same.
+    AppInitInfo::SignWatchVideo = true;
+    AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Rubies, false,
+                                     [&](bool rewarded) { bonus += rewarded; });
+    EXPECT_EQ(network->calls.back(), std::string("sv ") + DEFAULT_UNIT);
+    network->Event(AdEventKind::RewardReceived, DEFAULT_UNIT);
+    Frames(1);
+    EXPECT_EQ(bonus, 2);
+    EXPECT_EQ(revived, 1);
+    EXPECT_EQ(CurrencyController::GetBalance(), balance + 2) << "no ruby-button payment";
+    EXPECT_EQ(state().AwardType, AdController::AWARD_REVIVE);
 }
 
 TEST(RewardedButtonRule, TheMinutesFieldOfTheTimeSinceTheLastPayment) {
