@@ -18,6 +18,7 @@
 #include "backend/sdl/png_file.h"
 #include "backend/sdl/sdl_renderer.h"
 #include "engine/time.h"
+#include "progress/c_player_prefs.h"
 
 namespace orbrail {
 
@@ -42,6 +43,7 @@ int RunScreenshot(const ScreenshotOptions& options, std::ostream& err) {
             return 2;
         }
     }
+    CPlayerPrefs prefs;  // the screenshot's: the saved game's when it shows the whole game
     const bool saved = options.dataDir && !options.level.Any();
     if (saved) OpenSavedGame(*options.dataDir, err);
     struct Closer {

@@ -135,6 +135,19 @@ TEST(Screenshot, RefusesBadInputNamingIt) {
     EXPECT_FALSE(fs::exists(shot));
 }
 
+TEST(Screenshot, ShowsTheWholeGameOnASavedGame) {
+    // Without a level the picture is the whole game on the data folder's saved game, on
+    // the home screen or, with --scene 1, on the map.
+    for (const std::string scene : {"", " --scene 1"}) {
+        SCOPED_TRACE(scene);
+        const fs::path shot = Temp("whole" + std::to_string(scene.size()) + ".png");
+        const Result r = RunOrbrail("--screenshot " + shot.string() + " --at 1 --data-dir " +
+                                    Temp("saved").string() + scene);
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_GT(fs::file_size(shot), 1000u);
+    }
+}
+
 TEST(Window, WithoutADisplayItSaysSoAndSuggestsHeadless) {
     // Under ctest SDL_VIDEODRIVER is "dummy", which counts as asked for; clear it too.
     const Result r =
