@@ -2,6 +2,8 @@
 // time: a rewarded video from the shop's free-rubies page pays 2 rubies after its countdown
 // and nothing when skipped, the banner shows with a dialog, and a scene change shows a loaded
 // interstitial that may be closed after 3 s.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -64,7 +66,9 @@ std::string TapAt(double t, const std::string& control) {
 }
 
 TEST(AdsRun, ShopVideoPaysAfterItsCountdownNotWhenSkippedAndAnInterstitialClosesAfterThreeSeconds) {
-    const fs::path dir = fs::path(testing::TempDir()) / "orbrail_ads_run";
+    // One folder per test process: two test runs on one machine never share it.
+    const fs::path dir =
+        fs::path(testing::TempDir()) / ("orbrail_ads_run_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const AdsRun run = PlayAds(dir,

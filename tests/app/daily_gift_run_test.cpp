@@ -1,6 +1,8 @@
 // The daily gifts in the whole game headless: a set wall clock, moved by the script, claims
 // day 1 on the map, is refused a second claim the same day and one day later, claims day 2
 // two days after day 1, and a later run on the same saved game goes on with day 3.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -54,7 +56,9 @@ const nlohmann::json& GiftFrameAt(const GiftRun& run, double seconds) {
 }
 
 TEST(DailyGiftRun, ClaimsFollowTheMovedWallClockAndOutliveTheRun) {
-    const fs::path dir = fs::path(testing::TempDir()) / "orbrail_daily_gift_run";
+    // One folder per test process: two test runs on one machine never share it.
+    const fs::path dir =
+        fs::path(testing::TempDir()) / ("orbrail_daily_gift_run_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const double newYear = 1798761600.0;  // 2027-01-01 00:00 local time

@@ -1,6 +1,8 @@
 // The whole game headless, as `orbrail --headless` without a level runs it: a script walks
 // home -> map -> level by control names on a saved game in a data folder, and a second run
 // on the same folder finds what the first one changed.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -51,7 +53,9 @@ WholeGameRun PlayWholeGame(const fs::path& dataDir, const std::string& script, i
 }
 
 TEST(WholeGameRun, AScriptWalksHomeMapAndLevelAndTheNextRunKeepsWhatItChanged) {
-    const fs::path dir = fs::path(testing::TempDir()) / "orbrail_whole_game_run";
+    // One folder per test process: two test runs on one machine never share it.
+    const fs::path dir =
+        fs::path(testing::TempDir()) / ("orbrail_whole_game_run_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const WholeGameRun first = PlayWholeGame(dir,
