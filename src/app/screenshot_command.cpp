@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "app/autoplay.h"
+#include "app/online_session.h"
 #include "app/script.h"
 #include "app/script_player.h"
 #include "engine/camera.h"
@@ -52,6 +53,8 @@ int RunScreenshot(const ScreenshotOptions& options, std::ostream& err) {
             if (open) CloseSavedGame();
         }
     } closer{saved};
+    // The adverts, promotions and pictures of the whole game, as a headless run has them.
+    OnlineSession online(options.dataDir, OnlineSession::Opener::Record, err, options.seed);
     Engine engine;
     Camera::main().SetViewport(options.width, options.height);
     if (const std::string error = LoadWindowScene(engine, options.level, options.seed);
