@@ -101,6 +101,7 @@ void ShotJoin::PushHeadToJoin(Sphere& shot) {
     if (l == nullptr) return;
     Sphere* h = Sphere::GetHead(l);
     shot.speedBeforePushing = h->speed;
+    shot.boostedBeforePushing = h->replacingPusher;
     h->SetSpeedAtOnce(h->speed + Sphere::PUSH_SPEED);
     h->pushing = true;
     l->OnCut();
@@ -187,6 +188,13 @@ void ShotJoin::EndSlide(Sphere& shot, glm::vec3 target) {
             if (f != nullptr) x->tweeningTo = f->tweeningTo;
             x->SetDirection(1);
             if (x->isHeader()) {
+                // A head boosted before the push loses its boost with the saved speed: the
+                // replacement ends here, or the removal of a marble of the joined segment
+                // would later take the boost off a speed that no longer holds it.
+                if (x->replacingPusher && shot.boostedBeforePushing) {
+                    x->replacingPusher = false;
+                    GameState::EndReplacingPusher();
+                }
                 if (x->pendingEndReplacingPusher) {
                     x->pendingEndReplacingPusher = false;
                     GameState::EndReplacingPusher();

@@ -75,6 +75,9 @@ class Sphere : public Behaviour {
     // The pushed head's speed before the push, world units per second; written by
     // ShotJoin::PushHeadToJoin, read when the slide ends.
     float speedBeforePushing = 0.0f;
+    // Whether the pushed head was boosted to replace its pusher as the push began: its
+    // saved speed then holds the boost, which the slide's end takes off with the push.
+    bool boostedBeforePushing = false;
     // The marble's shadow and ice cover nodes (children of the controller's node), or null;
     // made by Start, the cover removed by BreakIce, both destroyed with the marble.
     Handle<Node> shadow;
