@@ -42,7 +42,7 @@ class MapController : public BaseController {
 
     // The shop dialog on its first tab (booster packs), in place of any other.
     void OpenShop();
-    // The scroll of the spec's convention: 0 shows the map's bottom, 2h - H its top.
+    // The scroll as the map's rules count it: 0 shows the map's bottom, 2h - H its top.
     float Scroll() const;
     void SetScroll(float scroll);
 };
