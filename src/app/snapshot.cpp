@@ -228,15 +228,23 @@ ojson AdsJson() {
     std::string showing = "none";
     int countdown = 0;
     bool banner = false;
+    ojson requested = ojson::array();
     if (const auto* sample = dynamic_cast<const SampleAdNetwork*>(units->network.get())) {
         if (sample->showing() == SampleAdNetwork::Showing::Interstitial) showing = "interstitial";
         if (sample->showing() == SampleAdNetwork::Showing::Rewarded) showing = "rewarded";
         countdown = sample->countdown();
         banner = sample->bannerShown();
+        for (const std::string& unit : sample->requestedUnits()) requested.push_back(unit);
     }
     out["showing"] = showing;
     out["countdown"] = countdown;
     out["banner"] = banner;
+    const AdUnits u = units->Units();
+    out["units"] = ojson{{"banner", u.banner},
+                         {"interstitial", u.interstitial},
+                         {"rewarded", u.rewarded},
+                         {"revive", u.revive}};
+    out["requested"] = requested;
     return out;
 }
 

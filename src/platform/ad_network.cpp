@@ -55,6 +55,8 @@ SampleAdNetwork::Unit& SampleAdNetwork::UnitOf(Kind kind, const std::string& uni
 
 void SampleAdNetwork::StartLoad(Kind kind, const std::string& unit) {
     ++requests_;
+    if (std::find(requestedUnits_.begin(), requestedUnits_.end(), unit) == requestedUnits_.end())
+        requestedUnits_.push_back(unit);
     UnitOf(kind, unit).loaded = false;
     // A new request of a unit replaces the one in flight.
     std::erase_if(loads_, [&](const Load& l) { return l.kind == kind && l.unit == unit; });

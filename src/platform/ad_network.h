@@ -105,6 +105,10 @@ class SampleAdNetwork final : public AdNetwork {
     bool bannerShown() const;
     // Requests sent so far (each kind), for tests and the snapshot.
     int requestCount() const { return requests_; }
+    // The unit identifiers requests have named, each once, in the order first asked for.
+    const std::vector<std::string>& requestedUnits() const { return requestedUnits_; }
+    // The unit of the full-screen advert shown now; empty when none.
+    const std::string& showingUnit() const { return showingUnit_; }
     bool adaptersLoaded() const { return adaptersLoaded_; }
     // What the sample advert shown now (or in the banner) tells about: one of the game's own
     // features, taken in turn.
@@ -137,6 +141,7 @@ class SampleAdNetwork final : public AdNetwork {
     std::string showingUnit_;
     float shownFor_ = 0.0f;
     int requests_ = 0;
+    std::vector<std::string> requestedUnits_;
     int sample_ = 0;
     bool adaptersLoaded_ = false;
     std::string sampleText_;

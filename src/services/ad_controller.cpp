@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "services/app_init_info.h"
 #include "services/c_utils_web.h"
+#include "services/config_controller.h"
 #include "services/sample_ad_view.h"
 #include "services/service_settings.h"
 #include "ui/ad_layer.h"
@@ -123,10 +124,34 @@ void AdUnitController::Awake() {
 
 void AdUnitController::Start() {
     if (duplicate_ || !network) return;
+    // The units are fixed for the run once the adapters load: a fresher document, fetched
+    // after this, is cached and takes effect in the next run.
+    if (const ConfigController* config = ConfigController::instance.get();
+        config != nullptr && !config->configSource.empty()) {
+        SetUnits(AdUnits::FromConfig(config->config.adUnitIds, config->configSource));
+    }
     IgnoringErrors("adapters", [&] {
         network->LoadAdapters(_bannerAdUnits, _interstitialAdUnits, _rewardedVideoAdUnits);
     });
     StartRoutine(RequestAtStart());
+}
+
+void AdUnitController::SetUnits(const AdUnits& units) {
+    _bannerAdUnits = {units.banner};
+    _interstitialAdUnits = {units.interstitial};
+    videoUnitId_Default = units.rewarded;
+    videoUnitId_Revive = units.revive;
+    _rewardedVideoAdUnits = {videoUnitId_Default, videoUnitId_Revive};
+}
+
+AdUnits AdUnitController::Units() const {
+    AdUnits units;
+    units.banner = _bannerAdUnits.empty() ? std::string() : _bannerAdUnits.front();
+    units.interstitial =
+        _interstitialAdUnits.empty() ? std::string() : _interstitialAdUnits.front();
+    units.rewarded = videoUnitId_Default;
+    units.revive = videoUnitId_Revive;
+    return units;
 }
 
 void AdUnitController::OnDestroy() {

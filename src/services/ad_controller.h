@@ -8,6 +8,7 @@
 #include "engine/behaviour.h"
 #include "engine/engine_local.h"
 #include "platform/ad_network.h"
+#include "services/ad_units.h"
 
 namespace orbrail {
 
@@ -17,10 +18,6 @@ class Node;
 // One per run (a second one's node is destroyed at once); its node survives scene loads.
 class AdUnitController : public Behaviour {
   public:
-    // The rewarded units: the ordinary one (rubies, the sign-in bonus, the completion dialog's
-    // revive) and the revive panel's.
-    static constexpr const char* videoUnitId_Default = "orbrail-sample-rewarded";
-    static constexpr const char* videoUnitId_Revive = "orbrail-sample-rewarded-revive";
     static constexpr const char* REWARDED_KEYWORDS = "game,puzzle,marbles";
     static constexpr int BANNER_MAX_WIDTH = 336, BANNER_MAX_HEIGHT = 280;
 
@@ -35,15 +32,26 @@ class AdUnitController : public Behaviour {
 
     static inline Instance<AdUnitController> instance;
 
-    std::vector<std::string> _bannerAdUnits{"orbrail-sample-banner"};
-    std::vector<std::string> _interstitialAdUnits{"orbrail-sample-interstitial"};
+    // The rewarded units: the ordinary one (rubies, the sign-in bonus, the completion dialog's
+    // revive) and the revive panel's. The rewarded operations pick their entry of
+    // _rewardedVideoAdUnits by these.
+    std::string videoUnitId_Default = AdUnits::SAMPLE_REWARDED;
+    std::string videoUnitId_Revive = AdUnits::SAMPLE_REVIVE;
+    std::vector<std::string> _bannerAdUnits{AdUnits::SAMPLE_BANNER};
+    std::vector<std::string> _interstitialAdUnits{AdUnits::SAMPLE_INTERSTITIAL};
     std::vector<std::string> _rewardedVideoAdUnits{videoUnitId_Default, videoUnitId_Revive};
     // The network the units go through; set before the node wakes.
     std::shared_ptr<AdNetwork> network;
 
     void Awake() override;
+    // Takes the units of the configuration document when there is one (SetUnits), then loads
+    // the network's adapters and starts the requests.
     void Start() override;
     void OnDestroy() override;
+
+    // The units this controller uses from now on.
+    void SetUnits(const AdUnits& units);
+    AdUnits Units() const;
 
     void RequestBannerAd();
     void ShowBannerAd();

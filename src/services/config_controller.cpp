@@ -69,6 +69,7 @@ void ConfigController::GetConfig() {
     std::string error;
     if (auto parsed = GameConfig::Parse(*text, error)) {
         config = std::move(*parsed);
+        configSource = key;
     } else {
         Debug::Log(key + ": the cached configuration is not used: " + error);
     }

@@ -43,6 +43,9 @@ class ConfigController : public ConnectServer {
     static constexpr const char* DOCUMENT = "/config.txt";
 
     GameConfig config = GameConfig::Defaults();
+    // Where `config` came from: the cached document's store key, empty while it is the
+    // game's own.
+    std::string configSource;
 
     // The current configuration (the defaults while there is no controller).
     static GameConfig Config();

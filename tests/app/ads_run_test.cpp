@@ -115,6 +115,12 @@ TEST(AdsRun, ShopVideoPaysAfterItsCountdownNotWhenSkippedAndAnInterstitialCloses
     EXPECT_TRUE(AdsRun::Shows(run.At(19.7), "ad.close"));
     EXPECT_EQ(run.At(20.0)["ads"]["showing"], "none");
     EXPECT_EQ(run.At(20.0)["scene"]["name"], "Home");
+    // With no configuration document the game's own units serve, each asked for by name (the
+    // map's video button asked first).
+    const auto& ads = run.At(20.0)["ads"];
+    EXPECT_EQ(ads["units"]["rewarded"], "orbrail-sample-rewarded");
+    EXPECT_EQ(ads["requested"], (nlohmann::json{"orbrail-sample-rewarded", "orbrail-sample-banner",
+                                                 "orbrail-sample-interstitial"}));
     fs::remove_all(dir);
 }
 

@@ -16,6 +16,8 @@
 #include "services/ad_controller.h"
 #include "services/app_init_info.h"
 #include "services/c_utils_web.h"
+#include "services/config_controller.h"
+#include "platform/log.h"
 #include "support/engine_test.h"
 #include "ui/ad_layer.h"
 #include "ui/rewarded_button.h"
@@ -45,8 +47,8 @@ class RecordingAdNetwork final : public AdNetwork {
     void Event(AdEventKind kind, const std::string& unit) { Raise(kind, unit); }
 };
 
-constexpr const char* DEFAULT_UNIT = AdUnitController::videoUnitId_Default;
-constexpr const char* REVIVE_UNIT = AdUnitController::videoUnitId_Revive;
+constexpr const char* DEFAULT_UNIT = AdUnits::SAMPLE_REWARDED;
+constexpr const char* REVIVE_UNIT = AdUnits::SAMPLE_REVIVE;
 
 class Ads : public EngineTest {
   protected:
@@ -193,6 +195,89 @@ TEST_F(Ads, ARewardIsPaidOnTheControllersNextFrameOnceAndOnlyToWhatAskedForIt) {
     EXPECT_EQ(revived, 1);
     EXPECT_EQ(CurrencyController::GetBalance(), balance + 2) << "no ruby-button payment";
     EXPECT_EQ(state().AwardType, AdController::AWARD_REVIVE);
+}
+
+TEST(AdUnitsOfTheConfiguration, GoodIdsAreTakenAndEveryOtherValueKeepsTheBuildsUnitWithALogLine) {
+    const std::string longId(AdUnits::MAX_ID_LENGTH + 1, 'a');
+    const struct {
+        AdUnitIds ids;
+        AdUnits expected;
+        std::vector<std::string> logged;  // the members named in the log, in order
+    } cases[] = {
+        // The desktop takes the Android members.
+        {{"and~i:1", "ios-i", "ca-app-pub-1/2", "ios-b", "rew_3.x", "ios-r"},
+         {"ca-app-pub-1/2", "and~i:1", "rew_3.x", AdUnits::SAMPLE_REVIVE},
+         {}},
+        // Missing (empty), with a space, too long, naming the revive unit: the build's own.
+        {{"", "i", "", "b", "", "r"}, {}, {"androidBanner", "androidInterstitial", "androidRewarded"}},
+        {{"has space", "", "b\n", "", longId, ""},
+         {},
+         {"androidBanner", "androidInterstitial", "androidRewarded"}},
+        {{"i", "", "b", "", AdUnits::SAMPLE_REVIVE, ""}, {"b", "i"}, {"androidRewarded"}},
+    };
+    for (const auto& c : cases) {
+        Debug::Capture log;
+        const AdUnits units = AdUnits::FromConfig(c.ids, "game_config_v1");
+        EXPECT_EQ(units.banner, c.expected.banner);
+        EXPECT_EQ(units.interstitial, c.expected.interstitial);
+        EXPECT_EQ(units.rewarded, c.expected.rewarded);
+        EXPECT_EQ(units.revive, AdUnits::SAMPLE_REVIVE);
+        ASSERT_EQ(log.Lines().size(), c.logged.size());
+        for (std::size_t i = 0; i < c.logged.size(); ++i) {
+            EXPECT_EQ(log.Lines()[i].rfind("game_config_v1: field \"adUnitIds." + c.logged[i] + "\"", 0), 0u)
+                << log.Lines()[i];
+            EXPECT_EQ(log.Lines()[i].find('\n'), std::string::npos) << "one line";
+        }
+    }
+}
+
+class AdsWithConfiguration : public EngineTest {
+  protected:
+    CPlayerPrefs prefs;
+    void TearDown() override { UninstallAdLayer(); }
+    // The configuration controller on a cached document (none when empty), then the
+    // advertising controllers over the sample network with its load delay of 0.
+    std::shared_ptr<SampleAdNetwork> Start(const std::string& document) {
+        Node* node = Node::Create("Config");
+        node->SetActive(false);
+        auto* config = node->AddComponent<ConfigController>();
+        if (!document.empty()) ConnectServer::StoreCachedDocument(config->KeyPref(), document);
+        node->SetActive(true);
+        auto network = std::make_shared<SampleAdNetwork>(0.0f, 1.0f);
+        CreateAdControllers(network);
+        Frames(60 * 8 + 2);  // the requests of the start-up: 3 s, 2 s, 3 s
+        return network;
+    }
+};
+
+TEST_F(AdsWithConfiguration, TheDocumentsUnitsAreRequestedAndToldApartByTheirIds) {
+    Debug::Capture log;
+    const auto network = Start(
+        R"({"adUnitIds":{"androidBanner":"cfg-banner","androidInterstitial":"bad id",)"
+        R"("androidRewarded":"cfg-rewarded","iosRewarded":"ios-only"}})");
+    const std::string key = ConfigController::instance->KeyPref();
+    EXPECT_EQ(network->requestedUnits(),
+              (std::vector<std::string>{"cfg-banner", AdUnits::SAMPLE_INTERSTITIAL, "cfg-rewarded"}));
+    EXPECT_TRUE(AdUnitController::flags().IsReadyRewardedVideo) << "its load event is the unit's";
+    EXPECT_TRUE(log.Contains(key + ": field \"adUnitIds.androidInterstitial\" holds \"bad id\", "
+                             "not an advert unit id; the unit \"orbrail-sample-interstitial\" is used"))
+        << (log.Lines().empty() ? "" : log.Lines().front());
+
+    // The revive panel's unit is the build's own; its video plays and pays as the revive.
+    AdController::RequestRewardedVideo_Revive();
+    Frames(1);
+    EXPECT_TRUE(AdUnitController::flags().IsReadyRewardedVideo_Revive);
+    AdController::ShowRewardBasedVideo();
+    EXPECT_EQ(network->showingUnit(), "cfg-rewarded");
+}
+
+TEST_F(AdsWithConfiguration, WithoutADocumentTheBuildsUnitsAreUsedAndNothingIsLogged) {
+    Debug::Capture log;
+    const auto network = Start("");
+    EXPECT_EQ(network->requestedUnits(),
+              (std::vector<std::string>{AdUnits::SAMPLE_BANNER, AdUnits::SAMPLE_INTERSTITIAL,
+                                        AdUnits::SAMPLE_REWARDED}));
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
 
 TEST(RewardedButtonRule, TheMinutesFieldOfTheTimeSinceTheLastPayment) {
