@@ -12,6 +12,7 @@
 #include "services/sample_ad_view.h"
 #include "services/service_settings.h"
 #include "ui/ad_layer.h"
+#include "ui/donot_destroy_on_load.h"
 #include "ui/rewarded_button.h"
 
 namespace orbrail {
@@ -109,14 +110,8 @@ AdUnitController::Flags& AdUnitController::flags() {
 }
 
 void AdUnitController::Awake() {
-    if (instance && instance.get() != this) {
-        duplicate_ = true;
-        Engine::Current().Destroy(node());
-        return;
-    }
-    instance = this;
-    Engine::Current().DontDestroyOnLoad(node());
-    if (network)
+    duplicate_ = !KeepOnlyInstance(*this, instance);
+    if (!duplicate_ && network)
         network->onEvent = [self = Handle<AdUnitController>(this)](const AdEvent& e) {
             if (AdUnitController* c = self.get()) c->OnAdEvent(e);
         };
@@ -298,13 +293,7 @@ AdController::State& AdController::state() {
 }
 
 void AdController::Awake() {
-    if (instance && instance.get() != this) {
-        duplicate_ = true;
-        Engine::Current().Destroy(node());
-        return;
-    }
-    instance = this;
-    Engine::Current().DontDestroyOnLoad(node());
+    duplicate_ = !KeepOnlyInstance(*this, instance);
 }
 
 void AdController::Update() {

@@ -6,6 +6,7 @@
 #include "engine/node.h"
 #include "platform/log.h"
 #include "services/service_settings.h"
+#include "ui/donot_destroy_on_load.h"
 
 namespace orbrail {
 
@@ -38,12 +39,7 @@ Routine RequestTwo(std::string url, HttpUtil::HttpRequestEventHandle complete,
 }  // namespace
 
 HttpUtil& HttpUtil::Instance() {
-    if (HttpUtil* existing = _Instance.get()) return *existing;
-    Node* node = Engine::Current().CreateNode("HttpCtrl");
-    HttpUtil* made = node->AddComponent<HttpUtil>();
-    _Instance = made;
-    Engine::Current().DontDestroyOnLoad(node);
-    return *made;
+    return RunWideInstance(_Instance, "HttpCtrl");
 }
 
 void HttpUtil::Request(std::string url, HttpRequestEventHandle eventHandle) {

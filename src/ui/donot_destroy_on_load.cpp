@@ -13,12 +13,7 @@
 namespace orbrail {
 
 void DonotDestroyOnLoad::Awake() {
-    if (instance && instance.get() != this) {
-        Destroy(node());
-        return;
-    }
-    instance = this;
-    DontDestroyOnLoad(node());
+    KeepOnlyInstance(*this, instance);
 }
 
 void DonotDestroyOnLoad::OnDestroy() {

@@ -8,6 +8,7 @@
 #include "engine/node.h"
 #include "progress/c_player_prefs.h"
 #include "progress/pref_catalogue.h"
+#include "ui/donot_destroy_on_load.h"
 
 namespace orbrail {
 
@@ -27,10 +28,7 @@ std::string_view Music::Name(Type type) {
 }
 
 Music& Music::Get() {
-    if (Music* m = instance.get()) return *m;
-    Node* node = Node::Create("Music");
-    DontDestroyOnLoad(node);
-    return *node->AddComponent<Music>();
+    return RunWideInstance(instance, "Music");
 }
 
 void Music::Play(Type type) {

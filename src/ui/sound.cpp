@@ -8,6 +8,7 @@
 #include "engine/node.h"
 #include "progress/c_player_prefs.h"
 #include "progress/pref_catalogue.h"
+#include "ui/donot_destroy_on_load.h"
 
 namespace orbrail {
 
@@ -34,10 +35,7 @@ std::string_view Sound::Name(Others type) {
 }
 
 Sound& Sound::Get() {
-    if (Sound* s = instance.get()) return *s;
-    Node* node = Node::Create("Sound");
-    DontDestroyOnLoad(node);
-    return *node->AddComponent<Sound>();
+    return RunWideInstance(instance, "Sound");
 }
 
 void Sound::PlayOnPlayer(const std::string& name) {

@@ -116,6 +116,23 @@ TEST_F(Ads, StartUpRequestsEachKindInTurnAndTheEventsSetTheFlags) {
     EXPECT_FALSE(flags().IsReadyInterstitial);
 }
 
+TEST_F(Ads, ASecondPairOfControllersGoesAndTheFirstOutlivesASceneLoad) {
+    const Handle<AdUnitController> units = AdUnitController::instance;
+    const Handle<AdController> ads = AdController::instance;
+    auto other = std::make_shared<RecordingAdNetwork>();
+    CreateAdControllers(other);
+    EXPECT_EQ(AdUnitController::instance.get(), units.get());
+    EXPECT_EQ(AdController::instance.get(), ads.get());
+    engine.RegisterScene(0, [] {});
+    engine.LoadScene(0);
+    Frames(60 * 8 + 2);
+    ASSERT_TRUE(units);
+    EXPECT_EQ(engine.FindObjectsOfType<AdUnitController>().size(), 1u);
+    EXPECT_TRUE(other->calls.empty()) << "the second one never started";
+    network->Event(AdEventKind::InterstitialLoaded, AdUnits::SAMPLE_INTERSTITIAL);
+    EXPECT_TRUE(flags().IsReadyInterstitial) << "the first one still hears its network";
+}
+
 TEST_F(Ads, TheBannerShowsWithADialogUnlessAdsAreRemovedAndAlwaysHides) {
     AdLayer::Get().ShowBanner();
     EXPECT_EQ(network->calls.back(), "show orbrail-sample-banner");
