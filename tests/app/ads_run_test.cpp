@@ -2,44 +2,22 @@
 // time: a rewarded video from the shop's free-rubies page pays 2 rubies after its countdown
 // and nothing when skipped, the banner shows with a dialog, and a scene change shows a loaded
 // interstitial that may be closed after 3 s.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/headless_runner.h"
+#include "support/headless_run.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct AdsRun {
-    int code = 0;
-    std::vector<nlohmann::json> frames;
-    std::string err;
-
-    // The last dumped frame at or before `t` seconds of game time.
-    const nlohmann::json& At(double t) const {
-        const nlohmann::json* found = &frames.front();
-        for (const auto& f : frames)
-            if (f["time"].get<double>() <= t + 1e-6) found = &f;
-        return *found;
-    }
-    static bool Shows(const nlohmann::json& frame, const std::string& control) {
-        for (const auto& c : frame["controls"])
-            if (c["name"] == control) return true;
-        return false;
-    }
-};
-
-AdsRun PlayAds(const fs::path& dir, const std::string& script, int frames) {
+HeadlessRun PlayAds(const fs::path& dir, const std::string& script, int frames) {
     std::ofstream(dir / "settings.json") << R"({"adLoadDelayMs": 200, "adFillPercent": 100})";
     std::ofstream(dir / "script.jsonl") << script;
     HeadlessRunOptions o;
@@ -49,29 +27,12 @@ AdsRun PlayAds(const fs::path& dir, const std::string& script, int frames) {
     o.dumpEvery = 3;
     o.frames = frames;
     o.seed = 4;
-    std::ostringstream out, err;
-    AdsRun r;
-    r.code = RunHeadlessLevel(o, out, err);
-    r.err = err.str();
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);) {
-        auto j = nlohmann::json::parse(line);
-        if (!j.contains("summary")) r.frames.push_back(std::move(j));
-    }
-    return r;
-}
-
-std::string TapAt(double t, const std::string& control) {
-    return nlohmann::json{{"t", t}, {"do", "tap"}, {"control", control}}.dump() + "\n";
+    return RunHeadless(o);
 }
 
 TEST(AdsRun, ShopVideoPaysAfterItsCountdownNotWhenSkippedAndAnInterstitialClosesAfterThreeSeconds) {
-    // One folder per test process: two test runs on one machine never share it.
-    const fs::path dir =
-        fs::path(testing::TempDir()) / ("orbrail_ads_run_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const AdsRun run = PlayAds(dir,
+    const TempFolder dir("orbrail_ads_run");
+    const HeadlessRun run = PlayAds(dir,
                                TapAt(0.2, "home.play") +
                                    // The map's button asked for a video; the shop's shows it.
                                    TapAt(2.0, "map.shop") + TapAt(2.5, "shop.tab.1") +
@@ -90,8 +51,8 @@ TEST(AdsRun, ShopVideoPaysAfterItsCountdownNotWhenSkippedAndAnInterstitialCloses
     const auto& playing = run.At(3.3);
     EXPECT_EQ(playing["ads"]["showing"], "rewarded");
     EXPECT_EQ(playing["ads"]["countdown"], 5);
-    EXPECT_TRUE(AdsRun::Shows(playing, "ad.skip"));
-    EXPECT_FALSE(AdsRun::Shows(playing, "shop.close")) << "the video covers the shop";
+    EXPECT_TRUE(HeadlessRun::Shows(playing, "ad.skip"));
+    EXPECT_FALSE(HeadlessRun::Shows(playing, "shop.close")) << "the video covers the shop";
     EXPECT_EQ(run.At(4.3)["ads"]["showing"], "none");
     EXPECT_EQ(run.At(5.4)["balance"], balance) << "a skipped video pays nothing";
 
@@ -105,14 +66,14 @@ TEST(AdsRun, ShopVideoPaysAfterItsCountdownNotWhenSkippedAndAnInterstitialCloses
     EXPECT_EQ(paid["ads"]["showing"], "none");
     EXPECT_EQ(paid["balance"], balance + 2);
     EXPECT_EQ(paid["ads"]["awardType"], 0);
-    EXPECT_FALSE(AdsRun::Shows(paid, "shop.video")) << "the paid button hides";
+    EXPECT_FALSE(HeadlessRun::Shows(paid, "shop.video")) << "the paid button hides";
 
     // map.home with an interstitial loaded since start-up: it shows as the scene changes.
     const auto& advert = run.At(17.0);
     EXPECT_EQ(advert["ads"]["showing"], "interstitial");
     EXPECT_FALSE(advert["ads"]["interstitialReady"]);
-    EXPECT_FALSE(AdsRun::Shows(advert, "ad.close")) << "no close button before 3 s";
-    EXPECT_TRUE(AdsRun::Shows(run.At(19.7), "ad.close"));
+    EXPECT_FALSE(HeadlessRun::Shows(advert, "ad.close")) << "no close button before 3 s";
+    EXPECT_TRUE(HeadlessRun::Shows(run.At(19.7), "ad.close"));
     EXPECT_EQ(run.At(20.0)["ads"]["showing"], "none");
     EXPECT_EQ(run.At(20.0)["scene"]["name"], "Home");
     // With no configuration document the game's own units serve, each asked for by name (the
@@ -121,7 +82,6 @@ TEST(AdsRun, ShopVideoPaysAfterItsCountdownNotWhenSkippedAndAnInterstitialCloses
     EXPECT_EQ(ads["units"]["rewarded"], "orbrail-sample-rewarded");
     EXPECT_EQ(ads["requested"], (nlohmann::json{"orbrail-sample-rewarded", "orbrail-sample-banner",
                                                  "orbrail-sample-interstitial"}));
-    fs::remove_all(dir);
 }
 
 }  // namespace

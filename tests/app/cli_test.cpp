@@ -11,6 +11,7 @@
 
 #include "app/cli.h"
 #include "platform/data_dir.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
@@ -35,7 +36,8 @@ Outcome Orbrail(const std::string& args) {
 
 // A data folder of the test's own, so no run touches the user's saved game.
 std::string DataDirArg() {
-    return " --data-dir " + testing::TempDir() + "orbrail_cli_test";
+    static const TempFolder dir("orbrail_cli_test");
+    return " --data-dir " + dir.string();
 }
 
 TEST(CliTest, HeadlessRunPrintsOneSummaryLine) {
@@ -103,9 +105,8 @@ TEST(CliTest, LostOutputAndInputsThatAreNoFilesFail) {
 
 // A level file's name is any bytes; the summary line stays valid JSON.
 TEST(CliTest, ALevelFileNameThatIsNotUtf8IsSummarised) {
-    const std::string dir = testing::TempDir() + "orbrail_cli_names";
-    std::filesystem::create_directories(dir);
-    const std::string file = dir + "/level_\xff\xfe.json";
+    const TempFolder dir("orbrail_cli_names");
+    const std::string file = dir.string() + "/level_\xff\xfe.json";
     std::filesystem::copy_file(ORBRAIL_SOURCE_DIR "/assets/levels/test_straight.json", file,
                                std::filesystem::copy_options::overwrite_existing);
     const Outcome r = Orbrail("--headless --frames 2 --level-file '" + file + "'" + DataDirArg());
@@ -113,7 +114,6 @@ TEST(CliTest, ALevelFileNameThatIsNotUtf8IsSummarised) {
     const auto summary = nlohmann::json::parse(r.out);
     EXPECT_NE(summary["level"].get<std::string>().find("level_\uFFFD"), std::string::npos)
         << summary["level"];
-    std::filesystem::remove_all(dir);
 }
 
 TEST(CliTest, GlobalOptionsGoBeforeOrAfterASubcommand) {

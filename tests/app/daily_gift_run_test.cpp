@@ -1,32 +1,22 @@
 // The daily gifts in the whole game headless: a set wall clock, moved by the script, claims
 // day 1 on the map, is refused a second claim the same day and one day later, claims day 2
 // two days after day 1, and a later run on the same saved game goes on with day 3.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include "app/headless_runner.h"
 #include "platform/wall_clock.h"
+#include "support/headless_run.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct GiftRun {
-    int code = 0;
-    std::vector<nlohmann::json> frames;  // every 5th frame
-    std::string err;
-};
-
-GiftRun PlayGifts(const fs::path& dataDir, const std::string& script, int frames, double clock) {
+HeadlessRun PlayGifts(const fs::path& dataDir, const std::string& script, int frames, double clock) {
     const fs::path scriptFile = dataDir / "gifts.jsonl";
     std::ofstream(scriptFile) << script;
     HeadlessRunOptions o;
@@ -36,33 +26,13 @@ GiftRun PlayGifts(const fs::path& dataDir, const std::string& script, int frames
     o.dumpEvery = 5;
     o.frames = frames;
     o.clock = clock;
-    std::ostringstream out, err;
-    GiftRun r;
-    r.code = RunHeadlessLevel(o, out, err);
-    r.err = err.str();
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);) {
-        auto j = nlohmann::json::parse(line);
-        if (!j.contains("summary")) r.frames.push_back(j);
-    }
-    return r;
-}
-
-// The frame dumped at or just after `seconds` of game time.
-const nlohmann::json& GiftFrameAt(const GiftRun& run, double seconds) {
-    for (const auto& f : run.frames)
-        if (f["time"].get<double>() >= seconds) return f;
-    return run.frames.back();
+    return RunHeadless(o);
 }
 
 TEST(DailyGiftRun, ClaimsFollowTheMovedWallClockAndOutliveTheRun) {
-    // One folder per test process: two test runs on one machine never share it.
-    const fs::path dir =
-        fs::path(testing::TempDir()) / ("orbrail_daily_gift_run_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const TempFolder dir("orbrail_daily_gift_run");
     const double newYear = 1798761600.0;  // 2027-01-01 00:00 local time
-    const GiftRun first = PlayGifts(dir, R"({"t":0.5,"do":"tap","control":"home.play"}
+    const HeadlessRun first = PlayGifts(dir, R"({"t":0.5,"do":"tap","control":"home.play"}
 {"t":2.0,"do":"tap","control":"map.gift"}
 {"t":2.5,"do":"tap","control":"sign.get"}
 {"t":3.0,"do":"tap","control":"sign.award.awardBack"}
@@ -95,7 +65,7 @@ TEST(DailyGiftRun, ClaimsFollowTheMovedWallClockAndOutliveTheRun) {
         {8.4, 2, 20, 3},  // two whole days: day 2, 10 rubies
     };
     for (const auto& e : expected) {
-        const auto& f = GiftFrameAt(first, e.t);
+        const auto& f = first.From(e.t);
         SCOPED_TRACE(e.t);
         EXPECT_EQ(f["signDays"], e.signDays);
         EXPECT_EQ(f["balance"], e.balance);
@@ -103,17 +73,16 @@ TEST(DailyGiftRun, ClaimsFollowTheMovedWallClockAndOutliveTheRun) {
     }
 
     // Two days after day 2 (claimed at newYear + 2 days), a new run offers day 3.
-    const GiftRun second = PlayGifts(dir, R"({"t":0.5,"do":"tap","control":"home.play"}
+    const HeadlessRun second = PlayGifts(dir, R"({"t":0.5,"do":"tap","control":"home.play"}
 {"t":2.0,"do":"tap","control":"map.gift"}
 {"t":2.5,"do":"tap","control":"sign.get"}
 )",
                                      180, newYear + 4 * 86400.0);
     ASSERT_EQ(second.code, 0) << second.err;
-    EXPECT_EQ(GiftFrameAt(second, 1.0)["signDays"], 2) << "read from the saved game at start-up";
+    EXPECT_EQ(second.From(1.0)["signDays"], 2) << "read from the saved game at start-up";
     const auto& last = second.frames.back();
     EXPECT_EQ(last["signDays"], 3);
     EXPECT_EQ(last["boosters"][3], 3) << "day 3: a colour shot";
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/headless_runner.h"
+#include "support/headless_run.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
@@ -17,24 +19,6 @@ namespace {
 using nlohmann::json;
 
 const std::filesystem::path kLevelDir = ORBRAIL_SOURCE_DIR "/assets/levels";
-
-struct Result {
-    int code = 0;
-    std::string out, err;
-    std::vector<json> lines;
-};
-
-Result RunLevel(const HeadlessRunOptions& options) {
-    std::ostringstream out, err;
-    Result r;
-    r.code = RunHeadlessLevel(options, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);)
-        r.lines.push_back(json::parse(line));
-    return r;
-}
 
 HeadlessRunOptions SCurve(std::uint64_t seed, int frames, int every = 1) {
     HeadlessRunOptions o;
@@ -48,7 +32,7 @@ HeadlessRunOptions SCurve(std::uint64_t seed, int frames, int every = 1) {
 
 // Whole-level invariants of the S-curve level over 40 s, frame by frame.
 TEST(HeadlessRunner, SCurveLevelKeepsTheChainInvariantsAndDrains) {
-    const Result r = RunLevel(SCurve(7, 2400));
+    const HeadlessRun r = RunHeadless(SCurve(7, 2400));
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_EQ(r.lines.size(), 2401u);
     std::map<std::uint64_t, std::string> kindOfId;
@@ -112,9 +96,9 @@ TEST(HeadlessRunner, SCurveLevelKeepsTheChainInvariantsAndDrains) {
 }
 
 TEST(HeadlessRunner, SameSeedSameDump) {
-    const Result a = RunLevel(SCurve(42, 900, 10));
-    const Result b = RunLevel(SCurve(42, 900, 10));
-    const Result c = RunLevel(SCurve(43, 900, 10));
+    const HeadlessRun a = RunHeadless(SCurve(42, 900, 10));
+    const HeadlessRun b = RunHeadless(SCurve(42, 900, 10));
+    const HeadlessRun c = RunHeadless(SCurve(43, 900, 10));
     ASSERT_EQ(a.lines.size(), 91u);
     EXPECT_EQ(a.out, b.out);
     EXPECT_NE(a.out, c.out);
@@ -126,7 +110,7 @@ TEST(HeadlessRunner, TwoPathLevelPlaysBothPaths) {
     o.frames = 1800;
     o.dump = "-";
     o.dumpEvery = 6;
-    const Result r = RunLevel(o);
+    const HeadlessRun r = RunHeadless(o);
     ASSERT_EQ(r.code, 0) << r.err;
     int firstFrame[2] = {0, 0};
     for (std::size_t f = 0; f + 1 < r.lines.size(); ++f) {
@@ -144,35 +128,34 @@ TEST(HeadlessRunner, TwoPathLevelPlaysBothPaths) {
 }
 
 TEST(HeadlessRunner, BrokenOrMissingLevelsAreReportedNotCrashed) {
-    const auto dir = std::filesystem::temp_directory_path() / "orbrail_headless_test";
-    std::filesystem::create_directories(dir);
+    const TempFolder dir("orbrail_headless_test");
     std::ofstream(dir / "broken.json") << R"({"paths": "s_curve", "numPaths": 5})";
     std::ofstream(dir / "inline.json")
         << R"({"paths": {"paths": [[[-3, 0], [3, 0]]]}, "attacks": [{"listBalls": "1 2"}]})";
     HeadlessRunOptions o;
     o.frames = 10;
     o.levelFile = dir / "broken.json";
-    Result r = RunLevel(o);
+    HeadlessRun r = RunHeadless(o);
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("broken.json: numPaths"), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty());
 
     o.levelFile.reset();
     o.level = 9999;
-    r = RunLevel(o);
+    r = RunHeadless(o);
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("Level_9999"), std::string::npos) << r.err;
 
     o.level.reset();
     o.levelFile = dir / "inline.json";  // a path set carried inline
     o.frames = 300;
-    r = RunLevel(o);
+    r = RunHeadless(o);
     EXPECT_EQ(r.code, 0) << r.err;
-    std::filesystem::remove_all(dir);
 }
 
 TEST(HeadlessRunner, CommandLineWritesDumpFile) {
-    const auto file = std::filesystem::temp_directory_path() / "orbrail_headless_dump.jsonl";
+    const TempFolder dir("orbrail_headless_dump");
+    const auto file = dir / "dump.jsonl";
     const std::string command = std::string(ORBRAIL_BINARY) + " --headless --level-file " +
                                 (kLevelDir / "test_straight.json").string() +
                                 " --seed 3 --frames 20 --dump-every 5 --dump " + file.string() +
@@ -192,7 +175,6 @@ TEST(HeadlessRunner, CommandLineWritesDumpFile) {
     for (std::string line; std::getline(in, line);)
         frames.push_back(json::parse(line)["frame"]);
     EXPECT_EQ(frames, (std::vector<int>{5, 10, 15, 20}));
-    std::filesystem::remove(file);
 }
 
 }  // namespace
@@ -203,13 +185,12 @@ namespace {
 
 // A script taps controls by name; a name that is not on screen stops the run.
 TEST(HeadlessRunner, TapsPressControlsByNameAndAnUnknownNameStopsTheRun) {
-    const auto dir = std::filesystem::temp_directory_path() / "orbrail_headless_tap";
-    std::filesystem::create_directories(dir);
+    const TempFolder dir("orbrail_headless_tap");
     std::ofstream(dir / "pause.jsonl") << R"({"t":0.5,"do":"tap","control":"level.pause"})";
     std::ofstream(dir / "unknown.jsonl") << R"({"t":0.5,"do":"tap","control":"shop.nope"})";
     HeadlessRunOptions o = SCurve(1, 60, 60);
     o.script = dir / "pause.jsonl";
-    Result r = RunLevel(o);
+    HeadlessRun r = RunHeadless(o);
     ASSERT_EQ(r.code, 0) << r.err;
     const json& last = r.lines.at(0);
     EXPECT_EQ(last["dialog"]["type"], "Pause");
@@ -220,10 +201,9 @@ TEST(HeadlessRunner, TapsPressControlsByNameAndAnUnknownNameStopsTheRun) {
     EXPECT_FALSE(names.contains("level.pause")) << "under the dialog's dimming it is not pressable";
 
     o.script = dir / "unknown.jsonl";
-    r = RunLevel(o);
+    r = RunHeadless(o);
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("\"shop.nope\" (visible: level.pause"), std::string::npos) << r.err;
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
@@ -233,21 +213,18 @@ namespace orbrail {
 namespace {
 
 TEST(HeadlessRunner, TheQuitDialogsYesEndsTheRun) {
-    const auto dir = std::filesystem::temp_directory_path() / "orbrail_headless_quit";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const TempFolder dir("orbrail_headless_quit");
     std::ofstream(dir / "quit.jsonl") << R"({"t":0.5,"do":"tap","control":"home.quit"}
 {"t":1.5,"do":"tap","control":"quit.yes"})";
     HeadlessRunOptions o;
     o.frames = 600;
     o.dataDir = dir;
     o.script = dir / "quit.jsonl";
-    const Result r = RunLevel(o);
+    const HeadlessRun r = RunHeadless(o);
     ASSERT_EQ(r.code, 0) << r.err;
     const json& summary = r.lines.back();
     EXPECT_LT(summary["frames"], 120) << summary;
     EXPECT_GT(summary["frames"], 90) << summary;
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

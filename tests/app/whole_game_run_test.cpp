@@ -1,33 +1,23 @@
 // The whole game headless, as `orbrail --headless` without a level runs it: a script walks
 // home -> map -> level by control names on a saved game in a data folder, and a second run
 // on the same folder finds what the first one changed.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include "app/headless_runner.h"
+#include "support/headless_run.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct WholeGameRun {
-    int code = 0;
-    std::vector<nlohmann::json> frames;
-    nlohmann::json summary;
-    std::string err;
-};
-
-WholeGameRun PlayWholeGame(const fs::path& dataDir, const std::string& script, int frames) {
+HeadlessRun PlayWholeGame(const fs::path& dataDir, const std::string& script, int frames) {
     const fs::path scriptFile = dataDir / "script.jsonl";
     std::ofstream(scriptFile) << script;
     HeadlessRunOptions o;
@@ -37,28 +27,12 @@ WholeGameRun PlayWholeGame(const fs::path& dataDir, const std::string& script, i
     o.dumpEvery = 5;
     o.frames = frames;
     o.seed = 4;
-    std::ostringstream out, err;
-    WholeGameRun r;
-    r.code = RunHeadlessLevel(o, out, err);
-    r.err = err.str();
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);) {
-        auto j = nlohmann::json::parse(line);
-        if (j.contains("summary"))
-            r.summary = j;
-        else
-            r.frames.push_back(j);
-    }
-    return r;
+    return RunHeadless(o);
 }
 
 TEST(WholeGameRun, AScriptWalksHomeMapAndLevelAndTheNextRunKeepsWhatItChanged) {
-    // One folder per test process: two test runs on one machine never share it.
-    const fs::path dir =
-        fs::path(testing::TempDir()) / ("orbrail_whole_game_run_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const WholeGameRun first = PlayWholeGame(dir,
+    const TempFolder dir("orbrail_whole_game_run");
+    const HeadlessRun first = PlayWholeGame(dir,
                                              "{\"t\":0.2,\"do\":\"tap\",\"control\":\"home.settings\"}\n"
                                              "{\"t\":0.4,\"do\":\"tap\",\"control\":\"settings.music\"}\n"
                                              "{\"t\":0.6,\"do\":\"tap\",\"control\":\"settings.close\"}\n"
@@ -80,11 +54,10 @@ TEST(WholeGameRun, AScriptWalksHomeMapAndLevelAndTheNextRunKeepsWhatItChanged) {
     EXPECT_EQ(first.frames.back()["music"]["playing"], false) << "music was switched off";
     EXPECT_EQ(first.summary["scene"], "Level");
 
-    const WholeGameRun second = PlayWholeGame(dir, "", 60);
+    const HeadlessRun second = PlayWholeGame(dir, "", 60);
     ASSERT_EQ(second.code, 0) << second.err;
     EXPECT_EQ(second.frames.back()["scene"]["name"], "Home");
     EXPECT_EQ(second.frames.back()["music"]["playing"], false) << "the setting was kept";
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -24,19 +24,12 @@
 #include "progress/c_player_prefs.h"
 #include "progress/level_controller.h"
 #include "support/engine_test.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path TempDir(const std::string& name) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("orbrail_flow_" + std::to_string(getpid())) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 // The level scene as the window plays it, on a save in memory.
 class WindowFlow : public EngineTest {
@@ -119,7 +112,9 @@ TEST_F(WindowFlow, EscapeOrLosingTheFocusPausesUntilContinue) {
 
 TEST(SavedGame, KeepsProgressAcrossRunsAndLeavesAnUnreadableSaveAlone) {
     CPlayerPrefs prefs;  // the run's
-    const fs::path good = TempDir("good");
+    const TempFolder home("orbrail_flow");
+    const fs::path good = home / "good";
+    fs::create_directories(good);
     std::ostringstream err;
     ASSERT_TRUE(OpenSavedGame(good, err)) << err.str();
     LevelController::SetCurrentLevel(4);
@@ -129,7 +124,8 @@ TEST(SavedGame, KeepsProgressAcrossRunsAndLeavesAnUnreadableSaveAlone) {
     EXPECT_EQ(LevelController::GetCurrentLevel(), 4);
     CloseSavedGame();
 
-    const fs::path broken = TempDir("broken");
+    const fs::path broken = home / "broken";
+    fs::create_directories(broken);
     std::ofstream(broken / "settings.json") << "{\"prefs_salt\": \"not a number\"";
     std::ostringstream said;
     EXPECT_FALSE(OpenSavedGame(broken, said));

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "chain/attacks.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
@@ -111,8 +112,7 @@ TEST(Attacks, FilesOnDisk) {
     ASSERT_EQ(level.pathSet.paths.size(), 2u);
     EXPECT_EQ(level.pathSet.name, "two_lanes");
 
-    const auto dir = std::filesystem::temp_directory_path() / "orbrail_attacks_test";
-    std::filesystem::create_directories(dir);
+    const TempFolder dir("orbrail_attacks_test");
     const auto write = [&](const char* name, const char* text) {
         std::ofstream(dir / name) << text;
         return dir / name;
@@ -137,7 +137,6 @@ TEST(Attacks, FilesOnDisk) {
     write("short.json", R"({"paths": [[[0, 0], [1, 0]], [[0, 0]]]})");
     expectError(write("useshort.json", R"({"paths": "short"})"), (dir / "short.json").string(),
                 "paths[1]");
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Attacks, LargeListsAndLongNamesAreRefused) {
@@ -171,8 +170,7 @@ TEST(Attacks, LargeListsAndLongNamesAreRefused) {
 // What is not a small regular file of JSON is refused with a message, without reading it
 // all or waiting for it.
 TEST(Attacks, OnlySmallRegularFilesAreRead) {
-    const auto dir = std::filesystem::temp_directory_path() / "orbrail_attacks_files_test";
-    std::filesystem::remove_all(dir);
+    const TempFolder dir("orbrail_attacks_files_test");
     std::filesystem::create_directories(dir / "folder.json");
     const auto fifo = dir / "fifo.json";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -196,7 +194,6 @@ TEST(Attacks, OnlySmallRegularFilesAreRead) {
             EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
         }
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

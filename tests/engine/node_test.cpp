@@ -13,6 +13,7 @@
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "support/engine_test.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
@@ -123,7 +124,7 @@ TEST(RandomTest, TheSameSeedGivesTheSameDraws) {
 }
 
 TEST(ResourcesTest, LoadsByNameAndRefusesNamesThatLeaveTheRoot) {
-    const auto root = std::filesystem::temp_directory_path() / "orbrail_resources_test";
+    const TempFolder root("orbrail_resources_test");
     std::filesystem::create_directories(root / "levels");
     { std::ofstream(root / "levels" / "Level_3.json") << "{\"speed\": 1}"; }
     { std::ofstream(root / "secret.json") << "no"; }
@@ -139,7 +140,6 @@ TEST(ResourcesTest, LoadsByNameAndRefusesNamesThatLeaveTheRoot) {
         EXPECT_NE(std::string(e.what()).find("Level_9"), std::string::npos);
     }
     Resources::SetRoot(oldRoot);
-    std::filesystem::remove_all(root);
 }
 
 }  // namespace

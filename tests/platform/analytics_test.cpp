@@ -8,6 +8,7 @@
 
 #include "platform/analytics.h"
 #include "platform/log.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
@@ -15,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Analytics, TheStandInAppendsOneJsonLinePerEventCreatingItsFolder) {
-    const fs::path dir = fs::temp_directory_path() / "orbrail_analytics_test" / "data";
-    fs::remove_all(dir.parent_path());
+    const TempFolder home("orbrail_analytics_test");
+    const fs::path dir = home / "data";
     const fs::path file = dir / std::string(JsonLinesAnalytics::FILE_NAME);
     {
         JsonLinesAnalytics a(file);
@@ -33,7 +34,6 @@ TEST(Analytics, TheStandInAppendsOneJsonLinePerEventCreatingItsFolder) {
                             R"({"category":"Level","action":"Complete","label":"3","value":2})"));
     EXPECT_EQ(lines[1]["action"], "Say \"hi\"\n");
     EXPECT_EQ(lines[1]["value"], -1);
-    fs::remove_all(dir.parent_path());
 }
 
 TEST(Analytics, AnEventThatCannotBeWrittenIsLoggedAndDropped) {
