@@ -29,6 +29,7 @@
 #include "level/score_number.h"
 #include "platform/analytics.h"
 #include "platform/prefs_store.h"
+#include "platform/run_local.h"
 #include "platform/wall_clock.h"
 #include "engine/random.h"
 #include "engine/resources.h"
@@ -120,6 +121,10 @@ std::string StateHash(const std::string& text) {
 }
 
 int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::ostream& err) {
+    // The run binds its services and hooks for itself alone, from what a new process has, so
+    // plays on several threads of one process end as each would in a process of its own.
+    RunContext run;
+    RunContext::Scope inRun(run);
     // Without a level the whole app runs, from the home scene on the saved game.
     const bool wholeApp = !options.level && !options.levelFile;
     Attacks attacks;

@@ -5,6 +5,7 @@
 
 #include "engine/behaviour.h"
 #include "engine/object.h"
+#include "platform/run_local.h"
 
 namespace orbrail {
 
@@ -20,7 +21,7 @@ class HoverAim : public Behaviour {
 
     // Whether a mouse pointer is over the window now (the window sets it from its events;
     // a finger or no mouse leaves it false).
-    static inline bool mouseInside = false;
+    static inline RunLocal<bool> mouseInside;
 
 
     void Start() override;

@@ -332,7 +332,7 @@ nlohmann::ordered_json Snapshot(long long frame) {
                  {"overlay", OverlayOn()},
                  {"toast", ToastJson()},
                  {"opened", Opened()},
-                 {"signDays", AppInitInfo::SignDays},
+                 {"signDays", *AppInitInfo::SignDays},
                  {"ads", AdsJson()}};
 }
 

@@ -3,11 +3,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/run_local.h"
+
 namespace orbrail {
 namespace {
 
+// Set by the process before its runs; a run starts from the process's root.
 std::filesystem::path& TheRoot() {
-    static std::filesystem::path root = ORBRAIL_ASSET_DIR;
+    static RunLocal<std::filesystem::path> root(RunLocal<std::filesystem::path>::INHERIT,
+                                                [] { return std::filesystem::path(ORBRAIL_ASSET_DIR); });
     return root;
 }
 

@@ -2,12 +2,15 @@
 
 #include <utility>
 
+#include "platform/run_local.h"
+
 namespace orbrail {
 
 namespace {
 
+// The process's decoder, or the current run's (none at its start).
 std::shared_ptr<ImageDecoder>& CurrentDecoder() {
-    static std::shared_ptr<ImageDecoder> decoder;
+    static RunLocal<std::shared_ptr<ImageDecoder>> decoder;
     return decoder;
 }
 

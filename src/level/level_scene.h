@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chain/attacks.h"
+#include "platform/run_local.h"
 
 namespace orbrail {
 
@@ -35,9 +36,9 @@ inline constexpr float BOOSTER_Y = -7.35f, BOOSTER_SPACING = 1.65f;
 // `level` the current level (0: the level on show again), prepares its definition and loads
 // the level scene through the fader. Returns an error to show when that level cannot be
 // loaded (the scene on show goes on). Unset: the scene on show is reloaded.
-inline std::function<std::string(int level)> loadLevel;
+inline RunLocal<std::function<std::string(int level)>> loadLevel;
 // Whether the level after `level` exists and may be opened. Unset: none.
-inline std::function<bool(int level)> hasNext;
+inline RunLocal<std::function<bool(int level)>> hasNext;
 // Opens `level` (0: again) through loadLevel; the error, empty on success.
 std::string OpenLevel(int level);
 }  // namespace level_scene

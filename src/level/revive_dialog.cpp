@@ -87,8 +87,8 @@ Routine ReviveDialog::Countdown() {
 }
 
 void ReviveDialog::Update() {
-    if (!closeDialog) return;
-    closeDialog = false;
+    if (!*closeDialog) return;
+    *closeDialog = false;
     HidePanel();
 }
 
@@ -113,7 +113,7 @@ void ReviveDialog::ReviveVideo___() {
     AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Revive, true, [](bool rewarded) {
         if (!rewarded) return;
         CompleteDialog::ReviveGame();
-        closeDialog = true;
+        *closeDialog = true;
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/controls.h"
+#include "engine/engine_local.h"
 #include "engine/routine.h"
 #include "engine/text_renderer.h"
 
@@ -22,7 +23,8 @@ class ReviveDialog : public Behaviour {
     static constexpr float TOAST_SECONDS = 1.5f;
 
     // Set by the ad layer when a revive video was rewarded: the panel hides next frame.
-    static inline bool closeDialog = false;
+    // The engine's own: a level in another engine has its own dialog.
+    static inline EngineLocal<bool> closeDialog;
 
     Handle<TextRenderer> bumber;   // the countdown
     Handle<Node> dialog;           // the panel (this behaviour's node)

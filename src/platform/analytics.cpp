@@ -5,12 +5,15 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/log.h"
+#include "platform/run_local.h"
 
 namespace orbrail {
 
 namespace {
+// The service of the process, or of the run current on the thread (each run its own).
 std::shared_ptr<Analytics>& Current() {
-    static std::shared_ptr<Analytics> current = std::make_shared<MemoryAnalytics>();
+    static RunLocal<std::shared_ptr<Analytics>> current(
+        [] { return std::shared_ptr<Analytics>(std::make_shared<MemoryAnalytics>()); });
     return current;
 }
 }  // namespace

@@ -5,10 +5,14 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/run_local.h"
+
 namespace orbrail::Debug {
 namespace {
+// The process's sink; a run (RunContext) starts from the one the process had and may set
+// its own, seen only by its thread.
 Sink& CurrentSink() {
-    static Sink sink;
+    static RunLocal<Sink> sink(RunLocal<Sink>::INHERIT, [] { return Sink(); });
     return sink;
 }
 }  // namespace

@@ -2,11 +2,15 @@
 
 #include <utility>
 
+#include "platform/run_local.h"
+
 namespace orbrail {
 
 namespace {
+// The process's opener, or the current run's (a recorder at its start).
 std::shared_ptr<UrlOpener>& CurrentUrlOpener() {
-    static std::shared_ptr<UrlOpener> opener = std::make_shared<RecordingUrlOpener>();
+    static RunLocal<std::shared_ptr<UrlOpener>> opener(
+        [] { return std::shared_ptr<UrlOpener>(std::make_shared<RecordingUrlOpener>()); });
     return opener;
 }
 }  // namespace

@@ -3,10 +3,13 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/run_local.h"
+
 namespace orbrail {
 namespace {
+// The test setting of the process, or of the run current on the thread (none at its start).
 std::optional<double>& Fixed() {
-    static std::optional<double> fixed;
+    static RunLocal<std::optional<double>> fixed;
     return fixed;
 }
 

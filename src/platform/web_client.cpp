@@ -6,13 +6,16 @@
 #include <curl/curl.h>
 
 #include "platform/web_address.h"
+#include "platform/run_local.h"
 
 namespace orbrail {
 
 namespace {
 
+// The process's client, or the current run's (offline at its start).
 std::shared_ptr<WebClient>& CurrentWebClient() {
-    static std::shared_ptr<WebClient> client = std::make_shared<OfflineWebClient>();
+    static RunLocal<std::shared_ptr<WebClient>> client(
+        [] { return std::shared_ptr<WebClient>(std::make_shared<OfflineWebClient>()); });
     return client;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/crypto.h"
 #include "platform/log.h"
 #include "platform/prefs_store.h"
+#include "platform/run_local.h"
 #include "progress/common_const.h"
 #include "progress/number_text.h"
 
@@ -172,7 +173,8 @@ struct PrefsSaveRecord {
     std::string lastError;
 };
 PrefsSaveRecord& PrefsSaves() {
-    static PrefsSaveRecord record;
+    // The process's record, or the current run's.
+    static RunLocal<PrefsSaveRecord> record;
     return record;
 }
 }  // namespace

@@ -58,8 +58,8 @@ class CPlayerPrefs {
     void DeleteAll();
     // Commits every change to disk; false (and logged) when the store refuses.
     bool Save();
-    // Saves refused so far in the process, by any preferences, and the last one's reason (for
-    // the player's notice).
+    // Saves refused so far in the process (or in the current run, see RunContext), by any
+    // preferences, and the last one's reason (for the player's notice).
     static int SaveFailures();
     static const std::string& LastSaveError();
 

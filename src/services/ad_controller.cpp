@@ -6,6 +6,7 @@
 #include "engine/node.h"
 #include "engine/routine.h"
 #include "platform/log.h"
+#include "platform/run_local.h"
 #include "services/app_init_info.h"
 #include "services/c_utils_web.h"
 #include "services/config_controller.h"
@@ -101,7 +102,8 @@ class ControllerAdLayer final : public AdLayer {
     }
 };
 
-bool installedLayer = false;
+// Whether the process (or the current run) has the controllers' layer installed.
+RunLocal<bool> installedLayer;
 
 }  // namespace
 

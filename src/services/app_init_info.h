@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/run_local.h"
+
 namespace orbrail {
 
 // Start-up values, loaded at boot.
@@ -8,10 +10,10 @@ struct AppInitInfo {
     // sign-in).
     static constexpr const char* SIGN_DAYS = "mabo_sign_days";
     // Sign-in days recorded by the daily sign-in; 0 when nothing is stored.
-    static inline int SignDays = 0;
+    static inline RunLocal<int> SignDays;
     // Set by the sign-in screen's watch-video button, read and cleared by the reward
     // dispatch of the adverts. Not stored.
-    static inline bool SignWatchVideo = false;
+    static inline RunLocal<bool> SignWatchVideo;
 
     // The boot object's InitInfo: loads SignDays from the platform store (0 when absent or
     // not an int).

@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "platform/network_state.h"
 #include "platform/prefs_store.h"
+#include "platform/run_local.h"
 #include "progress/c_player_prefs.h"
 #include "services/service_settings.h"
 
@@ -29,8 +30,9 @@ std::string IdentityQuery() {
            "&ver=" + AppUtil::GetVersionCodeString();
 }
 
+// Per run: each play seeds its own.
 std::optional<std::mt19937_64>& SeededRandomUtil() {
-    static std::optional<std::mt19937_64> generator;
+    static RunLocal<std::optional<std::mt19937_64>> generator;
     return generator;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "platform/web_client.h"
+#include "platform/run_local.h"
 
 namespace orbrail {
 
@@ -44,7 +45,7 @@ class HttpUtil : public Behaviour {
     // Wall-clock milliseconds each frame may wait for the network while requests are pending
     // (0: never, as in the window). A headless run, whose frames take no time, waits so that
     // the network keeps up with its game clock.
-    static inline int waitPerFrameMs = 0;
+    static inline RunLocal<int> waitPerFrameMs;
 
     void Update() override;
 

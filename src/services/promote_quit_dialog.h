@@ -8,6 +8,7 @@
 #include "engine/texture.h"
 #include "services/promote_controller.h"
 #include "ui/dialog.h"
+#include "platform/run_local.h"
 
 namespace orbrail {
 
@@ -27,7 +28,7 @@ class PromoteQuitDialog : public YesNoDialog {
     // Gives the renderer a downloaded picture: returns the picture name a SpriteRenderer
     // shows it by (the window registers it with its pictures). Empty: pictures are not drawn
     // (headless), though they are still loaded and checked.
-    static inline std::function<std::string(const Sprite& sprite, const std::string& key)>
+    static inline RunLocal<std::function<std::string(const Sprite& sprite, const std::string& key)>>
         showPicture;
 
     Handle<SpriteRenderer> feature;

@@ -1,5 +1,6 @@
 #include "services/service_settings.h"
 
+#include "platform/run_local.h"
 #include "platform/settings.h"
 #include "platform/web_address.h"
 #include "services/app_util.h"
@@ -7,7 +8,8 @@
 namespace orbrail {
 
 ServiceSettings& ServiceSettings::Current() {
-    static ServiceSettings settings;
+    // The process's, or the current run's (the build defaults at its start).
+    static RunLocal<ServiceSettings> settings;
     return settings;
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/behaviour.h"
 #include "ui/music.h"
+#include "platform/run_local.h"
 
 namespace orbrail {
 
@@ -29,7 +30,7 @@ class BaseController : public Behaviour {
     int numofEnterScene = 0;
 
     // Told of every scene entered, before its first frame (the app-wide event hooks).
-    static inline std::function<void(const std::string&)> onEnterScene;
+    static inline RunLocal<std::function<void(const std::string&)>> onEnterScene;
 
     void Awake() override;
     void Start() override;

@@ -9,6 +9,7 @@
 #include "engine/behaviour.h"
 #include "engine/object.h"
 #include "ui/dialog_types.h"
+#include "platform/run_local.h"
 
 namespace orbrail {
 
@@ -79,11 +80,11 @@ class OkDialog : public Dialog {
 class QuitGameDialog : public YesNoDialog {
   public:
     // How the application ends; the window sets it. Empty: nothing ends.
-    static inline std::function<void()> quitApplication;
+    static inline RunLocal<std::function<void()>> quitApplication;
     // Whether a cross-promotion is eligible for the quit dialog (the online services set it);
     // when it answers true, DialogController::GetDialog makes the promotion's quit dialog
     // (DialogType::PromoteQuit) in place of this one.
-    static inline std::function<bool()> promotionEligible;
+    static inline RunLocal<std::function<bool()>> promotionEligible;
     void Start() override;
     void Quit();
 };

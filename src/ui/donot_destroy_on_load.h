@@ -9,6 +9,7 @@
 #include "engine/engine_local.h"
 #include "engine/node.h"
 #include "engine/object.h"
+#include "platform/run_local.h"
 
 namespace orbrail {
 
@@ -54,7 +55,7 @@ class BootRap : public Behaviour {
   public:
     // Loads the stored server information (the start-up values); empty until the online
     // services set it.
-    static inline std::function<void()> initInfo;
+    static inline RunLocal<std::function<void()>> initInfo;
 
     void Awake() override;
     void InitInfo();

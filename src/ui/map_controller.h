@@ -7,6 +7,7 @@
 #include "engine/engine_local.h"
 #include "engine/object.h"
 #include "ui/base_controller.h"
+#include "platform/run_local.h"
 
 namespace orbrail {
 
@@ -29,7 +30,7 @@ class MapController : public BaseController {
 
     // Whether to offer the rating dialog on entering the map, given the unlock mark read
     // when the map was made (the rating rule sets it; none: never).
-    static inline std::function<bool(int unlockLevel)> shouldAskRate;
+    static inline RunLocal<std::function<bool(int unlockLevel)>> shouldAskRate;
 
     Handle<Node> levelButtons;  // the parent of the level buttons, in level order
     Handle<ScrollArea> content;

@@ -9,6 +9,7 @@
 #include "engine/behaviour.h"
 #include "engine/object.h"
 #include "ui/dialog_controller.h"
+#include "platform/run_local.h"
 
 namespace orbrail {
 
@@ -36,7 +37,7 @@ class ButtonGotoScene : public MyButton {
     std::string keyCode = "Escape";
 
     // Shows an interstitial advert when one is ready (the advertising policy sets it).
-    static inline std::function<void()> showInterstitialIfReady;
+    static inline RunLocal<std::function<void()>> showInterstitialIfReady;
 
     void Update() override;
     void OnButtonClick() override;

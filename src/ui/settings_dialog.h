@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "ui/dialog_controller.h"
+#include "platform/run_local.h"
 
 namespace orbrail {
 
@@ -21,8 +22,8 @@ class SettingsDialog : public Dialog {
     static constexpr std::string_view AIM_LINE_KEY = "aim_line";
 
     // How the window applies the two display settings (none headless: only stored).
-    static inline std::function<void(bool on)> applySymbols;
-    static inline std::function<void(bool on)> applyFullscreen;
+    static inline RunLocal<std::function<void(bool on)>> applySymbols;
+    static inline RunLocal<std::function<void(bool on)>> applyFullscreen;
 
     static bool SymbolsOn();
     static bool FullscreenOn();
