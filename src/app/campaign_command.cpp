@@ -1,24 +1,23 @@
 #include "app/campaign_command.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "app/headless_runner.h"
 
 namespace orbrail {
 
@@ -42,6 +41,7 @@ bool ReadSummary(const std::string& output, CampaignPlay& play) {
         if (line.find("\"summary\"") == std::string::npos) continue;
         const auto doc = nlohmann::json::parse(line, nullptr, false);
         if (!doc.is_object() || doc.value("summary", false) != true) continue;
+        play.summary = line;
         play.result = doc.value("result", std::string("error"));
         play.frames = doc.value("frames", 0);
         play.score = doc.value("score", 0);
@@ -87,76 +87,72 @@ CampaignPlay PlayOnce(const CampaignOptions& options, int level, std::uint64_t s
     play.seed = seed;
     play.result = "error";
 
-    // Arguments are numbers and paths handed straight to the program: no shell reads them.
-    std::vector<std::string> args = {options.binary.string(),
-                                     "--headless",
-                                     "--level",
-                                     std::to_string(level),
-                                     "--seed",
-                                     std::to_string(seed),
-                                     "--autoplay",
-                                     "--until-end",
-                                     "--frames",
-                                     std::to_string(options.maxFrames)};
-    if (options.check) args.push_back("--check");
-    if (!options.assetDir.empty()) {
-        args.push_back("--asset-dir");
-        args.push_back(options.assetDir.string());
-    }
-    if (!options.dataDir.empty()) {
-        args.push_back("--data-dir");
-        args.push_back(options.dataDir.string());
-    }
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int out[2];
-    if (pipe(out) != 0) {
-        play.error = "cannot make a pipe";
+    // What `orbrail --headless --level L --seed S --autoplay --until-end --frames F` plays.
+    HeadlessRunOptions run;
+    run.level = level;
+    run.seed = seed;
+    run.frames = options.maxFrames;
+    run.untilEnd = true;
+    run.autoplay = true;
+    run.check = options.check;
+    if (!options.dataDir.empty()) run.dataDir = options.dataDir;
+    std::ostringstream out;
+    std::ostringstream err;
+    int code = 1;
+    try {
+        code = RunHeadlessLevel(run, out, err);
+    } catch (const std::exception& e) {
+        play.error = std::string("stopped: ") + e.what();
         return play;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        play.error = "cannot start " + args[0];
+    if (code != 0) {
+        std::string why = err.str();
+        while (!why.empty() && why.back() == '\n')
+            why.pop_back();
+        play.error = "exit status " + std::to_string(code) + (why.empty() ? "" : ": " + why);
         return play;
     }
-    std::string output;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n > 0) {
-            output.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    close(out[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        play.error = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                                         : "exit status " + std::to_string(WEXITSTATUS(status));
-        return play;
-    }
-    if (!ReadSummary(output, play)) {
+    if (!ReadSummary(out.str(), play)) {
         play.result = "error";
         play.error = "no summary line";
     }
     return play;
+}
+
+std::vector<CampaignPlay> PlayAll(const CampaignOptions& options,
+                                  const std::function<void(int done, int total)>& onPlayed) {
+    struct Job {
+        int level;
+        std::uint64_t seed;
+    };
+    std::vector<Job> jobs;
+    for (int level = options.firstLevel; level <= options.lastLevel; ++level)
+        for (int s = 1; s <= options.seeds; ++s)
+            jobs.push_back({level, options.firstSeed + static_cast<std::uint64_t>(s - 1)});
+
+    // Each play is a run of its own (RunHeadlessLevel), so the threads share nothing but the
+    // list of jobs, the slots of the results and the count.
+    std::vector<CampaignPlay> plays(jobs.size());
+    std::atomic<std::size_t> next{0};
+    std::mutex lock;
+    int done = 0;
+    const int total = static_cast<int>(jobs.size());
+    const auto worker = [&] {
+        for (std::size_t i = next++; i < jobs.size(); i = next++) {
+            plays[i] = PlayOnce(options, jobs[i].level, jobs[i].seed);
+            const std::lock_guard<std::mutex> guard(lock);
+            ++done;
+            if (onPlayed) onPlayed(done, total);
+        }
+    };
+    const int width = std::max(1, std::min(options.jobs, total));
+    std::vector<std::thread> threads;
+    for (int t = 1; t < width; ++t)
+        threads.emplace_back(worker);
+    worker();
+    for (std::thread& t : threads)
+        t.join();
+    return plays;
 }
 
 std::vector<CampaignRow> Tabulate(const std::vector<CampaignPlay>& plays) {
@@ -199,15 +195,6 @@ std::vector<CampaignRow> Tabulate(const std::vector<CampaignPlay>& plays) {
 
 int RunCampaign(const CampaignOptions& options, std::ostream& out, std::ostream& err,
                 bool progress) {
-    struct Job {
-        int level;
-        std::uint64_t seed;
-    };
-    std::vector<Job> jobs;
-    for (int level = options.firstLevel; level <= options.lastLevel; ++level)
-        for (int s = 1; s <= options.seeds; ++s)
-            jobs.push_back({level, options.firstSeed + static_cast<std::uint64_t>(s - 1)});
-
     // The plays write their analytics into a folder of their own, not the player's saves.
     CampaignOptions run = options;
     std::error_code ec;
@@ -229,28 +216,15 @@ int RunCampaign(const CampaignOptions& options, std::ostream& out, std::ostream&
     const auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    std::vector<CampaignPlay> plays(jobs.size());
-    std::atomic<std::size_t> next{0};
-    std::mutex lock;
-    int done = 0;
-    const int total = static_cast<int>(jobs.size());
+    const int total = std::max(0, options.lastLevel - options.firstLevel + 1) * options.seeds;
     if (progress) DrawProgress(err, 0, total, 0);
-    const auto worker = [&] {
-        for (std::size_t i = next++; i < jobs.size(); i = next++) {
-            plays[i] = PlayOnce(run, jobs[i].level, jobs[i].seed);
-            const std::lock_guard<std::mutex> guard(lock);
-            ++done;
-            if (progress) DrawProgress(err, done, total, elapsed());
-        }
-    };
-    std::vector<std::thread> threads;
-    const int width = std::max(1, std::min(options.jobs, total));
-    for (int t = 0; t < width; ++t)
-        threads.emplace_back(worker);
-    for (std::thread& t : threads)
-        t.join();
+    const std::vector<CampaignPlay> plays =
+        PlayAll(run, [&](int done, int all) {
+            if (progress) DrawProgress(err, done, all, elapsed());
+        });
     if (progress) err << "\n";
     const double seconds = elapsed();
+    const int width = std::max(1, std::min(options.jobs, total));
 
     int errors = 0;
     for (const CampaignPlay& p : plays) {
@@ -304,7 +278,8 @@ int RunCampaign(const CampaignOptions& options, std::ostream& out, std::ostream&
             out << "\n";
         }
         out << total << " plays (" << options.seeds << " seeds) in " << Fixed(seconds, 1)
-            << " s with " << width << " jobs\n";        if (options.check) {
+            << " s with " << width << " jobs\n";
+        if (options.check) {
             for (const CampaignPlay& p : plays)
                 for (const std::string& f : p.faults)
                     out << "level " << p.level << " seed " << p.seed << ": " << f << "\n";
@@ -312,10 +287,23 @@ int RunCampaign(const CampaignOptions& options, std::ostream& out, std::ostream&
         }
     }
     out.flush();
-    return errors == 0 && faulty == 0 ? 0 : 1;
+    bool written = true;
+    if (!options.summaries.empty()) {
+        std::ofstream file(options.summaries, std::ios::binary | std::ios::trunc);
+        for (const CampaignPlay& p : plays)
+            if (!p.summary.empty()) file << p.summary << "\n";
+        file.close();
+        if (!file) {
+            err << "orbrail campaign: cannot write the summaries to " << options.summaries.string()
+                << "\n";
+            written = false;
+        }
+    }
+    return errors == 0 && faulty == 0 && written ? 0 : 1;
 }
 
-Command AddCampaignCommand(CLI::App& app, const GlobalOptions& options) {
+// The plays read the asset folder the global options set for the process.
+Command AddCampaignCommand(CLI::App& app, const GlobalOptions& /*options*/) {
     auto args = std::make_shared<CampaignOptions>();
     auto levels = std::make_shared<std::string>("1-50");
     CLI::App* cmd = app.add_subcommand(
@@ -325,8 +313,11 @@ Command AddCampaignCommand(CLI::App& app, const GlobalOptions& options) {
         ->check(CLI::Range(1, 1000));
     cmd->add_option("--first-seed", args->firstSeed, "First seed (default 1)");
     args->jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 2);
-    cmd->add_option("--jobs", args->jobs, "Plays at a time (default: half the cores)")
+    cmd->add_option("--jobs", args->jobs, "Plays at a time, each on a thread (default: half the cores)")
         ->check(CLI::Range(1, 256));
+    auto summaries = std::make_shared<std::string>();
+    cmd->add_option("--summaries", *summaries,
+                    "Write every play's summary line, as a headless play prints it, to FILE");
     auto maxSeconds = std::make_shared<int>(args->maxFrames / 60);
     cmd->add_option("--max-seconds", *maxSeconds, "Game seconds before a play counts as lost")
         ->check(CLI::Range(1, 36000));
@@ -334,21 +325,14 @@ Command AddCampaignCommand(CLI::App& app, const GlobalOptions& options) {
     cmd->add_flag("--check", args->check,
                   "Watch every play for a play state held over 10 s, a backward speed or a "
                   "torn chain, and list the plays that show one");
-    return {cmd, [args, levels, maxSeconds, &options] {
+    return {cmd, [args, levels, maxSeconds, summaries] {
                 args->maxFrames = *maxSeconds * 60;
                 if (!ParseLevelRange(*levels, args->firstLevel, args->lastLevel)) {
                     std::cerr << "orbrail campaign: --levels must be A-B or A, found \"" << *levels
                               << "\"\n";
                     return 2;
                 }
-                std::error_code ec;
-                args->binary = std::filesystem::read_symlink("/proc/self/exe", ec);
-                if (ec) {
-                    std::cerr << "orbrail campaign: cannot find this program: " << ec.message()
-                              << "\n";
-                    return 1;
-                }
-                args->assetDir = options.assetDir;
+                args->summaries = *summaries;
                 return RunCampaign(*args, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
             }};
 }

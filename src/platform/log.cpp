@@ -52,12 +52,21 @@ FileLog::~FileLog() {
 }
 
 Capture::Capture() {
-    previous_ = SetSink([this](std::string_view line) { lines_.emplace_back(line); });
+    previous_ = SetSink([this](std::string_view line) {
+        const std::lock_guard<std::mutex> guard(lock_);
+        lines_.emplace_back(line);
+    });
 }
 
 Capture::~Capture() { SetSink(std::move(previous_)); }
 
+void Capture::Clear() {
+    const std::lock_guard<std::mutex> guard(lock_);
+    lines_.clear();
+}
+
 bool Capture::Contains(std::string_view line) const {
+    const std::lock_guard<std::mutex> guard(lock_);
     return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
 }
 

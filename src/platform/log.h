@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,8 @@ private:
     Sink previous_;
 };
 
-// Collects every line logged while it lives, then restores the sink it replaced.
+// Collects every line logged while it lives, then restores the sink it replaced. Runs on other
+// threads that started from this sink (see RunContext) may log into it at the same time.
 class Capture {
 public:
     Capture();
@@ -41,11 +43,13 @@ public:
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;
 
+    // The lines so far; read them once the runs that log here have ended.
     const std::vector<std::string>& Lines() const { return lines_; }
     bool Contains(std::string_view line) const;
-    void Clear() { lines_.clear(); }
+    void Clear();
 
 private:
+    mutable std::mutex lock_;
     std::vector<std::string> lines_;
     Sink previous_;
 };

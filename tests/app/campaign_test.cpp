@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,7 +30,7 @@ std::string RunOrbrail(const std::string& args) {
     return out;
 }
 
-// A short campaign through the program: every play runs in its own process and ends.
+// A short campaign through the program: every play ends and is counted in its level's row.
 TEST(Campaign, ShortCampaignReportsEveryLevel) {
     const json doc = json::parse(RunOrbrail("campaign --levels 1-2 --seeds 2 --jobs 2 --json"));
     EXPECT_EQ(doc["plays"], 4);
@@ -63,7 +69,6 @@ TEST(Campaign, ShortCampaignReportsEveryLevel) {
 // its flag, so a later group's removal took the boost off the rear part (37/3).
 TEST(Campaign, PlaysThatShowedFaultsShowNone) {
     CampaignOptions options;
-    options.binary = ORBRAIL_BINARY;
     options.check = true;
     options.maxFrames = 60 * 60 * 5;
     const std::pair<int, std::uint64_t> plays[] = {{34, 4},  {37, 5}, {15, 10}, {25, 11},
@@ -74,6 +79,38 @@ TEST(Campaign, PlaysThatShowedFaultsShowNone) {
         EXPECT_NE(play.result, "error") << level << "/" << seed << ": " << play.error;
         EXPECT_TRUE(play.faults.empty()) << level << "/" << seed << ": " << play.faults.front();
     }
+}
+
+// Plays on threads of one process end exactly as each ends alone, and as the program's own
+// headless play in a process of its own: the same summary line, hash and faults included.
+TEST(Campaign, PlaysOnThreadsEndAsEachAlone) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("orbrail_campaign_threads_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    CampaignOptions options;
+    options.firstLevel = 2;
+    options.lastLevel = 4;
+    options.seeds = 2;
+    options.firstSeed = 5;
+    options.jobs = 3;
+    options.check = true;
+    options.maxFrames = 60 * 40;
+    options.dataDir = dir;
+    const std::vector<CampaignPlay> threaded = PlayAll(options);
+    ASSERT_EQ(threaded.size(), 6u);
+    std::set<std::string> hashes;
+    for (const CampaignPlay& p : threaded) {
+        SCOPED_TRACE(std::to_string(p.level) + "/" + std::to_string(p.seed));
+        ASSERT_NE(p.result, "error") << p.error;
+        EXPECT_EQ(p.summary, PlayOnce(options, p.level, p.seed).summary);
+        hashes.insert(json::parse(p.summary)["hash"].get<std::string>());
+    }
+    EXPECT_EQ(hashes.size(), threaded.size()) << "six different plays";
+    const std::string separate =
+        RunOrbrail("--headless --level 3 --seed 6 --autoplay --until-end --check --frames 2400 "
+                   "--data-dir " + dir.string());
+    EXPECT_EQ(separate, threaded[3].summary + "\n");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Campaign, LevelRangesAndTable) {
@@ -95,10 +132,10 @@ TEST(Campaign, LevelRangesAndTable) {
         }
     }
     // Failed plays count in the row but not in its means.
-    const auto rows = Tabulate({{2, 1, "won", 600, 3000, 3, "", {}},
-                                {2, 2, "lost", 1200, 1000, 1, "", {}},
-                                {2, 3, "error", 0, 0, 0, "exit status 1", {}},
-                                {1, 1, "running", 60, 0, 0, "", {}}});
+    const auto rows = Tabulate({{2, 1, "won", 600, 3000, 3, "", "", {}},
+                                {2, 2, "lost", 1200, 1000, 1, "", "", {}},
+                                {2, 3, "error", 0, 0, 0, "", "exit status 1", {}},
+                                {1, 1, "running", 60, 0, 0, "", "", {}}});
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].level, 1);
     EXPECT_EQ(rows[0].wins, 0);
