@@ -391,7 +391,18 @@ void Sphere::OnRemove() {
         f->leader_.Reset();
         if (status == Status::Moving ||
             (status == Status::Exploding && f->status == Status::Moving)) {
-            if (replacingPusher || pendingReplacingPusher) speed -= REPLACE_SPEED;
+            if (replacingPusher || pendingReplacingPusher) {
+                // The speed handed back is without the boost, so no marble behind carries
+                // it any more: not even those of the same exploding group behind an iced
+                // marble that stays, which copied the head's flag and whose removal would
+                // take it off a second time. A chain going on towards the hole never runs
+                // below standing still.
+                speed = std::max(speed - REPLACE_SPEED, 0.0f);
+                for (Sphere* s = f; s != nullptr; s = s->follower()) {
+                    s->replacingPusher = false;
+                    s->pendingReplacingPusher = false;
+                }
+            }
             f->tweeningTo = tweeningTo;
             f->pushing = pushing;
             // A backward motion goes on with the new head, so that its end finds it.

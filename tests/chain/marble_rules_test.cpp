@@ -519,6 +519,36 @@ TEST_F(SpecialTest, ReplacementBoostPendingOnAJoinEndsWithIt) {
     }
 }
 
+// A boosted head's group with an iced marble inside it: the removal in front of the iced
+// marble takes the boost off the speed handed back, and the exploding marbles behind it,
+// which copied the head's flag, must not take it off that speed a second time.
+TEST_F(SpecialTest, ReplacementBoostComesOffOnceWhenAnIcedMarbleSplitsTheGroup) {
+    const auto ahead = Segment({{T::Sphere1}, {T::Pusher}}, 2.5f, 0.0f);
+    const auto wave = Segment({{T::Sphere3}, {T::Sphere3}, {T::Sphere3, 1}, {T::Sphere3},
+                               {T::Sphere2}, {T::Sphere5}, {T::Pusher}},
+                              2.5f - 1.2f, 1.0f);
+    for (Sphere* m : wave)
+        m->tweeningTo.reset();  // past their entry ramp
+    wave[0]->BeginReplacingPusher(*ahead[1]);
+    ASSERT_TRUE(wave[0]->replacingPusher);
+    Frames(1);  // the followers take the boosted speed
+    ASSERT_FLOAT_EQ(wave[3]->speed, 1.0f + Sphere::REPLACE_SPEED);
+    path().OnListSpheresChanged(*wave[0], 3);
+    EXPECT_EQ(wave[2]->iceLayer, 0);  // stayed, one layer less
+    EXPECT_FALSE(GameState::IsReplacingPusher());
+    // The part behind the group goes on at the wave's own speed (its pusher keeps the gap
+    // rule from stopping it), and nothing left on the path holds a replacement flag.
+    ASSERT_TRUE(wave[4]->isHeader());
+    EXPECT_EQ(wave[5]->leader(), wave[4]);
+    Frames(2);
+    for (Sphere* m : {wave[4], wave[5], wave[6]}) {
+        EXPECT_NEAR(m->speed, 1.0f, 1e-5f);
+        EXPECT_EQ(m->direction(), 1);
+    }
+    for (const auto& m : path().spheres)
+        EXPECT_FALSE(m->replacingPusher || m->pendingReplacingPusher) << path().IndexOf(m.get());
+}
+
 TEST_F(SpecialTest, ShotThatTookALeaderWhileJoiningKeepsNoReplacementFlag) {
     // As if it had passed through a pusher when it hit, and then found a marble ahead.
     const auto seg = Segment({{T::Sphere1}, {T::Sphere2}, {T::Pusher}}, 1.0f, 1.0f);
