@@ -26,6 +26,8 @@
 #include "progress/level_controller.h"
 #include "progress/pref_catalogue.h"
 #include "services/daily_login.h"
+#include "services/photo.h"
+#include "services/share_reward.h"
 #include "services/rate_dialog.h"
 #include "ui/base_controller.h"
 #include "ui/c_utils_scene.h"
@@ -254,6 +256,17 @@ void BuildMapScene() {
     avatar->AddComponent<SpriteRenderer>("marble/MultiColor", glm::vec2(0.75f))->sortingOrder =
         kSceneUi + 4;
     avatar->AddComponent<MyAvatar>()->levelButtons = buttons;
+    // The player's own profile picture over the marble, once one has been had.
+    Node* face = Node::Create("Photo", avatar);
+    auto* faceImage = face->AddComponent<SpriteRenderer>("", glm::vec2(0.75f));
+    faceImage->sortingOrder = kSceneUi + 5;
+    face->AddComponent<PhotoFacebook>()->photo = faceImage;
+    face->GetComponent<PhotoFacebook>()->SetSize(0.75f, 0.75f);
+    // The social friends at their levels, among the map's content so they scroll with it.
+    RegisterSocialTemplates();
+    Node* friends = Node::Create("FriendAvatars", content);
+    friends->SetActive(false);
+    friends->AddComponent<FriendAvatars>()->levelButtons = buttons;
 
     // The top bar: home, settings, the ruby balance and the shop.
     Node* bar = Node::Create("TopBar");
@@ -306,6 +319,26 @@ void BuildMapScene() {
                             kSceneUi + 1, 0.34f);
     AttachToButton<SignControll>(gift)->ojb = daily->node();
     avatar->SetActive(true);
+    friends->SetActive(true);
+
+    // The social network: log in, invite friends, share for rubies; between the video and
+    // the gift buttons.
+    Node* social = Node::Create("SocialButtons");
+    social->SetActive(false);
+    social->SetPosition({0.0f, -7.3f, 0.0f});
+    auto* socialButtons = social->AddComponent<SocialMapButtons>();
+    socialButtons->login = MakeButton(social, "map.social", "Log in", {-0.15f, 0.0f},
+                                      {2.0f, 0.95f}, kSceneUi + 1, 0.36f);
+    socialButtons->invite = MakeButton(social, "map.invite", "Invite", {-0.15f, 0.0f},
+                                       {2.0f, 0.95f}, kSceneUi + 1, 0.36f);
+    auto* share = MakeButton(social, "map.share", "Share", {1.95f, 0.0f}, {1.9f, 0.95f},
+                             kSceneUi + 1, 0.36f);
+    auto* sharer = AttachToButton<Test>(share);
+    share->onClick = [t = Handle<Test>(sharer)] {
+        if (Test* s = t.get()) s->Share();
+    };
+    socialButtons->share = share;
+    social->SetActive(true);
 }
 
 std::optional<std::filesystem::path> noLevelFile;

@@ -9,6 +9,7 @@
 #include "engine/texture.h"
 #include "platform/url_opener.h"
 #include "services/app_util.h"
+#include "services/c_utils_web.h"
 #include "services/http_util.h"
 #include "services/online_services.h"
 #include "services/promote_quit_dialog.h"
@@ -55,6 +56,8 @@ OnlineSession::OnlineSession(const std::optional<std::filesystem::path>& dataDir
         err << "orbrail: " << error << "; the online services use their defaults\n";
     }
     ImageDecoder::SetCurrent(std::make_shared<sdl::SdlImageDecoder>());
+    // Friends' pictures are drawn in screenshots too.
+    CUtils::showPicture = RegisterDownloadedPicture;
     if (opener == Opener::Desktop) {
         UrlOpener::SetCurrent(std::make_shared<sdl::SdlUrlOpener>());
         PromoteQuitDialog::showPicture = RegisterDownloadedPicture;
@@ -67,6 +70,7 @@ OnlineSession::OnlineSession(const std::optional<std::filesystem::path>& dataDir
 OnlineSession::~OnlineSession() {
     TearDownOnlineServices();
     PromoteQuitDialog::showPicture = nullptr;
+    CUtils::showPicture = nullptr;
     HttpUtil::waitPerFrameMs = 0;
     ImageDecoder::SetCurrent(nullptr);
     RandomUtil::Unseed();

@@ -27,8 +27,14 @@
 #include "progress/corvane_utils.h"
 #include "progress/currency_controller.h"
 #include "platform/url_opener.h"
+#include "platform/prefs_store.h"
 #include "services/ad_controller.h"
 #include "services/sample_ad_view.h"
+#include "services/facebook_controller.h"
+#include "services/photo.h"
+#include "progress/c_player_prefs.h"
+#include "progress/face_controller.h"
+#include "progress/pref_catalogue.h"
 #include "ui/dialog_controller.h"
 #include "ui/dialog_overlay.h"
 #include "ui/toast.h"
@@ -248,6 +254,42 @@ ojson AdsJson() {
     return out;
 }
 
+// The social network: logged in, the panel on show, the friends known and the invite page,
+// the friends on the map, the stored levels and page, and whether the share has paid.
+ojson SocialJson() {
+    ojson out = ojson::object();
+    const FacebookController* facebook = FacebookController::instance.get();
+    if (facebook == nullptr) return out;
+    out["loggedIn"] = facebook->IsLoggedIn();
+    std::string panel = "none";
+    int requests = 0;
+    if (const auto* sample = dynamic_cast<const SampleSocialNetwork*>(facebook->network.get())) {
+        if (sample->panel() == SampleSocialNetwork::Panel::Login) panel = "login";
+        if (sample->panel() == SampleSocialNetwork::Panel::Share) panel = "share";
+        requests = sample->requestCount();
+    }
+    out["panel"] = panel;
+    out["requests"] = requests;
+    out["friendsKnown"] = facebook->dataFriends ? static_cast<int>(facebook->dataFriends->size()) : -1;
+    out["invitePage"] =
+        facebook->invitableFriends ? static_cast<int>(facebook->invitableFriends->size()) : -1;
+    out["inviteOffset"] = FaceController::GetInvitableOffset();
+    out["levels"] = FaceController::GetFriendLevels();
+    ojson onMap = ojson::array();
+    if (const FriendAvatars* avatars = FriendAvatars::instance.get()) {
+        for (const FriendAvatars::Placed& p : avatars->placed) {
+            const FriendAvatar* a = p.avatar.get();
+            onMap.push_back(ojson{{"index", p.index},
+                                  {"level", p.level},
+                                  {"dx", Round(p.dx)},
+                                  {"picture", a != nullptr && a->HasPicture()}});
+        }
+    }
+    out["mapFriends"] = std::move(onMap);
+    out["sharePaid"] = CPlayerPrefs::Current().Store().HasKey(PrefCatalogue::FB_SHARE);
+    return out;
+}
+
 }  // namespace
 
 std::string StateText(nlohmann::ordered_json snapshot) {
@@ -256,6 +298,7 @@ std::string StateText(nlohmann::ordered_json snapshot) {
     // The advertising network's state is the outside world's, as the addresses opened are: a
     // play's hash is the same with or without a network.
     snapshot.erase("ads");
+    snapshot.erase("social");
     return snapshot.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -333,7 +376,8 @@ nlohmann::ordered_json Snapshot(long long frame) {
                  {"toast", ToastJson()},
                  {"opened", Opened()},
                  {"signDays", *AppInitInfo::SignDays},
-                 {"ads", AdsJson()}};
+                 {"ads", AdsJson()},
+                 {"social", SocialJson()}};
 }
 
 }  // namespace orbrail

@@ -115,6 +115,7 @@ std::vector<std::string> PictureNames() {
                           "ui/Panel",
                           "ui/Button",
                           "ui/ButtonOff",
+                          "ui/Avatar",
                           "Skin/sign_doday_bg01",
                           "Skin/sign_doday_bg02",
                           "Skin/sign_day_bg_default",

@@ -228,6 +228,19 @@ void DrawBanner(Canvas& c, const BannerStyle& style, const TextMask& text) {
     c.Blit(words, x, y, Hex(style.text));
 }
 
+// A person's picture that could not be had: a head and shoulders on a round backdrop.
+void DrawAvatarPlaceholder(Canvas& c) {
+    c.Fill([](glm::vec2 p) { return sdf::Circle(p, {0, 0}, 0.96f); }, Hex(0x3d5a80));
+    c.Fill([](glm::vec2 p) { return sdf::Circle(p, {0, 0}, 0.86f); },
+           [](glm::vec2 p) { return Mix(Hex(0x98c1d9), Hex(0x6d98ba), Smoothstep(-0.9f, 0.9f, -p.y)); });
+    const auto figure = [](glm::vec2 p) {
+        const float head = sdf::Circle(p, {0, 0.22f}, 0.3f);
+        const float body = std::max(sdf::Circle(p, {0, -0.78f}, 0.58f), -0.86f + glm::length(p));
+        return std::min(head, body);
+    };
+    c.Fill(figure, Hex(0xe0fbfc));
+}
+
 }  // namespace
 
 bool DrawUiPicture(std::string_view name, Canvas& c, const PictureOptions& options) {
@@ -256,6 +269,8 @@ bool DrawUiPicture(std::string_view name, Canvas& c, const PictureOptions& optio
         DrawButton(c, true);
     else if (name == "ui/ButtonOff")
         DrawButton(c, false);
+    else if (name == "ui/Avatar")
+        DrawAvatarPlaceholder(c);
     else if (name == "Skin/sign_doday_bg01")
         DrawDayBox(c, true, false);
     else if (name == "Skin/sign_doday_bg02")

@@ -11,6 +11,7 @@
 #include "services/app_init_info.h"
 #include "services/c_utils_web.h"
 #include "services/config_controller.h"
+#include "services/facebook_controller.h"
 #include "services/promote_controller.h"
 #include "services/promote_quit_dialog.h"
 #include "ui/dialog.h"
@@ -38,6 +39,7 @@ std::string SetUpOnlineServices(const std::filesystem::path& dataDir) {
         if (!ConfigController::instance && !PromoteController::instance)
             CreateServiceControllers();
         if (!AdUnitController::instance) CreateAdControllers(MakeAdNetwork());
+        if (!FacebookController::instance) CreateSocialControllers(MakeSocialNetwork());
     };
     InstallAdLayer();
     ButtonGotoScene::showInterstitialIfReady = [] {

@@ -12,15 +12,13 @@
 
 namespace orbrail {
 
-namespace {
-TextRenderer* AdViewText(Node* parent, const char* name, glm::vec2 at, float size, int order) {
+TextRenderer* OverlayText(Node* parent, const char* name, glm::vec2 at, float size, int order) {
     Node* n = Node::Create(name, parent);
     n->SetLocalPosition({at, 0.0f});
     auto* t = n->AddComponent<TextRenderer>("", size);
     t->sortingOrder = order;
     return t;
 }
-}  // namespace
 
 void SampleAdView::Awake() {
     Node* root = node();
@@ -29,8 +27,8 @@ void SampleAdView::Awake() {
     auto* strip = banner->AddComponent<SpriteRenderer>("ui/Panel", glm::vec2(9.0f, 1.3f));
     strip->color = {0.95f, 0.9f, 0.75f, 1.0f};
     strip->sortingOrder = ORDER;
-    AdViewText(banner, "Label", {0.0f, 0.3f}, 0.28f, ORDER + 1)->text = LABEL;
-    bannerText_ = AdViewText(banner, "Text", {0.0f, -0.2f}, 0.3f, ORDER + 1);
+    OverlayText(banner, "Label", {0.0f, 0.3f}, 0.28f, ORDER + 1)->text = LABEL;
+    bannerText_ = OverlayText(banner, "Text", {0.0f, -0.2f}, 0.3f, ORDER + 1);
     banner->SetActive(false);
     banner_ = banner;
 
@@ -40,10 +38,10 @@ void SampleAdView::Awake() {
     auto* panel = Node::Create("Panel", screen)->AddComponent<SpriteRenderer>(
         "ui/Panel", glm::vec2(8.4f, 9.0f));
     panel->sortingOrder = ORDER + 11;
-    AdViewText(screen, "Label", {0.0f, 3.7f}, 0.34f, ORDER + 12)->text = LABEL;
-    title_ = AdViewText(screen, "Title", {0.0f, 2.7f}, 0.5f, ORDER + 12);
-    text_ = AdViewText(screen, "Text", {0.0f, 1.3f}, 0.34f, ORDER + 12);
-    countdown_ = AdViewText(screen, "Countdown", {0.0f, -0.4f}, 1.2f, ORDER + 12);
+    OverlayText(screen, "Label", {0.0f, 3.7f}, 0.34f, ORDER + 12)->text = LABEL;
+    title_ = OverlayText(screen, "Title", {0.0f, 2.7f}, 0.5f, ORDER + 12);
+    text_ = OverlayText(screen, "Text", {0.0f, 1.3f}, 0.34f, ORDER + 12);
+    countdown_ = OverlayText(screen, "Countdown", {0.0f, -0.4f}, 1.2f, ORDER + 12);
     skip_ = MakeButton(screen, "ad.skip", "Skip (no reward)", {0.0f, -3.2f}, {4.2f, 0.9f},
                        ORDER + 13, 0.36f);
     close_ = MakeButton(screen, "ad.close", "Close", {0.0f, -3.2f}, {3.0f, 0.9f}, ORDER + 13,

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <glm/vec2.hpp>
+
 #include "engine/behaviour.h"
 #include "engine/object.h"
 
@@ -11,6 +13,10 @@ class Button;
 class Node;
 class SampleAdNetwork;
 class TextRenderer;
+
+// A text of `size` world units under `parent` at a local place, drawn at `order`: the lines of
+// the sample networks' overlays.
+TextRenderer* OverlayText(Node* parent, const char* name, glm::vec2 at, float size, int order);
 
 // What the sample advertising network shows, drawn over the game: the banner strip at the top
 // and the full-screen interstitial or rewarded video, each labelled as a sample advert of the

@@ -4,6 +4,7 @@
 
 #include "progress/currency_controller.h"
 #include "ui/base_controller.h"
+#include "ui/social_events.h"
 
 namespace orbrail {
 
@@ -19,10 +20,15 @@ void JobWorker::Start() {
         const long long total = static_cast<long long>(CUtils::GetLeaderboardScore()) + amount;
         CUtils::SetLeaderboardScore(static_cast<int>(std::min<long long>(total, INT_MAX)));
     });
+    SocialEvents::onFacebookLoginComplete->Add(this, [](SocialFriends& friends) {
+        if (!friends.HasFriendsData()) friends.GetInvitableFriends();
+    });
+    subscribedSocial_ = true;
 }
 
 void JobWorker::OnDestroy() {
     CurrencyController::onBallanceIncreased->Remove(credited_);
+    if (subscribedSocial_) SocialEvents::onFacebookLoginComplete->Remove(this);
 }
 
 }  // namespace orbrail

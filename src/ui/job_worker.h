@@ -13,7 +13,8 @@ namespace orbrail {
 // The hub of app-wide event hooks (one per run). Each hook is a callback that may be empty;
 // raising an empty one does nothing. Before its first frame it keeps the lifetime ruby
 // total: every credit of the balance raises the stored leaderboard score by its amount.
-// The scene controllers' scene-entered report reaches onEnterScene.
+// The scene controllers' scene-entered report reaches onEnterScene. After each login to the
+// social network it asks for the friends when none are known yet.
 class JobWorker : public Behaviour {
   public:
     static inline Instance<JobWorker> instance;
@@ -31,6 +32,7 @@ class JobWorker : public Behaviour {
 
   private:
     Event<int>::Token credited_;
+    bool subscribedSocial_ = false;
 };
 
 }  // namespace orbrail

@@ -1,0 +1,112 @@
+// The sample social network in the whole game headless, played by control names: logged in on
+// the map, five friends stand at levels 3, 5, 7, 12 and 18; a day later they have moved on;
+// an invitation of 40 friends goes out, is written to the requests log and advances the page;
+// the share pays 3 rubies once.
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/headless_runner.h"
+
+namespace orbrail {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string SocialTap(double t, const std::string& control) {
+    return nlohmann::json{{"t", t}, {"do", "tap"}, {"control", control}}.dump() + "\n";
+}
+
+std::vector<int> FriendLevels(const nlohmann::json& frame) {
+    std::vector<int> levels;
+    for (const auto& f : frame["social"]["mapFriends"]) levels.push_back(f["level"]);
+    return levels;
+}
+
+TEST(SocialRun, FriendsStandOnTheMapDriftADayLaterAndInvitesAndTheShareGoOut) {
+    const fs::path dir =
+        fs::path(testing::TempDir()) / ("orbrail_social_run_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // No adverts: the scene changes below show no interstitial.
+    std::ofstream(dir / "settings.json") << R"({"adFillPercent": 0})";
+    std::string script = SocialTap(0.2, "home.play") + SocialTap(2.0, "map.social") +
+                         SocialTap(2.5, "social.login") +
+                         R"({"t":4.5,"do":"advanceClock","seconds":86400})" "\n" +
+                         SocialTap(5.0, "map.home") + SocialTap(6.5, "home.play") +
+                         SocialTap(9.0, "map.invite") + SocialTap(10.0, "invite.all");
+    for (int i = 0; i < 10; ++i) script += SocialTap(10.5 + 0.1 * i, "invite.row." + std::to_string(i));
+    script += SocialTap(12.0, "invite.send") + SocialTap(14.0, "map.share") +
+              SocialTap(14.5, "social.post") + SocialTap(16.0, "map.share") +
+              SocialTap(16.5, "social.post");
+    std::ofstream(dir / "script.jsonl") << script;
+
+    HeadlessRunOptions o;
+    o.dataDir = dir;
+    o.script = dir / "script.jsonl";
+    o.dump = "-";
+    o.dumpEvery = 6;
+    o.frames = 60 * 18;
+    o.seed = 5;
+    o.clock = 1'798'761'600.0;  // 2027-01-01
+    std::ostringstream out, err;
+    ASSERT_EQ(RunHeadlessLevel(o, out, err), 0) << err.str();
+    std::vector<nlohmann::json> frames;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+        auto j = nlohmann::json::parse(line);
+        if (!j.contains("summary")) frames.push_back(std::move(j));
+    }
+    const auto at = [&](double t) -> const nlohmann::json& {
+        const nlohmann::json* found = &frames.front();
+        for (const auto& f : frames)
+            if (f["time"].get<double>() <= t + 1e-6) found = &f;
+        return *found;
+    };
+
+    EXPECT_EQ(at(2.3)["social"]["panel"], "login");
+    const auto& in = at(4.0);
+    EXPECT_TRUE(in["social"]["loggedIn"]);
+    EXPECT_EQ(in["social"]["friendsKnown"], 95);
+    EXPECT_EQ(FriendLevels(in), (std::vector<int>{3, 5, 7, 12, 18}));
+
+    const std::vector<int> later = FriendLevels(at(8.5));
+    ASSERT_EQ(later.size(), 5u);
+    const std::vector<int> start = {3, 5, 7, 12, 18};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_GE(later[i], start[i]);
+        EXPECT_LE(later[i], start[i] + 2);
+    }
+    EXPECT_NE(later, start) << "a day later they moved on (seed 5)";
+
+    EXPECT_EQ(at(11.8)["dialog"]["type"], "InviteFriends");
+    const auto& invited = at(13.5);
+    EXPECT_EQ(invited["social"]["inviteOffset"], 1);
+    EXPECT_EQ(invited["social"]["invitePage"], 45);
+    std::ifstream log(dir / "social" / "requests.log");
+    std::vector<nlohmann::json> sent;
+    for (std::string line; std::getline(log, line);) {
+        auto j = nlohmann::json::parse(line);
+        if (j["kind"] == "appRequest") sent.push_back(std::move(j));
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["to"].size(), 40u);
+    EXPECT_EQ(sent[0]["to"][0], "sample-friend-11") << "rows 1-10 were unticked";
+
+    const int balance = at(13.9)["balance"];
+    EXPECT_EQ(at(15.5)["balance"], balance + 3);
+    EXPECT_TRUE(at(15.5)["social"]["sharePaid"]);
+    EXPECT_EQ(at(17.9)["balance"], balance + 3) << "the second share pays nothing";
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace orbrail
