@@ -16,6 +16,7 @@
 #include "services/sample_social_view.h"
 #include "services/service_settings.h"
 #include "ui/dialog_controller.h"
+#include "ui/donot_destroy_on_load.h"
 #include "ui/job_worker.h"
 #include "ui/language.h"
 
@@ -65,13 +66,7 @@ std::string GetFacePictureURL(const std::string& facebookID, std::optional<int> 
 }  // namespace CUtils
 
 void FacebookController::Awake() {
-    if (instance && instance.get() != this) {
-        duplicate_ = true;
-        Engine::Current().Destroy(node());
-        return;
-    }
-    instance = this;
-    Engine::Current().DontDestroyOnLoad(node());
+    duplicate_ = !KeepOnlyInstance(*this, instance);
 }
 
 void FacebookController::Start() {
@@ -279,11 +274,7 @@ Node* CreateSocialControllers(std::shared_ptr<SocialNetwork> network) {
     node->SetActive(true);
     // The event hub asks for the friends after a log-in: it runs for the whole run, not only
     // from the first level on.
-    if (!JobWorker::instance) {
-        Node* hub = Engine::Current().CreateNode("JobWorker");
-        hub->AddComponent<JobWorker>();
-        Engine::Current().DontDestroyOnLoad(hub);
-    }
+    RunWideInstance(JobWorker::instance, "JobWorker");
     RegisterSocialTemplates();
     return node;
 }

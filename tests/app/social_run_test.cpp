@@ -2,12 +2,9 @@
 // the map, five friends stand at levels 3, 5, 7, 12 and 18; a day later they have moved on;
 // an invitation of 40 friends goes out, is written to the requests log and advances the page;
 // the share pays 3 rubies once.
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,15 +12,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/headless_runner.h"
+#include "support/headless_run.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string SocialTap(double t, const std::string& control) {
-    return nlohmann::json{{"t", t}, {"do", "tap"}, {"control", control}}.dump() + "\n";
-}
 
 std::vector<int> FriendLevels(const nlohmann::json& frame) {
     std::vector<int> levels;
@@ -32,45 +26,31 @@ std::vector<int> FriendLevels(const nlohmann::json& frame) {
 }
 
 TEST(SocialRun, FriendsStandOnTheMapDriftADayLaterAndInvitesAndTheShareGoOut) {
-    const fs::path dir =
-        fs::path(testing::TempDir()) / ("orbrail_social_run_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const TempFolder dir("orbrail_social_run");
     // No adverts: the scene changes below show no interstitial.
     std::ofstream(dir / "settings.json") << R"({"adFillPercent": 0})";
-    std::string script = SocialTap(0.2, "home.play") + SocialTap(2.0, "map.social") +
-                         SocialTap(2.5, "social.login") +
+    std::string script = TapAt(0.2, "home.play") + TapAt(2.0, "map.social") +
+                         TapAt(2.5, "social.login") +
                          R"({"t":4.5,"do":"advanceClock","seconds":86400})" "\n" +
-                         SocialTap(5.0, "map.home") + SocialTap(6.5, "home.play") +
-                         SocialTap(9.0, "map.invite") + SocialTap(10.0, "invite.all");
-    for (int i = 0; i < 10; ++i) script += SocialTap(10.5 + 0.1 * i, "invite.row." + std::to_string(i));
-    script += SocialTap(12.0, "invite.send") + SocialTap(14.0, "map.share") +
-              SocialTap(14.5, "social.post") + SocialTap(16.0, "map.share") +
-              SocialTap(16.5, "social.post");
+                         TapAt(5.0, "map.home") + TapAt(6.5, "home.play") +
+                         TapAt(9.0, "map.invite") + TapAt(10.0, "invite.all");
+    for (int i = 0; i < 10; ++i) script += TapAt(10.5 + 0.1 * i, "invite.row." + std::to_string(i));
+    script += TapAt(12.0, "invite.send") + TapAt(14.0, "map.share") +
+              TapAt(14.5, "social.post") + TapAt(16.0, "map.share") +
+              TapAt(16.5, "social.post");
     std::ofstream(dir / "script.jsonl") << script;
 
     HeadlessRunOptions o;
-    o.dataDir = dir;
+    o.dataDir = dir.path();
     o.script = dir / "script.jsonl";
     o.dump = "-";
     o.dumpEvery = 6;
     o.frames = 60 * 18;
     o.seed = 5;
     o.clock = 1'798'761'600.0;  // 2027-01-01
-    std::ostringstream out, err;
-    ASSERT_EQ(RunHeadlessLevel(o, out, err), 0) << err.str();
-    std::vector<nlohmann::json> frames;
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);) {
-        auto j = nlohmann::json::parse(line);
-        if (!j.contains("summary")) frames.push_back(std::move(j));
-    }
-    const auto at = [&](double t) -> const nlohmann::json& {
-        const nlohmann::json* found = &frames.front();
-        for (const auto& f : frames)
-            if (f["time"].get<double>() <= t + 1e-6) found = &f;
-        return *found;
-    };
+    const HeadlessRun run = RunHeadless(o);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto at = [&](double t) -> const nlohmann::json& { return run.At(t); };
 
     EXPECT_EQ(at(2.3)["social"]["panel"], "login");
     const auto& in = at(4.0);
@@ -105,7 +85,6 @@ TEST(SocialRun, FriendsStandOnTheMapDriftADayLaterAndInvitesAndTheShareGoOut) {
     EXPECT_EQ(at(15.5)["balance"], balance + 3);
     EXPECT_TRUE(at(15.5)["social"]["sharePaid"]);
     EXPECT_EQ(at(17.9)["balance"], balance + 3) << "the second share pays nothing";
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // The sample social network: its friends file (seeded from the sample, a broken one read as no
 // friends with the file and field named), the log-in panel, the graph answers the game relies
 // on, app requests and shares written to the requests log, and answers only in its own time.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +11,7 @@
 
 #include "platform/log.h"
 #include "platform/social_network.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
@@ -29,15 +28,11 @@ constexpr const char* kTwoFriends = R"({
 
 class SampleSocialNetworkTest : public ::testing::Test {
   protected:
-    fs::path dir = fs::path(testing::TempDir()) / ("orbrail_social_" + std::to_string(getpid()));
+    TempFolder temp{"orbrail_social"};
+    fs::path dir = temp.path();
     fs::path sample = dir / "sample.json";
 
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        std::ofstream(sample) << kTwoFriends;
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { std::ofstream(sample) << kTwoFriends; }
 
     // The answer to one request, after the network's delay.
     static SocialResult Ask(SampleSocialNetwork& n, const std::function<void(SocialCallback)>& ask) {

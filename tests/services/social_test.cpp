@@ -1,8 +1,6 @@
 // The social friends: the friends chosen for the map and where they stand, the invite pages of
 // 50 with the 40-tick minimum and the page advance, the one-time share reward, and the graph
 // path of a profile picture.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -25,6 +23,7 @@
 #include "services/invite_friends_dialog.h"
 #include "services/photo.h"
 #include "services/share_reward.h"
+#include "support/temp_folder.h"
 #include "ui/dialog_controller.h"
 #include "ui/job_worker.h"
 #include "ui/language.h"
@@ -40,8 +39,8 @@ class SocialTest : public ::testing::Test {
     CPlayerPrefs prefs;
     std::shared_ptr<MemoryPrefsStore> store = std::make_shared<MemoryPrefsStore>();
     Engine engine;
-    fs::path file = fs::path(testing::TempDir()) /
-                    ("orbrail_social_friends_" + std::to_string(getpid()) + ".json");
+    TempFolder temp{"orbrail_social_friends"};
+    fs::path file = temp / "friends.json";
     std::shared_ptr<SampleSocialNetwork> network;
     FacebookController* facebook = nullptr;
 
@@ -54,7 +53,6 @@ class SocialTest : public ::testing::Test {
     void TearDown() override {
         CPlayerPrefs::Current().SetStore(nullptr);
         WallClock::UseSystem();
-        fs::remove(file);
     }
     // The network on a friends file of `count` friends "friend-1" …, logged in, and the
     // friends asked for as after a log-in.
