@@ -10,7 +10,7 @@ for i in range(95):
     name = f"{first[i % len(first)]} {last[(i * 7) % len(last)]}"
     friends.append({"id": f"sample-friend-{i+1:02d}", "name": name,
                     "picture": f"http://127.0.0.1:8765/pics/friends/face{(i % 12) + 1:02d}.png"})
-doc = {"me": {"id": "local-player", "name": "You (local profile)",
+doc = {"me": {"id": "local-player", "name": "Player One",
               "picture": "http://127.0.0.1:8765/pics/friends/me.png"},
        "friends": friends}
 open("assets/social/friends.json", "w").write(json.dumps(doc, indent=1) + "\n")

@@ -1,5 +1,6 @@
 #include "app/online_session.h"
 
+#include <map>
 #include <memory>
 #include <ostream>
 
@@ -24,10 +25,20 @@ constexpr int HEADLESS_NETWORK_WAIT_MS = 16;
 
 // Makes a downloaded picture one of the window's pictures: a drawing of its own name that
 // scales the sprite's rectangle of the texture to the size asked (nearest pixel).
-std::string RegisterDownloadedPicture(const Sprite& sprite, const std::string& /*key*/) {
+std::string RegisterDownloadedPicture(const Sprite& sprite, const std::string& key) {
     if (!sprite.texture || sprite.width <= 0 || sprite.height <= 0) return {};
+    // The same picture shown again (a friend's avatar on each visit of the map) keeps its
+    // drawing rather than adding one.
+    static std::map<std::string, std::pair<std::weak_ptr<const Texture>, std::string>> shown;
+    const std::string shownKey = key + "#" + std::to_string(sprite.x) + "," +
+                                 std::to_string(sprite.y) + "," + std::to_string(sprite.width) +
+                                 "," + std::to_string(sprite.height);
+    if (const auto it = shown.find(shownKey);
+        it != shown.end() && it->second.first.lock() == sprite.texture)
+        return it->second.second;
     static int serial = 0;
     const std::string name = "download/" + std::to_string(++serial);
+    shown[shownKey] = {sprite.texture, name};
     const float aspect = static_cast<float>(sprite.width) / static_cast<float>(sprite.height);
     art::RegisterDrawing(name, aspect, [sprite](art::Canvas& canvas) {
         const Texture& texture = *sprite.texture;

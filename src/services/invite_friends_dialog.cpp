@@ -24,9 +24,16 @@ void RowInviteFriends::Build(const std::string& name, const std::string& avatarU
     if (auto* photo = GetComponent<Photo>()) {
         photo->url = avatarUrl;
         photo->SetSize(0.62f, 0.62f);
-        photo->SetRealSize(CommonConst::FACE_AVATAR_SIZE / 2, CommonConst::FACE_AVATAR_SIZE / 2);
-        photo->Load();
+        // The whole picture: the friends query asks for 100-pixel ones, so a part of 50 would
+        // show a quarter of the face.
+        photo->SetRealSize(CommonConst::FACE_AVATAR_SIZE, CommonConst::FACE_AVATAR_SIZE);
+        // A dialog built before it shows loads its pictures once its rows run.
+        if (node()->activeInHierarchy()) photo->Load();
     }
+}
+
+void RowInviteFriends::Start() {
+    if (auto* photo = GetComponent<Photo>(); photo != nullptr && !photo->HasPicture()) photo->Load();
 }
 
 Node* InviteFriendsDialog::BuildTemplate() {

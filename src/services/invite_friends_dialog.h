@@ -21,6 +21,7 @@ class RowInviteFriends : public Behaviour {
   public:
     Handle<TextRenderer> nameText;
     Handle<Toggle> toggle;
+    void Start() override;
     void Build(const std::string& name, const std::string& avatarUrl);
 };
 

@@ -54,7 +54,18 @@ void Photo::SetPhoto(const Sprite& sprite) {
     image->size = size;
 }
 
-void PhotoFacebook::Start() { Load(); }
+void PhotoFacebook::Start() {
+    // Logged in later, the picture follows.
+    SocialEvents::onFacebookLoginComplete->Add(this, [self = Handle<PhotoFacebook>(this)](SocialFriends&) {
+        if (PhotoFacebook* p = self.get(); p != nullptr && !p->HasPicture()) p->Load();
+    });
+    subscribed_ = true;
+    Load();
+}
+
+void PhotoFacebook::OnDestroy() {
+    if (subscribed_) SocialEvents::onFacebookLoginComplete->Remove(this);
+}
 
 void PhotoFacebook::Load() {
     FacebookController* facebook = FacebookController::instance.get();
@@ -160,8 +171,9 @@ void RegisterSocialTemplates() {
             // Left of the button it stands at, as the player's avatar stands right of it.
             Node* picture = Node::Create("Photo", n);
             picture->SetLocalPosition({-0.8f, 0.45f, 0.0f});
-            Node* ring = Node::Create("Ring", picture);
-            ring->AddComponent<SpriteRenderer>("ui/Plain", glm::vec2(FRIEND_AVATAR_SIZE + 0.08f))
+            Node* shade = Node::Create("Shadow", picture);
+            shade->SetLocalPosition({0.04f, -0.05f, 0.0f});
+            shade->AddComponent<SpriteRenderer>("shadow", glm::vec2(FRIEND_AVATAR_SIZE + 0.1f))
                 ->sortingOrder = FRIEND_AVATAR_ORDER - 1;
             auto* image = picture->AddComponent<SpriteRenderer>(
                 Photo::PLACEHOLDER, glm::vec2(FRIEND_AVATAR_SIZE));

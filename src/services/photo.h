@@ -53,7 +53,11 @@ class PhotoFacebook : public Photo {
   public:
     std::string facebookID = "me";
     void Start() override;
+    void OnDestroy() override;
     void Load() override;
+
+  private:
+    bool subscribed_ = false;
 };
 
 // A friend's avatar on the map, its picture kept for the run under its map index.
