@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <ostream>
 
 #include "art/canvas.h"
@@ -29,6 +30,8 @@ std::string RegisterDownloadedPicture(const Sprite& sprite, const std::string& k
     if (!sprite.texture || sprite.width <= 0 || sprite.height <= 0) return {};
     // The same picture shown again (a friend's avatar on each visit of the map) keeps its
     // drawing rather than adding one.
+    static std::mutex guard;
+    const std::lock_guard lock(guard);
     static std::map<std::string, std::pair<std::weak_ptr<const Texture>, std::string>> shown;
     const std::string shownKey = key + "#" + std::to_string(sprite.x) + "," +
                                  std::to_string(sprite.y) + "," + std::to_string(sprite.width) +

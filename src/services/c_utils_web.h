@@ -8,6 +8,7 @@
 
 #include "engine/routine.h"
 #include "engine/texture.h"
+#include "platform/run_local.h"
 
 namespace orbrail {
 class Behaviour;
@@ -42,7 +43,8 @@ Routine LoadPicture(std::string url, TextureCallback callback, int width, int he
 // Makes a delivered picture drawable: the name of a picture that shows the sprite's rectangle
 // of its texture. The window and the screenshots install one; empty, a picture is kept but
 // its image keeps what it showed.
-inline std::function<std::string(const Sprite& sprite, const std::string& url)> showPicture;
+inline RunLocal<std::function<std::string(const Sprite& sprite, const std::string& url)>>
+    showPicture;
 // Downloads the picture into the cache; result(true) once it is written. A download that
 // fails, is over the size cap or does not decode as a picture writes nothing: result(false).
 Routine CachePicture(std::string url, std::function<void(bool)> result = {});

@@ -1,6 +1,7 @@
 #include "ui/language.h"
 
 #include <map>
+#include <mutex>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -47,6 +48,9 @@ LanguageTable& LoadedLanguage() {
 }  // namespace
 
 std::string Language::Get(std::string_view key) {
+    // Plays on several threads of one process may ask at once.
+    static std::mutex guard;
+    const std::lock_guard lock(guard);
     LanguageTable& table = LoadedLanguage();
     if (const auto found = table.texts.find(key); found != table.texts.end()) return found->second;
     if (table.missing.emplace(key).second)
