@@ -193,6 +193,58 @@ void BlendSpan(std::uint32_t* dst, const std::uint8_t* src, int n, bool swap, co
     BlendSpanSse2(dst, src, n, swap, t);
 }
 
+// The four texels of a picture about the point (sx, sy) in texel coordinates (inside
+// [-0.5, size - 0.5]), weighted bilinearly in 1/128ths and by their alpha, so that clear
+// texels lend no colour: `a` is alpha x 128 x 128, and r, g and b divided by `a` give the
+// colour.
+struct SampleSum {
+    int a = 0, r = 0, g = 0, b = 0;
+};
+SampleSum SampleBilinear(const Compositor::Source& s, float sx, float sy) {
+    // Floor by truncation: sx + 1 and sy + 1 are positive here.
+    const int fx0 = static_cast<int>(sx + 1.0f) - 1, fy0 = static_cast<int>(sy + 1.0f) - 1;
+    const int x0 = std::max(fx0, 0), y0 = std::max(fy0, 0);
+    const int x1 = std::min(fx0 + 1, s.width - 1), y1 = std::min(fy0 + 1, s.height - 1);
+    // Weights in 1/128ths, so that weight x alpha x colour fits 32 bits.
+    const int wx = std::clamp(static_cast<int>((sx - static_cast<float>(fx0)) * 128.0f), 0, 128);
+    const int wy = std::clamp(static_cast<int>((sy - static_cast<float>(fy0)) * 128.0f), 0, 128);
+    const std::uint8_t* row0 = s.pixels + static_cast<std::ptrdiff_t>(y0) * s.pitch;
+    const std::uint8_t* row1 = s.pixels + static_cast<std::ptrdiff_t>(y1) * s.pitch;
+    const std::uint8_t* p[4] = {row0 + x0 * 4, row0 + x1 * 4, row1 + x0 * 4, row1 + x1 * 4};
+    const int weight[4] = {(128 - wx) * (128 - wy), wx * (128 - wy), (128 - wx) * wy, wx * wy};
+    SampleSum sum;
+    for (int k = 0; k < 4; ++k) {
+        const int wa = weight[k] * p[k][3];
+        sum.a += wa;
+        sum.r += wa * p[k][0];
+        sum.g += wa * p[k][1];
+        sum.b += wa * p[k][2];
+    }
+    return sum;
+}
+
+// A channel of a sample, `v` in 0..255, times a 0..256 tint factor, truncated.
+std::uint32_t TintChannel(float v, int tint) {
+    return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 255.0f) * static_cast<float>(tint)) >> 8;
+}
+
+// Calls visit(x0, x1) for each run of changed tiles in one band's row of `tiles` flags,
+// left to right, in pixel columns [x0, x1) of a frame `width` pixels wide.
+template <class Visit>
+void ForChangedTileRuns(const std::uint8_t* dirty, int tiles, int width, Visit&& visit) {
+    for (int tx = 0; tx < tiles;) {
+        if (!dirty[tx]) {
+            ++tx;
+            continue;
+        }
+        int end = tx;
+        while (end < tiles && dirty[end])
+            ++end;
+        visit(tx * Compositor::TILE_COLUMNS, std::min(width, end * Compositor::TILE_COLUMNS));
+        tx = end;
+    }
+}
+
 }  // namespace
 
 void Compositor::Resize(int width, int height, bool bgra) {
@@ -246,15 +298,8 @@ bool Compositor::FindChanges(bool all) {
         seed = fold(seed, Hash(ops_[i]));
     std::fill(tileHash_.begin(), tileHash_.end(), seed);
     for (const Span& span : spans_) {
-        const Op& op = ops_[span.op];
-        const float w = std::max(std::abs(op.size.x), static_cast<float>(op.source.width));
-        const float h = std::max(std::abs(op.size.y), static_cast<float>(op.source.height));
-        const float reach = 0.5f * std::sqrt(w * w + h * h) + 1.0f;
-        const int left = std::max(clipX0_, static_cast<int>(std::floor(op.centre.x - reach)));
-        const int right = std::min(clipX1_, static_cast<int>(std::ceil(op.centre.x + reach)));
-        if (left >= right) continue;
-        const std::uint64_t hash = Hash(op);
-        const int tx0 = left / TILE_COLUMNS, tx1 = (right - 1) / TILE_COLUMNS;
+        const std::uint64_t hash = Hash(ops_[span.op]);
+        const int tx0 = span.left / TILE_COLUMNS, tx1 = (span.right - 1) / TILE_COLUMNS;
         const int ty0 = span.top / BAND_ROWS, ty1 = (span.bottom - 1) / BAND_ROWS;
         for (int ty = ty0; ty <= ty1 && ty < bands; ++ty) {
             for (int tx = tx0; tx <= tx1; ++tx) {
@@ -276,26 +321,18 @@ bool Compositor::FindChanges(bool all) {
     for (int ty = 0; ty < bands; ++ty) {
         const int y0 = ty * BAND_ROWS, y1 = std::min(height_, y0 + BAND_ROWS);
         const std::size_t firstNew = changed_.size();
-        for (int tx = 0; tx < tilesX_;) {
-            if (!dirty_[static_cast<std::size_t>(ty) * tilesX_ + tx]) {
-                ++tx;
-                continue;
-            }
-            int end = tx;
-            while (end < tilesX_ && dirty_[static_cast<std::size_t>(ty) * tilesX_ + end])
-                ++end;
-            const int x0 = tx * TILE_COLUMNS, x1 = std::min(width_, end * TILE_COLUMNS);
-            bool merged = false;
-            for (std::size_t r = open; r < firstNew && !merged; ++r) {
-                Rect& above = changed_[r];
-                if (above.x == x0 && above.width == x1 - x0 && above.y + above.height == y0) {
-                    above.height += y1 - y0;
-                    merged = true;
-                }
-            }
-            if (!merged) changed_.push_back({x0, y0, x1 - x0, y1 - y0});
-            tx = end;
-        }
+        ForChangedTileRuns(dirty_.data() + static_cast<std::ptrdiff_t>(ty) * tilesX_, tilesX_,
+                           width_, [&](int x0, int x1) {
+                               for (std::size_t r = open; r < firstNew; ++r) {
+                                   Rect& above = changed_[r];
+                                   if (above.x == x0 && above.width == x1 - x0 &&
+                                       above.y + above.height == y0) {
+                                       above.height += y1 - y0;
+                                       return;
+                                   }
+                               }
+                               changed_.push_back({x0, y0, x1 - x0, y1 - y0});
+                           });
         // Only rectangles that reach this band's bottom may grow into the next.
         std::size_t next = changed_.size();
         for (std::size_t r = open; r < changed_.size(); ++r) {
@@ -347,9 +384,9 @@ void Compositor::Finish(std::uint32_t* out, int stride, bool kept) {
         underlayValid_ = false;  // redrawn by the bands below
     }
     underlayOps_ = big;
-    // Rows each op may touch, whatever its turn: half its diagonal about the centre (the
-    // larger of the drawn and the picture size, as a straight copy uses the picture's), and
-    // a row for rounding.
+    // The pixels each op may touch, whatever its turn: half its diagonal about the centre
+    // (the larger of the drawn and the picture size, as a straight copy uses the picture's),
+    // and a pixel for rounding.
     spans_.clear();
     for (std::size_t i = big; i < ops_.size(); ++i) {
         const Op& op = ops_[i];
@@ -358,7 +395,9 @@ void Compositor::Finish(std::uint32_t* out, int stride, bool kept) {
         const float reach = 0.5f * std::sqrt(w * w + h * h) + 1.0f;
         const int top = std::max(clipY0_, static_cast<int>(std::floor(op.centre.y - reach)));
         const int bottom = std::min(clipY1_, static_cast<int>(std::ceil(op.centre.y + reach)));
-        if (top < bottom) spans_.push_back({i, top, bottom});
+        const int left = std::max(clipX0_, static_cast<int>(std::floor(op.centre.x - reach)));
+        const int right = std::min(clipX1_, static_cast<int>(std::ceil(op.centre.x + reach)));
+        if (top < bottom && left < right) spans_.push_back({i, top, bottom, left, right});
     }
     // A new underlay is drawn whole, band by band (its tiles are all changed then).
     if (!FindChanges(all || !underlayValid_)) {
@@ -403,16 +442,7 @@ void Compositor::DrawBand(int band) {
     const int y0 = band * BAND_ROWS, y1 = std::min(height_, y0 + BAND_ROWS);
     const std::uint8_t* dirty = dirty_.data() + static_cast<std::ptrdiff_t>(band) * tilesX_;
     if (!underlayValid_) DrawUnderlay(y0, y1);  // every tile is changed then
-    for (int tx = 0; tx < tilesX_;) {
-        if (!dirty[tx]) {
-            ++tx;
-            continue;
-        }
-        int end = tx;
-        while (end < tilesX_ && dirty[end])
-            ++end;
-        const int x0 = tx * TILE_COLUMNS, x1 = std::min(width_, end * TILE_COLUMNS);
-        tx = end;
+    ForChangedTileRuns(dirty, tilesX_, width_, [&](int x0, int x1) {
         if (underlayValid_) {
             for (int y = y0; y < y1; ++y) {
                 std::memcpy(out_ + static_cast<std::ptrdiff_t>(y) * stride_ + x0,
@@ -422,9 +452,55 @@ void Compositor::DrawBand(int band) {
         }
         for (const Span& span : spans_) {
             const int top = std::max(y0, span.top), bottom = std::min(y1, span.bottom);
-            if (top < bottom) Draw(ops_[span.op], top, bottom, x0, x1);
+            if (top < bottom && span.left < x1 && span.right > x0)
+                Draw(ops_[span.op], top, bottom, x0, x1);
+        }
+    });
+}
+
+Compositor::Turned Compositor::Turn(const Source& s, glm::vec2 size, float angle) {
+    Turned out;
+    const glm::vec2 extent = glm::abs(size);
+    if (s.pixels == nullptr || s.width <= 0 || s.height <= 0 || extent.x < 0.5f ||
+        extent.y < 0.5f)
+        return out;
+    const float rad = angle * 3.14159265f / 180.0f;
+    const float co = std::cos(rad), si = std::sin(rad);
+    const float hx = extent.x * 0.5f, hy = extent.y * 0.5f;
+    const float rx = std::abs(co) * hx + std::abs(si) * hy;
+    const float ry = std::abs(si) * hx + std::abs(co) * hy;
+    // The drawn size rounded, grown by whole pixels on both sides to hold the turned corners
+    // and a pixel of the bilinear fringe.
+    const auto side = [](float extentPx, float reach) {
+        const int base = std::max(1, static_cast<int>(std::lround(extentPx)));
+        const int grow = std::max(0, static_cast<int>(std::ceil(reach - 0.5f * static_cast<float>(base))));
+        return base + 2 * (grow + 1);
+    };
+    out.width = side(extent.x, rx);
+    out.height = side(extent.y, ry);
+    out.rgba.assign(static_cast<std::size_t>(out.width) * out.height * 4, 0);
+    const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
+    const float ux = w / size.x, uy = h / size.y;
+    for (int y = 0; y < out.height; ++y) {
+        const float dy = static_cast<float>(y) + 0.5f - static_cast<float>(out.height) * 0.5f;
+        std::uint8_t* row = out.rgba.data() + static_cast<std::size_t>(y) * out.width * 4;
+        for (int x = 0; x < out.width; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - static_cast<float>(out.width) * 0.5f;
+            const float sx = (dx * co + dy * si) * ux + w * 0.5f - 0.5f;
+            const float sy = (-dx * si + dy * co) * uy + h * 0.5f - 0.5f;
+            if (sx < -0.5f || sy < -0.5f || sx > w - 0.5f || sy > h - 0.5f) continue;
+            const SampleSum t = SampleBilinear(s, sx, sy);
+            if (t.a < 8192) continue;
+            const float inv = 1.0f / static_cast<float>(t.a);
+            std::uint8_t* d = row + static_cast<std::size_t>(x) * 4;
+            d[0] = static_cast<std::uint8_t>(TintChannel(static_cast<float>(t.r) * inv, 256));
+            d[1] = static_cast<std::uint8_t>(TintChannel(static_cast<float>(t.g) * inv, 256));
+            d[2] = static_cast<std::uint8_t>(TintChannel(static_cast<float>(t.b) * inv, 256));
+            d[3] = static_cast<std::uint8_t>(
+                TintChannel(static_cast<float>(t.a) * (1.0f / 16384.0f), 256));
         }
     }
+    return out;
 }
 
 void Compositor::Draw(const Op& op, int y0, int y1, int columnFrom, int columnTo) {
@@ -561,39 +637,14 @@ void Compositor::Draw(const Op& op, int y0, int y1, int columnFrom, int columnTo
             const float sx = sx0 + static_cast<float>(i) * stepX;
             const float sy = sy0 + static_cast<float>(i) * stepY;
             if (sx < -0.5f || sy < -0.5f || sx > w - 0.5f || sy > h - 0.5f) continue;
-            // Floor by truncation: sx + 1 and sy + 1 are positive here.
-            const int fx0 = static_cast<int>(sx + 1.0f) - 1, fy0 = static_cast<int>(sy + 1.0f) - 1;
-            const int x0 = std::max(fx0, 0), y0i = std::max(fy0, 0);
-            const int x1 = std::min(fx0 + 1, s.width - 1), y1i = std::min(fy0 + 1, s.height - 1);
-            // Weights in 1/128ths, so that weight x alpha x colour fits 32 bits.
-            const int wx =
-                std::clamp(static_cast<int>((sx - static_cast<float>(fx0)) * 128.0f), 0, 128);
-            const int wy =
-                std::clamp(static_cast<int>((sy - static_cast<float>(fy0)) * 128.0f), 0, 128);
-            const std::uint8_t* row0 = s.pixels + static_cast<std::ptrdiff_t>(y0i) * s.pitch;
-            const std::uint8_t* row1 = s.pixels + static_cast<std::ptrdiff_t>(y1i) * s.pitch;
-            const std::uint8_t* p[4] = {row0 + x0 * 4, row0 + x1 * 4, row1 + x0 * 4, row1 + x1 * 4};
-            const int weight[4] = {(128 - wx) * (128 - wy), wx * (128 - wy), (128 - wx) * wy,
-                                   wx * wy};
-            int a = 0, r = 0, g = 0, b = 0;
-            for (int k = 0; k < 4; ++k) {
-                const int wa = weight[k] * p[k][3];
-                a += wa;
-                r += wa * p[k][0];
-                g += wa * p[k][1];
-                b += wa * p[k][2];
-            }
-            // a is alpha x 128 x 128: under half a step of alpha nothing shows.
-            if (a < 8192) continue;
-            const float inv = 1.0f / static_cast<float>(a);
-            const auto ch = [](float v, int t) {
-                return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 255.0f) *
-                                                  static_cast<float>(t)) >>
-                       8;
-            };
-            Blend(row[xa + i], ch(static_cast<float>(r) * inv, tr),
-                  ch(static_cast<float>(g) * inv, tg), ch(static_cast<float>(b) * inv, tb),
-                  ch(static_cast<float>(a) * (1.0f / 16384.0f), ta));
+            const SampleSum t = SampleBilinear(s, sx, sy);
+            // t.a is alpha x 128 x 128: under half a step of alpha nothing shows.
+            if (t.a < 8192) continue;
+            const float inv = 1.0f / static_cast<float>(t.a);
+            Blend(row[xa + i], TintChannel(static_cast<float>(t.r) * inv, tr),
+                  TintChannel(static_cast<float>(t.g) * inv, tg),
+                  TintChannel(static_cast<float>(t.b) * inv, tb),
+                  TintChannel(static_cast<float>(t.a) * (1.0f / 16384.0f), ta));
         }
     }
 }

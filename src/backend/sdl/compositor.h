@@ -61,6 +61,17 @@ class Compositor {
     const std::vector<Rect>& Changed() const { return changed_; }
     // The next Finish draws the whole frame.
     void Invalidate() { drawn_ = false; }
+    // A picture turned `angle` degrees clockwise and drawn at `size` (negative flips), sampled
+    // as a turned op is, into a straight-alpha RGBA picture of its own just large enough to
+    // hold it (`width` x `height`, odd or even as the drawn size rounds, so that copied
+    // straight about the same centre it lies where the unturned picture would). Lets a
+    // caller turn a small picture once per angle step instead of every frame.
+    struct Turned {
+        std::vector<std::uint8_t> rgba;
+        int width = 0, height = 0;
+    };
+    static Turned Turn(const Source& source, glm::vec2 size, float angle);
+
     // Below this many pixels to draw, a frame is drawn on the calling thread alone: waking
     // the helpers costs more than they save.
     static constexpr long PARALLEL_PIXELS = 96 * 1024;
@@ -71,10 +82,11 @@ class Compositor {
     static constexpr int TILE_COLUMNS = 32;
 
   private:
-    // An op's rows, [top, bottom), within the clip: it is drawn only into bands it crosses.
+    // An op's rows [top, bottom) and columns [left, right) within the clip: it is drawn only
+    // into the tiles it crosses.
     struct Span {
         std::size_t op;
-        int top, bottom;
+        int top, bottom, left, right;
     };
     void DrawBand(int band);
     void DrawUnderlay(int y0, int y1);

@@ -178,6 +178,56 @@ TEST(CompositorTest, AQuarterTurnMatchesThePictureTurnedInMemory) {
     }
 }
 
+// A picture turned ahead (Turn) and then copied straight about the same centre lies where
+// the picture turned in the frame does, and shows the same pixels to within the rounding
+// of the kept bytes: any angle, both parities of size, mirrored, tinted. The turned copy
+// is just large enough: its outermost rows and columns are clear.
+TEST(CompositorTest, APictureTurnedAheadDrawsAsTheTurnedOp) {
+    struct Case {
+        int w, h;
+        float angle;
+        bool mirrored;
+        glm::vec4 tint;
+    };
+    const Case cases[] = {{9, 9, 30.0f, false, glm::vec4(1)},
+                          {8, 6, 137.0f, false, glm::vec4(1)},
+                          {9, 7, -45.0f, true, glm::vec4(1)},
+                          {10, 10, 212.0f, false, glm::vec4(0.6f, 1.0f, 0.3f, 0.7f)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.angle);
+        const std::vector<std::uint8_t> picture = Picture(c.w, c.h);
+        const Compositor::Source source{picture.data(), c.w, c.h, c.w * 4};
+        const glm::vec2 size(c.mirrored ? -c.w : c.w, c.h);
+        const Compositor::Turned t = Compositor::Turn(source, size, c.angle);
+        ASSERT_EQ(t.width % 2, c.w % 2);
+        ASSERT_EQ(t.height % 2, c.h % 2);
+        for (int x = 0; x < t.width; ++x) {
+            EXPECT_EQ(t.rgba[static_cast<std::size_t>(x) * 4 + 3], 0);
+            EXPECT_EQ(t.rgba[(static_cast<std::size_t>(t.height - 1) * t.width + x) * 4 + 3], 0);
+        }
+        Compositor::Op turned;
+        turned.source = source;
+        turned.centre = glm::vec2(20.0f + 0.5f * static_cast<float>(c.w % 2),
+                                  20.0f + 0.5f * static_cast<float>(c.h % 2));
+        turned.size = size;
+        turned.angle = c.angle;
+        turned.tint = c.tint;
+        Compositor::Op ahead = turned;
+        ahead.source = {t.rgba.data(), t.width, t.height, t.width * 4};
+        ahead.size = glm::vec2(t.width, t.height);
+        ahead.angle = 0.0f;
+        const auto a = Composite({turned}, 40, 40, false);
+        const auto b = Composite({ahead}, 40, 40, false);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            for (int shift : {0, 8, 16}) {
+                ASSERT_NEAR(static_cast<int>((a[i] >> shift) & 0xffu),
+                            static_cast<int>((b[i] >> shift) & 0xffu), 2)
+                    << "pixel " << i % 40 << "," << i / 40;
+            }
+        }
+    }
+}
+
 // Bands shared out among threads, and rows wider than the frame, draw the same frame as one
 // thread does, and where the band edges fall does not matter: ops of every kind,
 // overlapping, crossing band edges and the frame's edges.
