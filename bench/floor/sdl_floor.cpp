@@ -4,7 +4,9 @@
 //
 //   bench_sdl_floor [SECONDS] [WIDTHxHEIGHT]
 //
-// prints {"floor":true,"frames":N,"cpuPercent":P,"frameMsMedian":M} on standard output.
+// prints {"floor":true,"frames":N,"cpuPercent":P,"frameMsMedian":M,"firstFrameMs":F} on
+// standard output, F being the milliseconds from the program's start to its first frame
+// shown (the floor of a start-up).
 #include <SDL.h>
 #include <sys/resource.h>
 
@@ -16,6 +18,9 @@
 #include <vector>
 
 namespace {
+
+// Taken while the program's statics are made, before main.
+const auto PROGRAM_START = std::chrono::steady_clock::now();
 
 double CpuSeconds() {
     rusage usage{};
@@ -46,6 +51,7 @@ int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
     std::vector<double> frameMs;
+    double firstFrameMs = -1;
     const double cpuStart = CpuSeconds();
     const auto start = Clock::now();
     auto due = start;
@@ -57,15 +63,20 @@ int main(int argc, char** argv) {
         SDL_SetRenderDrawColor(renderer, 24, 26, 34, 255);
         SDL_RenderClear(renderer);
         SDL_RenderPresent(renderer);
+        if (firstFrameMs < 0)
+            firstFrameMs =
+                std::chrono::duration<double, std::milli>(Clock::now() - PROGRAM_START).count();
         frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
         due += period;
         std::this_thread::sleep_until(due);
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     std::sort(frameMs.begin(), frameMs.end());
-    std::printf("{\"floor\":true,\"frames\":%zu,\"cpuPercent\":%.2f,\"frameMsMedian\":%.3f}\n",
-                frameMs.size(), 100.0 * (CpuSeconds() - cpuStart) / wall,
-                frameMs.empty() ? 0.0 : frameMs[frameMs.size() / 2]);
+    std::printf(
+        "{\"floor\":true,\"frames\":%zu,\"cpuPercent\":%.2f,\"frameMsMedian\":%.3f,"
+        "\"firstFrameMs\":%.1f}\n",
+        frameMs.size(), 100.0 * (CpuSeconds() - cpuStart) / wall,
+        frameMs.empty() ? 0.0 : frameMs[frameMs.size() / 2], firstFrameMs);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();

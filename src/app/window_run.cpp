@@ -222,12 +222,15 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     renderer->SetSymbols(!options.noSymbols && SettingsDialog::SymbolsOn());
     sdl::SdlRenderer* drawing = renderer.get();
     engine.SetRenderer(std::move(renderer));
-    // Synthesised music loops are kept in the data folder's cache between runs.
+    // Synthesised music loops and the drawn backgrounds are kept in the data folder's cache
+    // between runs.
     std::optional<std::filesystem::path> cache;
     if (options.settingsDir) cache = *options.settingsDir / "cache";
-    std::unique_ptr<Audio> audio = sdl::OpenAudioOrSilence(cache);
+    if (cache) drawing->KeepPicturesIn(*cache);
+    // The device opens beside the first frames: until then the game is silent.
+    auto audio = std::make_unique<sdl::OpeningAudio>(cache);
     const double audioMs = SinceStart();
-    auto* mixer = dynamic_cast<sdl::SdlAudio*>(audio.get());
+    sdl::OpeningAudio* mixer = audio.get();
     engine.SetAudio(std::move(audio));
     // The settings dialog's display switches act on this window.
     SettingsDialog::applySymbols = [drawing](bool on) { drawing->SetSymbols(on); };

@@ -56,6 +56,17 @@ void Canvas::FadeAll(float k) {
         p *= k;
 }
 
+namespace {
+
+// std::lround of a value in [0, 255], to the same byte, without the library call (a large
+// part of turning a canvas into an image): v minus its whole part is exact there.
+std::uint8_t RoundToByte(float v) {
+    const int whole = static_cast<int>(v);
+    return static_cast<std::uint8_t>(v - static_cast<float>(whole) >= 0.5f ? whole + 1 : whole);
+}
+
+}  // namespace
+
 Image Canvas::ToImage() const {
     Image out(width_, height_);
     for (std::size_t i = 0; i < px_.size(); ++i) {
@@ -66,13 +77,12 @@ Image Canvas::ToImage() const {
             continue;
         }
         const auto channel = [&](float premultiplied) {
-            return static_cast<std::uint8_t>(
-                std::lround(std::clamp(premultiplied / p.a, 0.0f, 1.0f) * 255.0f));
+            return RoundToByte(std::clamp(premultiplied / p.a, 0.0f, 1.0f) * 255.0f);
         };
         d[0] = channel(p.r);
         d[1] = channel(p.g);
         d[2] = channel(p.b);
-        d[3] = static_cast<std::uint8_t>(std::lround(p.a * 255.0f));
+        d[3] = RoundToByte(p.a * 255.0f);
     }
     return out;
 }

@@ -45,6 +45,10 @@ inline constexpr int WHEEL_FRAMES = 4;
 // Returns an empty image for an unknown name.
 Image DrawPicture(std::string_view name, int width, int height, const PictureOptions& options);
 
+// Changes whenever DrawPicture would draw a background ("bg/") otherwise: copies of older
+// ones kept between runs are then drawn anew.
+inline constexpr int PICTURE_VERSION = 1;
+
 // Whether the picture of that name changes with PictureOptions::symbols (the marbles and
 // the items that show a marble), so that a renderer redraws only those when it changes.
 bool PictureShowsSymbols(std::string_view name);

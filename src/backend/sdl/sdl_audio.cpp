@@ -73,6 +73,9 @@ struct SdlAudio::MusicMaker {
     std::condition_variable wake;
     std::deque<std::string> asked;                            // still to make, in order
     std::map<std::string, std::vector<std::uint8_t>> made;   // WAV images not loaded yet
+    // The effects, made after any asked-for music, and their WAV images not loaded yet.
+    std::deque<std::string> effects;
+    std::map<std::string, std::vector<std::uint8_t>> madeEffects;
     std::vector<std::string> known;                           // asked for once
     bool stop = false;
     std::optional<std::filesystem::path> cacheDir;
@@ -80,8 +83,19 @@ struct SdlAudio::MusicMaker {
     static void Work(std::shared_ptr<MusicMaker> self) {
         std::unique_lock lock(self->mutex);
         while (true) {
-            self->wake.wait(lock, [&] { return self->stop || !self->asked.empty(); });
+            self->wake.wait(lock, [&] {
+                return self->stop || !self->asked.empty() || !self->effects.empty();
+            });
             if (self->stop) return;
+            if (self->asked.empty()) {
+                const std::string effect = self->effects.front();
+                self->effects.pop_front();
+                lock.unlock();
+                std::vector<std::uint8_t> wav = art::ToWav(art::SynthesizeEffect(effect));
+                lock.lock();
+                self->madeEffects[effect] = std::move(wav);
+                continue;
+            }
             const std::string name = self->asked.front();
             self->asked.pop_front();
             const std::optional<std::filesystem::path> dir = self->cacheDir;
@@ -111,11 +125,6 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::optional<std::filesystem::path> ca
     std::unique_ptr<SdlAudio> audio(new SdlAudio());
     Mix_AllocateChannels(CHANNELS);
     Mix_ReserveChannels(LOOP_CHANNEL + 1);
-    for (const std::string& name : art::EffectNames()) {
-        if (Mix_Chunk* chunk = LoadWav(art::ToWav(art::SynthesizeEffect(name)))) {
-            audio->effects_[name] = chunk;
-        }
-    }
     audio->maker_ = std::make_shared<MusicMaker>();
     audio->maker_->cacheDir = std::move(cacheDir);
     try {
@@ -142,18 +151,55 @@ SdlAudio::~SdlAudio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void SdlAudio::MakeEffects() {
+    if (!maker_ || effectsAsked_) return;
+    effectsAsked_ = true;
+    const std::lock_guard lock(maker_->mutex);
+    for (const std::string& name : art::EffectNames()) {
+        if (effects_.count(name) == 0) maker_->effects.push_back(name);
+    }
+    maker_->wake.notify_one();
+}
+
+Mix_Chunk* SdlAudio::Effect(const std::string& name) {
+    if (auto it = effects_.find(name); it != effects_.end()) return it->second;
+    std::map<std::string, std::vector<std::uint8_t>> made;
+    bool waiting = false;  // still in the worker's queue: made here instead
+    if (maker_) {
+        const std::lock_guard lock(maker_->mutex);
+        made.swap(maker_->madeEffects);
+        auto& queue = maker_->effects;
+        if (auto q = std::find(queue.begin(), queue.end(), name); q != queue.end()) {
+            queue.erase(q);
+            waiting = true;
+        }
+    }
+    for (auto& [n, wav] : made) {
+        if (effects_.count(n) == 0) effects_[n] = wav.empty() ? nullptr : LoadWav(wav);
+    }
+    if (auto it = effects_.find(name); it != effects_.end()) return it->second;
+    // Asked for before the worker came to it (or with no worker): made now. An unknown
+    // name is remembered as none.
+    const std::vector<std::string> names = art::EffectNames();
+    const bool known = waiting || std::find(names.begin(), names.end(), name) != names.end();
+    Mix_Chunk* chunk = known ? LoadWav(art::ToWav(art::SynthesizeEffect(name))) : nullptr;
+    effects_[name] = chunk;
+    return chunk;
+}
+
 void SdlAudio::PlayEffect(const std::string& name, float volume) {
-    auto it = effects_.find(name);
-    if (it == effects_.end() || effectsMuted_) return;
-    const int channel = Mix_PlayChannel(-1, it->second, 0);
+    if (effectsMuted_) return;
+    Mix_Chunk* chunk = Effect(name);
+    if (chunk == nullptr) return;
+    const int channel = Mix_PlayChannel(-1, chunk, 0);
     if (channel >= 0) Mix_Volume(channel, MixVolume(volume));
 }
 
 void SdlAudio::PlayLoopingEffect(const std::string& name, float volume) {
-    auto it = effects_.find(name);
+    Mix_Chunk* chunk = Effect(name);
     Mix_HaltChannel(LOOP_CHANNEL);
-    if (it == effects_.end()) return;
-    if (Mix_PlayChannel(LOOP_CHANNEL, it->second, -1) >= 0)
+    if (chunk == nullptr) return;
+    if (Mix_PlayChannel(LOOP_CHANNEL, chunk, -1) >= 0)
         Mix_Volume(LOOP_CHANNEL, MixVolume(volume));
 }
 
@@ -237,6 +283,96 @@ void SdlAudio::Poll() {
 std::unique_ptr<Audio> OpenAudioOrSilence(std::optional<std::filesystem::path> cacheDir) {
     if (auto audio = SdlAudio::Open(std::move(cacheDir))) return audio;
     return std::make_unique<SilentAudio>();
+}
+
+// The opening thread's result, handed over once `done`.
+struct OpeningAudio::Opening {
+    std::thread thread;
+    std::mutex mutex;
+    bool done = false;
+    std::unique_ptr<SdlAudio> device;
+};
+
+OpeningAudio::OpeningAudio(std::optional<std::filesystem::path> cacheDir)
+    : opening_(std::make_shared<Opening>()) {
+    auto open = [o = opening_, dir = std::move(cacheDir)]() mutable {
+        std::unique_ptr<SdlAudio> device = SdlAudio::Open(std::move(dir));
+        const std::lock_guard lock(o->mutex);
+        o->device = std::move(device);
+        o->done = true;
+    };
+    try {
+        opening_->thread = std::thread(open);
+    } catch (const std::system_error&) {
+        open();  // no thread to be had: opened here
+    }
+}
+
+OpeningAudio::~OpeningAudio() {
+    if (opening_->thread.joinable()) opening_->thread.join();
+    // The device closes before the opening's leftovers, in the order it was made.
+    device_.reset();
+}
+
+void OpeningAudio::Poll() {
+    if (!taken_) {
+        {
+            const std::lock_guard lock(opening_->mutex);
+            if (!opening_->done) return;
+            device_ = std::move(opening_->device);
+        }
+        if (opening_->thread.joinable()) opening_->thread.join();
+        taken_ = true;
+        if (device_) {
+            device_->MakeEffects();
+            device_->SetEffectsMuted(effectsMuted_);
+            device_->SetMusicMuted(musicMuted_);
+            if (!music_.empty()) device_->PlayMusic(music_, musicVolume_);
+            if (!loop_.empty()) device_->PlayLoopingEffect(loop_, loopVolume_);
+        }
+    }
+    if (device_) device_->Poll();
+}
+
+void OpeningAudio::PlayEffect(const std::string& name, float volume) {
+    if (device_) device_->PlayEffect(name, volume);
+}
+
+void OpeningAudio::PlayMusic(const std::string& name, float volume) {
+    music_ = name;
+    musicVolume_ = volume;
+    if (device_) device_->PlayMusic(name, volume);
+}
+
+void OpeningAudio::StopMusic() {
+    music_.clear();
+    if (device_) device_->StopMusic();
+}
+
+void OpeningAudio::PlayLoopingEffect(const std::string& name, float volume) {
+    loop_ = name;
+    loopVolume_ = volume;
+    if (device_) device_->PlayLoopingEffect(name, volume);
+}
+
+void OpeningAudio::StopLoopingEffect() {
+    loop_.clear();
+    if (device_) device_->StopLoopingEffect();
+}
+
+void OpeningAudio::SetMusicVolume(float volume) {
+    musicVolume_ = volume;
+    if (device_) device_->SetMusicVolume(volume);
+}
+
+void OpeningAudio::SetEffectsMuted(bool muted) {
+    effectsMuted_ = muted;
+    if (device_) device_->SetEffectsMuted(muted);
+}
+
+void OpeningAudio::SetMusicMuted(bool muted) {
+    musicMuted_ = muted;
+    if (device_) device_->SetMusicMuted(muted);
 }
 
 }  // namespace orbrail::sdl

@@ -29,6 +29,11 @@ constexpr int ATLAS = 2048;             // side of the per-frame marble texture,
 constexpr int MAX_PICTURE = 2048;       // largest picture texture side
 constexpr std::size_t MAX_TEXTS = 512;  // text textures kept before the cache is cleared
 constexpr int TILE = 128;
+// Turned copies of small pictures (marble-sized: ice covers, the pusher, not the cannon):
+// one per 2 degrees, at most MAX_TURNED_BYTES of them kept.
+constexpr int TURN_STEPS = 180;
+constexpr std::size_t MAX_TURNED_BYTES = 8u << 20;
+constexpr int MAX_TURNED_PICTURE = 64;
 constexpr float REUSE_COS = 0.99976f;  // cos 1.25 degrees: quaternions turn at half the angle
 constexpr float EARLY_COS = 0.99994f;  // cos 0.625 degrees: half of that turn
                                        // pictures larger than one tile are tiled
@@ -207,7 +212,7 @@ void SdlRenderer::DrawMissingPictures(const std::vector<DrawItem>& items) {
     if (jobs.size() < 2) return;
     workers_.Run(static_cast<int>(jobs.size()), [&](int i) {
         Job& job = jobs[static_cast<std::size_t>(i)];
-        job.image = art::DrawPicture(*job.name, job.size.width, job.size.height, options_);
+        job.image = DrawPicture(*job.name, job.size);
     });
     for (Job& job : jobs) {
         if (!job.image.Empty()) Keep(*job.name, job.size, std::move(job.image));
@@ -217,9 +222,8 @@ void SdlRenderer::DrawMissingPictures(const std::vector<DrawItem>& items) {
 const SdlRenderer::Texture* SdlRenderer::Picture(const std::string& name, int width, int height) {
     const PictureSize size = SizeOf(name, width, height);
     if (auto it = pictures_.find(size.key); it != pictures_.end()) return &it->second;
-    const int w = size.width, h = size.height;
 
-    art::Image image = art::DrawPicture(name, w, h, options_);
+    art::Image image = DrawPicture(name, size);
     if (image.Empty() && LooksLikeFile(name)) {
         std::filesystem::path path(name);
         if (!path.is_absolute()) {
@@ -242,6 +246,17 @@ const SdlRenderer::Texture* SdlRenderer::Picture(const std::string& name, int wi
         return nullptr;
     }
     return Keep(name, size, std::move(image));
+}
+
+art::Image SdlRenderer::DrawPicture(const std::string& name, const PictureSize& size) const {
+    const bool keeps = kept_ && PictureCache::Keeps(name);
+    if (keeps) {
+        if (std::optional<art::Image> image = kept_->Load(name, size.width, size.height))
+            return std::move(*image);
+    }
+    art::Image image = art::DrawPicture(name, size.width, size.height, options_);
+    if (keeps) kept_->Store(name, image);
+    return image;
 }
 
 const SdlRenderer::Texture* SdlRenderer::Keep(const std::string& name, const PictureSize& size,
@@ -491,6 +506,11 @@ void SdlRenderer::Composite(const std::vector<DrawItem>& items, int outW, int ou
             frame_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, outW, outH);
         }
     }
+    // Before the frame's ops point into them: past the limit the turned copies start anew.
+    if (turnedBytes_ >= MAX_TURNED_BYTES) {
+        turned_.clear();
+        turnedBytes_ = 0;
+    }
     const SDL_Rect box = LetterboxRect();
     compositor_.Begin(box.x, box.y, box.w, box.h, BACKDROP);
     for (const DrawItem& item : items) {
@@ -502,6 +522,12 @@ void SdlRenderer::Composite(const std::vector<DrawItem>& items, int outW, int ou
         if (item.Rolled()) {
             op.source = {item.shaded, item.cell.w, item.cell.h, item.cell.w * 4};
             op.version = item.version;
+        } else if (const TurnedPicture* turned = Turned(item)) {
+            const Compositor::Turned& t = turned->turned;
+            op.source = {t.rgba.data(), t.width, t.height, t.width * 4};
+            op.size = glm::vec2(t.width, t.height);
+            op.angle = 0.0f;
+            op.version = turned->id;
         } else {
             const art::Image& image = item.texture->image;
             op.source = {image.rgba.data(), image.width, image.height, image.width * 4};
@@ -567,6 +593,34 @@ void SdlRenderer::Composite(const std::vector<DrawItem>& items, int outW, int ou
     timed();
     SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+}
+
+const SdlRenderer::TurnedPicture* SdlRenderer::Turned(const DrawItem& item) {
+    const Texture* picture = item.texture;
+    if (picture == nullptr || std::abs(item.angle) < 0.01f || picture->image.Empty() ||
+        picture->width > MAX_TURNED_PICTURE || picture->height > MAX_TURNED_PICTURE)
+        return nullptr;
+    // Shown at the picture's own size, as the compositor would copy it were it not turned.
+    const glm::vec2 extent = glm::abs(item.pixels);
+    const glm::vec2 own(picture->width, picture->height);
+    if (std::abs(extent.x - own.x) > std::max(1.5f, 0.04f * extent.x) ||
+        std::abs(extent.y - own.y) > std::max(1.5f, 0.04f * extent.y))
+        return nullptr;
+    const float turns = item.angle / 360.0f;
+    int step = static_cast<int>(std::lround((turns - std::floor(turns)) * TURN_STEPS));
+    step %= TURN_STEPS;
+    const int flips = (item.pixels.x < 0 ? 1 : 0) | (item.pixels.y < 0 ? 2 : 0);
+    const auto key = std::make_tuple(picture->id, flips, step);
+    if (auto it = turned_.find(key); it != turned_.end()) return &it->second;
+    const art::Image& image = picture->image;
+    const glm::vec2 size(item.pixels.x < 0 ? -own.x : own.x, item.pixels.y < 0 ? -own.y : own.y);
+    TurnedPicture made{
+        Compositor::Turn({image.rgba.data(), image.width, image.height, image.width * 4}, size,
+                         static_cast<float>(step) * (360.0f / TURN_STEPS)),
+        ++nextId_};
+    if (made.turned.rgba.empty()) return nullptr;
+    turnedBytes_ += made.turned.rgba.size();
+    return &turned_.emplace(key, std::move(made)).first->second;
 }
 
 std::vector<SDL_Rect> SdlRenderer::TakeChanges() {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -14,6 +15,7 @@
 #include "engine/renderer.h"
 #include "backend/sdl/compositor.h"
 #include "backend/sdl/font.h"
+#include "backend/sdl/picture_cache.h"
 #include "backend/sdl/workers.h"
 
 #include <SDL_rect.h>
@@ -57,6 +59,10 @@ class SdlRenderer final : public Renderer {
     std::vector<SDL_Rect> TakeChanges();
     // The next frame is drawn whole (the window was uncovered or its surface replaced).
     void Invalidate();
+
+    // Keeps the pictures that cost much to draw (the backgrounds) as files in `dir` and reads
+    // them back from there, so that a later run need not draw them again.
+    void KeepPicturesIn(const std::filesystem::path& dir) { kept_.emplace(dir); }
 
     // Colour-blind symbols on the five colours (on by default).
     void SetSymbols(bool on);
@@ -105,6 +111,17 @@ class SdlRenderer final : public Renderer {
         std::vector<std::uint8_t> pixels;
     };
 
+    // A small picture shown turned at its own size (an ice cover riding a rolling marble),
+    // turned once per angle step and kept, so the compositor copies it straight rather
+    // than resampling it every frame.
+    struct TurnedPicture {
+        Compositor::Turned turned;
+        std::uint64_t id = 0;
+    };
+    // The turned copy of the item's picture, made on first use; null when the item is not
+    // drawn so (unturned, scaled, or a large picture).
+    const TurnedPicture* Turned(const DrawItem& item);
+
     // The size a picture shown at width x height pixels is drawn at, and its key.
     struct PictureSize {
         int width = 0, height = 0, longer = 0;
@@ -112,6 +129,9 @@ class SdlRenderer final : public Renderer {
     };
     static PictureSize SizeOf(const std::string& name, int width, int height);
     const Texture* Picture(const std::string& name, int width, int height);
+    // The procedural picture of that name at that size, read from the kept pictures when
+    // they hold it (and kept there when newly drawn); safe on the workers' threads.
+    art::Image DrawPicture(const std::string& name, const PictureSize& size) const;
     // Keeps a drawn picture (a large one replaces its other sizes).
     const Texture* Keep(const std::string& name, const PictureSize& size, art::Image image);
     // Draws the pictures the frame needs and has not got, side by side on the workers.
@@ -153,9 +173,13 @@ class SdlRenderer final : public Renderer {
     Compositor compositor_{&workers_};
     std::vector<std::uint8_t> cpuAtlas_;
     std::map<const SpriteRenderer*, Shaded> shaded_;
+    // Turned copies by (picture id, flips, angle step).
+    std::map<std::tuple<std::uint64_t, int, int>, TurnedPicture> turned_;
+    std::size_t turnedBytes_ = 0;  // their pixels
     bool direct_ = false;               // compositing straight into the target surface
     SDL_Texture* frame_ = nullptr;      // else the composited frame, copied to the target
     std::vector<std::string> missing_;  // picture names already reported as unknown
+    std::optional<PictureCache> kept_;
     std::uint64_t nextId_ = 0;          // the last id given to a texture or a shading
     // What the frames since the last TakeChanges drew anew; `changedAll_`: all of it.
     std::vector<SDL_Rect> changed_;

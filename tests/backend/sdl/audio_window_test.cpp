@@ -42,6 +42,40 @@ TEST(SdlAudio, PlaysOnADeviceAndFallsBackToSilenceWithoutOne) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
+// The device opens on a thread of its own: what was asked before it opened (the music,
+// its mute) reaches it once open; with no device the audio stays silent without failing.
+TEST(OpeningAudio, GivesTheDeviceWhatWasAskedMeanwhile) {
+    const auto openWith = [](const char* driver) {
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        auto audio = std::make_unique<OpeningAudio>();
+        audio->PlayMusic("Main1", 0.5f);
+        audio->SetMusicMuted(true);
+        audio->PlayEffect("Match", 1.0f);  // not open yet: not played, no failure
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!audio->Opened() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+            audio->Poll();
+        }
+        return audio;
+    };
+    {
+        auto audio = openWith("dummy");
+        ASSERT_TRUE(audio->Opened());
+        ASSERT_NE(audio->Device(), nullptr) << SDL_GetError();
+        EXPECT_TRUE(audio->Device()->IsMusicPlaying());
+        EXPECT_TRUE(audio->Device()->musicMuted());
+        audio->StopMusic();
+        EXPECT_FALSE(audio->Device()->IsMusicPlaying());
+    }
+    auto silent = openWith("no-such-driver");
+    EXPECT_TRUE(silent->Opened());
+    EXPECT_EQ(silent->Device(), nullptr);
+    EXPECT_TRUE(silent->IsMusicPlaying());
+    EXPECT_TRUE(silent->musicMuted());
+    silent->PlayEffect("Match", 1.0f);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
 class PauseProbe : public Behaviour {
   public:
     std::vector<bool> calls;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -248,6 +253,68 @@ TEST_F(Drawn, AChainRollingAlikeIsShadedEvenlyOverFrames) {
         renderer.Render(engine);
         EXPECT_EQ(renderer.LastFrame().shaded, 0);
     }
+}
+
+}  // namespace
+}  // namespace orbrail::sdl
+
+namespace orbrail::sdl {
+namespace {
+
+// A background is kept in the picture folder the first time it is drawn and read back by a
+// later renderer instead of being drawn; a kept copy cut short is drawn and kept anew; and
+// whatever a level calls its background, the kept files stay inside the folder.
+TEST_F(Drawn, BackgroundsAreKeptBetweenRunsAndADamagedCopyIsDrawnAnew) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("orbrail-pictures-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    Node* n = Node::Create("Background");
+    auto* sprite = n->AddComponent<SpriteRenderer>("bg/3", glm::vec2(4.0f, 7.0f));
+    const auto frame = [&](bool keep) {
+        Offscreen target(270, 480);
+        SdlRenderer renderer(target.renderer(), fonts, target.surface());
+        if (keep) renderer.KeepPicturesIn(dir);
+        renderer.Render(engine);
+        return target.Read();
+    };
+    const art::Image drawn = frame(false);
+    EXPECT_EQ(frame(true).rgba, drawn.rgba);
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    const std::filesystem::path kept = files[0];
+    EXPECT_EQ(kept.filename().string().rfind("picture-v" + std::to_string(art::PICTURE_VERSION) +
+                                                 "-bg3-",
+                                             0),
+              0u)
+        << kept;
+    const auto size = std::filesystem::file_size(kept);
+
+    // Read back, not drawn: a kept copy made clear shows the backdrop where the picture was.
+    {
+        std::fstream f(kept, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(16);
+        const std::vector<char> clear(size - 16, 0);
+        f.write(clear.data(), static_cast<std::streamsize>(clear.size()));
+    }
+    const art::Image fromClear = frame(true);
+    EXPECT_NE(fromClear.rgba, drawn.rgba);
+    const std::uint8_t* middle = fromClear.Pixel(135, 240);
+    EXPECT_EQ(middle[0], 24);  // the backdrop behind every picture
+    EXPECT_EQ(middle[2], 34);
+
+    std::filesystem::resize_file(kept, size - 1);
+    EXPECT_EQ(frame(true).rgba, drawn.rgba);
+    EXPECT_EQ(std::filesystem::file_size(kept), size);
+
+    sprite->sprite = "bg/../../escaped";
+    frame(true);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().parent_path(), dir);
+        EXPECT_EQ(entry.path().extension(), ".rgba") << entry.path();
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

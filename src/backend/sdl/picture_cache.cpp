@@ -1,0 +1,103 @@
+#include "backend/sdl/picture_cache.h"
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "art/picture_art.h"
+
+namespace orbrail::sdl {
+
+namespace {
+
+// A kept picture: these 8 bytes, its width and height as 32-bit little-endian numbers,
+// then its RGBA bytes, rows top to bottom.
+constexpr std::array<char, 8> PICTURE_MAGIC = {'O', 'R', 'B', 'P', 'I', 'C', '1', '\n'};
+constexpr std::size_t PICTURE_HEADER = 16;
+constexpr std::string_view KEPT_BACKGROUND = "bg/";
+
+void PutU32(char* at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<char>((v >> (8 * i)) & 0xffu);
+}
+
+std::uint32_t GetU32(const char* at) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(static_cast<unsigned char>(at[i])) << (8 * i);
+    return v;
+}
+
+}  // namespace
+
+bool PictureCache::Keeps(std::string_view name) {
+    return name.substr(0, KEPT_BACKGROUND.size()) == KEPT_BACKGROUND;
+}
+
+std::filesystem::path PictureCache::File(std::string_view name, int width, int height) const {
+    // Named by the theme the picture shows, not by the name a level gave it: any name of the
+    // same theme shares the file, and no name can reach outside the folder.
+    const int theme = art::BackgroundTheme(name.substr(KEPT_BACKGROUND.size()));
+    return dir_ / ("picture-v" + std::to_string(art::PICTURE_VERSION) + "-bg" +
+                   std::to_string(theme) + "-" + std::to_string(width) + "x" +
+                   std::to_string(height) + ".rgba");
+}
+
+std::optional<art::Image> PictureCache::Load(std::string_view name, int width,
+                                             int height) const {
+    if (!Keeps(name) || width <= 0 || height <= 0) return std::nullopt;
+    std::ifstream in(File(name, width, height), std::ios::binary | std::ios::ate);
+    if (!in) return std::nullopt;
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    if (static_cast<std::size_t>(in.tellg()) != PICTURE_HEADER + bytes) return std::nullopt;
+    in.seekg(0);
+    std::array<char, PICTURE_HEADER> header{};
+    in.read(header.data(), header.size());
+    if (!in || std::memcmp(header.data(), PICTURE_MAGIC.data(), PICTURE_MAGIC.size()) != 0 ||
+        GetU32(header.data() + 8) != static_cast<std::uint32_t>(width) ||
+        GetU32(header.data() + 12) != static_cast<std::uint32_t>(height))
+        return std::nullopt;
+    art::Image image(width, height);
+    in.read(reinterpret_cast<char*>(image.rgba.data()), static_cast<std::streamsize>(bytes));
+    if (!in) return std::nullopt;
+    return image;
+}
+
+void PictureCache::Store(std::string_view name, const art::Image& image) const {
+    if (!Keeps(name) || image.Empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(dir_, ec);
+    const std::filesystem::path file = File(name, image.width, image.height);
+    // Written under a name of its own and then renamed over the kept one, so a reader never
+    // sees half a file, even with two runs or two threads keeping the same picture.
+    static std::atomic<unsigned> written{0};
+    const std::filesystem::path temp =
+        file.string() + "." +
+        std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()) ^
+                       (static_cast<std::size_t>(written.fetch_add(1)) << 1) ^
+                       reinterpret_cast<std::uintptr_t>(&image)) +
+        ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        std::array<char, PICTURE_HEADER> header{};
+        std::memcpy(header.data(), PICTURE_MAGIC.data(), PICTURE_MAGIC.size());
+        PutU32(header.data() + 8, static_cast<std::uint32_t>(image.width));
+        PutU32(header.data() + 12, static_cast<std::uint32_t>(image.height));
+        out.write(header.data(), header.size());
+        out.write(reinterpret_cast<const char*>(image.rgba.data()),
+                  static_cast<std::streamsize>(image.rgba.size()));
+        if (!out) {
+            out.close();
+            std::filesystem::remove(temp, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(temp, file, ec);
+    if (ec) std::filesystem::remove(temp, ec);
+}
+
+}  // namespace orbrail::sdl
