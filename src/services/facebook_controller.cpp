@@ -164,6 +164,9 @@ void FacebookController::SaveFriendsForMap(const sjson& friends) {
 }
 
 std::optional<std::pair<int, int>> FacebookController::PageRange(int count, int offset) {
+    // A stored page far beyond the friends (a damaged value) is one past the last: its start
+    // is not computed from a product that could overflow.
+    offset = std::clamp(offset, 0, count / CommonConst::MAX_INVITE_FRIEND + 1);
     int start = offset * CommonConst::MAX_INVITE_FRIEND;
     int end = start + CommonConst::MAX_INVITE_FRIEND;
     if (count < end) {

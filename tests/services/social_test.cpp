@@ -142,6 +142,7 @@ TEST(InvitePages, FiftyAPageAndBackToTheFirstWhenFewerThanFortyAreLeft) {
         {30, 0, std::nullopt},           {45, 0, std::make_pair(0, 45)},
         {45, 1, std::make_pair(0, 45)},  // back to the first page, which holds only 45
         {35, 1, std::nullopt},
+        {95, 2147483647, std::make_pair(0, 50)},  // a damaged page number
     };
     for (const auto& c : cases)
         EXPECT_EQ(FacebookController::PageRange(c.count, c.offset), c.page) << c.count << "/" << c.offset;
