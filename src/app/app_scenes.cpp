@@ -60,7 +60,6 @@ float ButtonY(int level) {
 namespace {
 
 constexpr int kSceneUi = 40;  // scene controls; dialogs (90 on) draw above
-constexpr int kSignPanelOrder = 200;  // the daily-gift calendar: over the map, under the dimming of dialogs
 constexpr const char* kMarker = "map/marker";
 
 // The home scene's controller: the scene's name, its music; adds nothing to the base.
@@ -312,12 +311,11 @@ void BuildMapScene() {
         if (MapController* m = MapController::instance.get()) m->OpenShop();
     };
     // The daily gifts: a button in the map's lower right corner, right of the widest swing
-    // of the road (so it never covers a level button), opens their calendar, which draws
-    // between the scene's controls and the dialogs.
-    DailyLoginControll* daily = BuildSignPanel(nullptr, kSignPanelOrder);
+    // of the road (so it never covers a level button), opens their calendar as a dialog.
+    RegisterSignPanelTemplate();
     auto* gift = MakeButton(nullptr, "map.gift", "Gift", {3.85f, -7.1f}, {1.2f, 0.9f},
                             kSceneUi + 1, 0.34f);
-    AttachToButton<SignControll>(gift)->ojb = daily->node();
+    AttachToButton<SignControll>(gift);
     avatar->SetActive(true);
     friends->SetActive(true);
 

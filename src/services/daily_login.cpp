@@ -4,7 +4,9 @@
 #include <string>
 
 #include "engine/controls.h"
+#include "engine/animator.h"
 #include "engine/node.h"
+#include "engine/scene_manager.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text_renderer.h"
 #include "platform/log.h"
@@ -18,6 +20,7 @@
 #include "progress/sign_calendar.h"
 #include "services/app_init_info.h"
 #include "ui/ad_layer.h"
+#include "ui/dialog_controller.h"
 #include "ui/toast.h"
 
 namespace orbrail {
@@ -47,13 +50,17 @@ void SignShowButton(const Handle<Button>& button, bool shown) {
 
 }  // namespace
 
-void DailyLoginControll::Awake() { instance = this; }
+void DailyLoginControll::Awake() {
+    Dialog::Awake();
+    instance = this;
+}
 
 void DailyLoginControll::OnDestroy() {
     if (instance.get() == this) instance.Reset();
 }
 
 void DailyLoginControll::Start() {
+    Dialog::Start();
     Handle<DailyLoginControll> self(this);
     if (Button* b = get.get())
         b->onClick = [self] { if (auto* p = self.get()) p->GetAward(); };
@@ -65,14 +72,12 @@ void DailyLoginControll::Start() {
 }
 
 void DailyLoginControll::Show() {
-    node()->SetActive(true);
+    Dialog::Show();
     SetWatchVideoButton();
     whichDayLiang = 0;
     isClickVideoButon = false;
     Re();
 }
-
-void DailyLoginControll::Close() { node()->SetActive(false); }
 
 void DailyLoginControll::SetDaySprite(int day, std::string_view sprite) {
     if (day < 1 || day > cal::DAYS) return;
@@ -211,43 +216,39 @@ void DailyLoginControll::WatchVideo() {
 
 bool DailyLoginControll::DeliverVideoReward() {
     if (!AppInitInfo::SignWatchVideo) return false;
-    if (DailyLoginControll* panel = instance.get()) panel->GetBricks_100();
+    if (DailyLoginControll* panel = instance.get()) {
+        panel->GetBricks_100();
+    } else {
+        PayVideoBonus();
+    }
     AppInitInfo::SignWatchVideo = false;
     return true;
 }
 
 void DailyLoginControll::GetBricks_100() {
+    ShowAward("awardBricks", "x2");
+    PayVideoBonus();
+}
+
+void DailyLoginControll::PayVideoBonus() {
     SignStore().SetString(PrefCatalogue::LAST_SIGN_WATCH_VIDEO_TIME,
                           cal::ShortTimeText(CUtils::GetCurrentTime()));
-    ShowAward("awardBricks", "x2");
     CurrencyController::CreditBalance(2);
     Toast::ShowMessage("You got 2 free rubies", 1.5f);
 }
 
 void SignControll::OnButtonClick() {
     MyButton::OnButtonClick();
-    if (Node* panel = ojb.get()) {
-        if (auto* daily = panel->GetComponent<DailyLoginControll>())
-            daily->Show();
-        else
-            panel->SetActive(true);
-    }
+    if (DialogController* dialogs = DialogController::instance.get())
+        dialogs->ShowDialog(DialogType::DailyGift, DialogShow::REPLACE_CURRENT);
 }
 
-DailyLoginControll* BuildSignPanel(Node* parent, int order) {
-    Node* panel = Node::Create("SignPanel", parent);
-    panel->SetActive(false);
-    MakeDimOverlay(panel, order);
-    Node* card = Node::Create("Card", panel);
-    card->AddComponent<SpriteRenderer>("ui/Panel", glm::vec2(8.4f, 11.6f))->sortingOrder = order + 1;
-    Node* title = Node::Create("Title", panel);
-    title->SetLocalPosition({0.0f, 5.0f, 0.0f});
-    auto* words = title->AddComponent<TextRenderer>("Daily gifts", 0.6f);
-    words->color = {1.0f, 0.86f, 0.35f, 1.0f};
-    words->sortingOrder = order + 2;
+DailyLoginControll* BuildSignPanel() {
+    constexpr int order = Dialog::ORDER;
+    const DialogFrame frame = MakeDialogFrame("SignPanel", {8.4f, 11.6f}, 5.0f, "Daily gifts");
+    Node* panel = frame.root;
     auto* daily = panel->AddComponent<DailyLoginControll>();
-    // The panel is the scene's from the start, though its node wakes only when first shown.
-    DailyLoginControll::instance = daily;
+    daily->hidingAnimation = ShowHideAnimation::HIDE_LENGTH;
 
     // Three boxes a row; days 7 and 10 take two places.
     struct Place {
@@ -308,6 +309,11 @@ DailyLoginControll* BuildSignPanel(Node* parent, int order) {
         daily->awards[i] = popup;
     }
     return daily;
+}
+
+void RegisterSignPanelTemplate() {
+    const std::string name = std::string("dialog/") + DialogTypeName(DialogType::DailyGift);
+    if (!Templates::Has(name)) Templates::Register(name, [] { return BuildSignPanel()->node(); });
 }
 
 }  // namespace orbrail

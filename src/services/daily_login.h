@@ -7,6 +7,7 @@
 #include "engine/behaviour.h"
 #include "engine/engine_local.h"
 #include "engine/object.h"
+#include "ui/dialog.h"
 #include "ui/my_button.h"
 
 namespace orbrail {
@@ -14,13 +15,16 @@ namespace orbrail {
 class Button;
 class SpriteRenderer;
 
-// The daily sign-in panel: ten day boxes, one gift per claim once two whole days have passed
-// since the previous claim (the first claim at once), the cycle starting again after day 10,
-// and a rewarded video worth 2 rubies with its own short cool-down. Stored plainly in the
-// platform store: "mabo_sign_days" (days claimed, 0..10, also AppInitInfo::SignDays),
-// "LastSignTime" (the claim's moment as date-time text) and "LastSignWatchVideoTime" (the
-// clock time of the last video bonus, "HH:MM").
-class DailyLoginControll : public Behaviour {
+// The daily sign-in panel, a dialog of the map (DialogType::DailyGift): ten day boxes, one gift
+// per claim once two whole days have passed since the previous claim (the first claim at
+// once), the cycle starting again after day 10, and a rewarded video worth 2 rubies with its
+// own short cool-down. Stored plainly in the platform store: "mabo_sign_days" (days claimed,
+// 0..10, also AppInitInfo::SignDays), "LastSignTime" (the claim's moment as date-time text)
+// and "LastSignWatchVideoTime" (the clock time of the last video bonus, "HH:MM").
+//
+// As a dialog it has the dimming, the banner and the back key of the others, and the quit
+// dialog does not open over it; it is made anew each time it opens and goes when it closes.
+class DailyLoginControll : public Dialog {
   public:
     static inline Instance<DailyLoginControll> instance;
 
@@ -43,21 +47,22 @@ class DailyLoginControll : public Behaviour {
     void Start() override;
     void OnDestroy() override;
 
-    // Shows the panel's node and works out what it offers (each time it is shown).
-    void Show();
+    // Shows the panel and works out what it offers (each time it is shown).
+    void Show() override;
     // The claim (the get button).
     void GetAward();
     // The video button: asks the advertising layer for a rewarded video.
     void WatchVideo();
-    // Hides the panel (the close button).
-    void Close();
-    // The video bonus: 2 rubies, its pop-up and toast, the cool-down stamp.
+    // The video bonus with its pop-up: PayVideoBonus and "awardBricks" with "x2".
     void GetBricks_100();
+    // The video bonus itself: 2 rubies, the toast and the cool-down stamp.
+    static void PayVideoBonus();
 
     // The advertising layer's delivery of a paid rewarded video: when the sign-in panel
-    // started a video (AppInitInfo::SignWatchVideo), pays its bonus on the panel (dropped
-    // when there is none), clears the flag and returns true; otherwise returns false and
-    // the reward is the caller's to pay.
+    // started a video (AppInitInfo::SignWatchVideo), pays its bonus (on the panel when it is
+    // open; without its pop-up when it has closed, so a video watched to the end always
+    // pays), clears the flag and returns true; otherwise returns false and the reward is the
+    // caller's to pay.
     static bool DeliverVideoReward();
 
     // The pop-up by name; null when absent.
@@ -74,16 +79,16 @@ class DailyLoginControll : public Behaviour {
     void SetDaySprite(int day, std::string_view sprite);
 };
 
-// The map's gift button: shows the sign-in panel.
+// The map's gift button: opens the sign-in panel (REPLACE_CURRENT, as the map's shop).
 class SignControll : public MyButton {
   public:
-    Handle<Node> ojb;  // the panel's node (carrying DailyLoginControll)
     void OnButtonClick() override;
 };
 
-// Builds the sign-in panel under `parent`, hidden, drawn from `order` up (its dimming at
-// `order`): controls "sign.get", "sign.video", "sign.close" and the pop-ups
-// "sign.award.<name>".
-DailyLoginControll* BuildSignPanel(Node* parent, int order);
+// The sign-in panel, not yet shown (its root inactive): controls "sign.get", "sign.video",
+// "sign.close" and the pop-ups "sign.award.<name>".
+DailyLoginControll* BuildSignPanel();
+// Registers it as the template of DialogType::DailyGift ("dialog/DailyGift") unless it is.
+void RegisterSignPanelTemplate();
 
 }  // namespace orbrail

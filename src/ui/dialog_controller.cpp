@@ -11,7 +11,8 @@ namespace orbrail {
 const char* DialogTypeName(DialogType type) {
     static constexpr std::array<const char*, DIALOG_TYPES> kNames = {
         "QuitGame", "Pause",         "Settings",    "YesNo",    "Ok",
-        "Shop",     "InviteFriends", "PromoteQuit", "Complete", "Rate"};
+        "Shop",     "InviteFriends", "PromoteQuit", "Complete", "Rate",
+        "DailyGift"};
     const auto i = static_cast<std::size_t>(type);
     return i < kNames.size() ? kNames[i] : "";
 }

@@ -13,8 +13,9 @@ enum class DialogType {
     PromoteQuit = 7,
     Complete = 8,
     Rate = 9,
+    DailyGift = 10,  // the daily sign-in calendar of the map
 };
-inline constexpr int DIALOG_TYPES = 10;
+inline constexpr int DIALOG_TYPES = 11;
 
 // What happens to the open dialog when another is shown.
 enum class DialogShow {

@@ -85,5 +85,35 @@ TEST(DailyGiftRun, ClaimsFollowTheMovedWallClockAndOutliveTheRun) {
     EXPECT_EQ(last["boosters"][3], 3) << "day 3: a colour shot";
 }
 
+// The calendar is a dialog of the map: the dimming is on under it, the back key closes it
+// instead of asking to quit, its close control ends it, and only then does the back key ask.
+TEST(DailyGiftRun, TheCalendarIsADialogThatTheBackKeyClosesWithoutTheQuitDialog) {
+    const TempFolder dir("orbrail_daily_gift_dialog");
+    const HeadlessRun run = PlayGifts(dir, R"({"t":0.5,"do":"tap","control":"home.play"}
+{"t":2.0,"do":"tap","control":"map.gift"}
+{"t":3.0,"do":"key","key":"Escape"}
+{"t":3.5,"do":"tap","control":"map.gift"}
+{"t":4.0,"do":"tap","control":"sign.close"}
+{"t":4.5,"do":"key","key":"Escape"}
+)",
+                                      300, 1798761600.0);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto& open = run.At(2.8);
+    EXPECT_EQ(open["dialog"]["type"], "DailyGift");
+    EXPECT_EQ(open["dialogs"].size(), 1u);
+    EXPECT_TRUE(open["overlay"]);
+    EXPECT_TRUE(HeadlessRun::Shows(open, "sign.get"));
+    EXPECT_FALSE(HeadlessRun::Shows(open, "map.gift")) << "under the dimming";
+
+    const auto& backed = run.At(3.4);
+    EXPECT_TRUE(backed["dialog"].is_null()) << backed["dialog"];
+    EXPECT_FALSE(backed["overlay"]);
+    EXPECT_EQ(backed["scene"]["name"], "Map");
+
+    EXPECT_EQ(run.At(3.9)["dialog"]["type"], "DailyGift") << "opens again";
+    EXPECT_TRUE(run.At(4.4)["dialog"].is_null()) << "sign.close ends it";
+    EXPECT_EQ(run.At(4.9)["dialog"]["type"], "QuitGame") << "the back key with no dialog asks";
+}
+
 }  // namespace
 }  // namespace orbrail

@@ -57,7 +57,7 @@ class DailyLoginTest : public ::testing::Test {
         AdLayer::Set(ads);
         AppInitInfo::SignDays = 0;
         AppInitInfo::SignWatchVideo = false;
-        panel = BuildSignPanel(nullptr, 200);
+        panel = BuildSignPanel();
     }
     void TearDown() override {
         AdLayer::Set(nullptr);
@@ -198,6 +198,20 @@ TEST_F(DailyLoginTest, TheVideoBonusPaysTwoRubiesAndWaitsOutItsCooldown) {
         Open();
         EXPECT_EQ(VideoShown(), c.shown) << c.at;
     }
+}
+
+TEST_F(DailyLoginTest, TheVideoBonusIsPaidAlsoWhenThePanelHasClosedBeforeTheReward) {
+    Open();
+    ASSERT_TRUE(VideoShown());
+    panel->WatchVideo();
+    panel->Close();
+    engine.Run(30);  // its hide clip, then it goes
+    ASSERT_FALSE(DailyLoginControll::instance);
+    const int balance = CurrencyController::GetBalance();
+    ads->End(true);
+    EXPECT_EQ(CurrencyController::GetBalance(), balance + 2);
+    EXPECT_EQ(store->GetString("LastSignWatchVideoTime"), "12:00");
+    EXPECT_FALSE(AppInitInfo::SignWatchVideo);
 }
 
 TEST_F(DailyLoginTest, AVideoWithoutRewardLeavesTheFlagForTheNextPaidVideo) {
