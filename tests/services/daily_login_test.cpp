@@ -14,6 +14,7 @@
 #include "services/app_init_info.h"
 #include "services/daily_login.h"
 #include "ui/ad_layer.h"
+#include "ui/dialog_controller.h"
 
 namespace orbrail {
 namespace {
@@ -212,6 +213,35 @@ TEST_F(DailyLoginTest, TheVideoBonusIsPaidAlsoWhenThePanelHasClosedBeforeTheRewa
     EXPECT_EQ(CurrencyController::GetBalance(), balance + 2);
     EXPECT_EQ(store->GetString("LastSignWatchVideoTime"), "12:00");
     EXPECT_FALSE(AppInitInfo::SignWatchVideo);
+}
+
+TEST_F(DailyLoginTest, AsADialogItStacksAndComesBackWorkingOutWhatItOffers) {
+    Node::Create("Dialogs")->AddComponent<DialogController>();
+    RegisterSignPanelTemplate();
+    DialogController& dialogs = *DialogController::instance;
+    dialogs.ShowDialog(DialogType::DailyGift, DialogShow::REPLACE_CURRENT);
+    engine.Run(30);
+    DailyLoginControll* shown = DailyLoginControll::instance.get();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(dialogs.current.get(), shown);
+    EXPECT_EQ(shown->whichDayLiang, 1);
+    shown->GetAward();
+    shown->whichDayLiang = 5;  // what it offers is worked out anew when it comes back
+
+    dialogs.ShowOkDialog("Note", "Over the gifts", nullptr, DialogShow::STACK);
+    engine.Run(30);
+    EXPECT_FALSE(shown->node()->activeSelf()) << "hidden under the stacked dialog";
+    dialogs.CloseCurrentDialog();
+    engine.Run(30);
+    EXPECT_EQ(dialogs.current.get(), shown);
+    EXPECT_TRUE(shown->node()->activeSelf());
+    EXPECT_EQ(shown->whichDayLiang, 0) << "day 1 claimed: nothing until two days have passed";
+
+    // A button bound in the scene (DONT_SHOW_IF_OTHERS_SHOWING) opens no second calendar.
+    dialogs.ShowDialog(static_cast<int>(DialogType::DailyGift));
+    engine.Run(1);
+    EXPECT_EQ(engine.FindObjectsOfType<DailyLoginControll>().size(), 1u);
+    EXPECT_EQ(DailyLoginControll::instance.get(), shown);
 }
 
 TEST_F(DailyLoginTest, AVideoWithoutRewardLeavesTheFlagForTheNextPaidVideo) {
