@@ -174,7 +174,7 @@ Autoplay::Autoplay(std::uint64_t seed) : rng_(seed ^ 0xA5A5F00Dull) {}
 void Autoplay::Track() {
     const MainController* main = MainController::instance.get();
     if (main == nullptr) return;
-    std::map<std::uint64_t, glm::vec3> now;
+    ++tracks_;
     const float dt = Time::deltaTime() > 0.0f ? Time::deltaTime() : 1.0f / 60.0f;
     for (const auto& c : main->sphereControllers) {
         if (!c) continue;
@@ -182,16 +182,42 @@ void Autoplay::Track() {
             const Sphere* s = h.get();
             if (s == nullptr) continue;
             const glm::vec3 p = s->node()->position();
-            now[s->serial()] = p;
-            if (const auto it = last_.find(s->serial()); it != last_.end()) {
-                velocity_[s->serial()] = (p - it->second) / dt;
+            const std::uint64_t serial = s->serial();
+            if (serial >= tracked_.size()) tracked_.resize(serial + 1);
+            Tracked& t = tracked_[serial];
+            if (t.seenAt != tracks_) {  // (a marble listed twice is judged from the same past)
+                t.hasPrevious = t.seenAt != 0 && t.seenAt + 1 == tracks_;
+                t.previous = t.position;
+                t.seenAt = tracks_;
             }
+            t.position = p;
+            if (t.hasPrevious) t.velocity = (p - t.previous) / dt;
         }
     }
-    for (auto it = velocity_.begin(); it != velocity_.end();) {
-        it = now.count(it->first) != 0 ? std::next(it) : velocity_.erase(it);
+}
+
+std::optional<glm::vec3> Autoplay::VelocityOf(std::uint64_t serial) const {
+    if (serial >= tracked_.size()) return std::nullopt;
+    const Tracked& t = tracked_[serial];
+    if (t.seenAt != tracks_ || !t.hasPrevious) return std::nullopt;
+    return t.velocity;
+}
+
+Autoplay::PathEnds& Autoplay::EndsOf(std::span<const glm::vec3> w, std::size_t path) const {
+    if (path >= ends_.size()) ends_.resize(path + 1);
+    PathEnds& e = ends_[path];
+    if (e.toEnd.size() != w.size() + 1 ||
+        !std::equal(w.begin(), w.end(), e.waypoints.begin(), e.waypoints.end())) {
+        e.waypoints.assign(w.begin(), w.end());
+        e.toEnd.assign(w.size() + 1, NAN);
     }
-    last_ = std::move(now);
+    return e;
+}
+
+float Autoplay::PathEnds::At(std::span<const glm::vec3> w, int index) {
+    float& d = toEnd[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(w.size())))];
+    if (std::isnan(d)) d = DistanceToEnd(w, index);
+    return d;
 }
 
 bool Autoplay::CannonReady() const {
@@ -247,7 +273,8 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
         PathView view;
         if (c) {
             const auto w = c->waypoints();
-            view.length = std::max(1.0f, DistanceToEnd(w, 0));
+            PathEnds& ends = EndsOf(w, paths.size());
+            view.length = std::max(1.0f, ends.At(w, 0));
             const Sphere* previous = nullptr;
             for (const auto& h : c->spheres) {
                 const Sphere* s = h.get();
@@ -255,13 +282,12 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
                 Seen seen;
                 seen.sphere = s;
                 seen.position = s->node()->position();
-                if (const auto it = velocity_.find(s->serial()); it != velocity_.end())
-                    seen.velocity = it->second;
+                if (const auto v = VelocityOf(s->serial())) seen.velocity = *v;
                 const int i = std::clamp(s->pathIndex, 0, static_cast<int>(w.size()) - 2);
                 if (w.size() >= 2) {
                     seen.forward =
                         Unit(w[static_cast<std::size_t>(i) + 1] - w[static_cast<std::size_t>(i)]);
-                    seen.toHole = DistanceToEnd(w, i + 1) +
+                    seen.toHole = ends.At(w, i + 1) +
                                   glm::distance(seen.position, w[static_cast<std::size_t>(i) + 1]);
                 }
                 seen.colour = ColourOf(*s);

@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <functional>
@@ -61,6 +61,13 @@ class Autoplay {
     // on one prediction of every flight.
     std::array<Plan, 2> BestShots(const Sphere* current, const Sphere* next) const;
     void Track();
+    // The velocity Track saw for the marble with this serial, if it saw it in the last two
+    // calls.
+    std::optional<glm::vec3> VelocityOf(std::uint64_t serial) const;
+    // The distances to the end of path `path` (DistanceToEnd of each waypoint index, each
+    // computed once), kept while its waypoints stay the same: a view checked against w.
+    struct PathEnds;
+    PathEnds& EndsOf(std::span<const glm::vec3> w, std::size_t path) const;
 
     std::uint64_t rng_;
     int shots_ = 0;
@@ -68,9 +75,24 @@ class Autoplay {
     bool releaseNext_ = false;  // the pointer went down last frame
     bool justSwapped_ = false;  // the last action was a swap: the next one fires
     double waitUntil_ = 0.0;    // game-clock seconds before the next action
-    // Where each chain marble (by serial) was last frame, to tell its velocity.
-    std::map<std::uint64_t, glm::vec3> last_;
-    std::map<std::uint64_t, glm::vec3> velocity_;
+    // What Track saw of each chain marble, by serial (serials count up from 1 in a level
+    // scene, so the table stays as long as the marbles made).
+    struct Tracked {
+        glm::vec3 position{0.0f};  // at the last Track that saw it
+        glm::vec3 previous{0.0f};  // at the Track before that one, when hasPrevious
+        glm::vec3 velocity{0.0f};  // world units per second between the two
+        std::uint64_t seenAt = 0;  // the Track call (counted from 1) that saw it last
+        bool hasPrevious = false;  // the call before seenAt saw it too
+    };
+    std::vector<Tracked> tracked_;
+    std::uint64_t tracks_ = 0;  // Track calls made while a level was on
+    // Per path: its waypoints as last seen and their distances to the end (NaN: not yet).
+    struct PathEnds {
+        std::vector<glm::vec3> waypoints;
+        std::vector<float> toEnd;
+        float At(std::span<const glm::vec3> w, int index);  // w: the waypoints above
+    };
+    mutable std::vector<PathEnds> ends_;
 };
 
 }  // namespace orbrail

@@ -269,11 +269,10 @@ void Sphere::MyUpdate() {
     if (c == nullptr) return;
     if (Sphere* l = leader()) {
         CopyArgs(*l);
-        int index = pathIndex;
-        const auto p = GetPosition(*l, -1, SPACING, index);
+        const auto p = PositionAlong(c->waypoints(), l->position(), l->pathIndex, -1, SPACING);
         if (!p) return;
-        pathIndex = index;
-        SetPosition(*p);
+        pathIndex = p->pathIndex;
+        SetPosition(p->point);
         if (!isPausing) UpdateRotation(speed);
         return;
     }
@@ -360,7 +359,7 @@ void Sphere::Update() {
         default:
             break;
     }
-    if (shadow) UpdateShadow();
+    if (Node* s = shadow.get()) s->SetPosition(position() + kShadowOffset);
     if (iceLayer != 0) UpdateIceCover();
 }
 

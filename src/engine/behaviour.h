@@ -36,8 +36,11 @@ class Behaviour : public Object {
 
     virtual void Awake() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
+    // The base versions do nothing and mark the behaviour, so that the engine's passes leave
+    // it out from then on (most behaviours have no per-frame or fixed-step work, and a pass
+    // over every behaviour of a level runs each frame). An override never calls them.
+    virtual void Update() { noUpdate_ = true; }
+    virtual void FixedUpdate() { noFixedUpdate_ = true; }
     virtual void OnTriggerEnter(const Collider& /*other*/) {}
     virtual void OnTriggerExit(const Collider& /*other*/) {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -71,6 +74,8 @@ class Behaviour : public Object {
     Node* node_ = nullptr;
     bool awoken_ = false;
     bool started_ = false;
+    bool noUpdate_ = false;       // Update is the base one: the update pass skips it
+    bool noFixedUpdate_ = false;  // FixedUpdate is the base one: the fixed pass skips it
     std::uint64_t order_ = 0;  // creation order; ties in every engine phase go by it
 };
 

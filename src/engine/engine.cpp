@@ -175,11 +175,10 @@ void Engine::FrameTicks(std::int64_t ticks) {
 }
 
 std::vector<Behaviour*> Engine::LiveBehaviours() {
+    // Dead ones stay in the copy (their memory waits for the flush, and every pass checks
+    // alive()): a plain copy costs less than sorting them out.
     std::vector<Behaviour*> out = std::move(phaseList_);
-    out.clear();
-    out.reserve(behaviours_.size());
-    for (Behaviour* b : behaviours_)
-        if (b->alive()) out.push_back(b);
+    out.assign(behaviours_.begin(), behaviours_.end());
     return out;
 }
 
@@ -222,13 +221,13 @@ void Engine::RunStarts() {
 
 void Engine::RunFixedStep() {
     ForEachLiveBehaviour([](Behaviour& b) {
-        if (b.started_ && b.isActiveAndEnabled()) b.FixedUpdate();
+        if (!b.noFixedUpdate_ && b.started_ && b.isActiveAndEnabled()) b.FixedUpdate();
     });
 }
 
 void Engine::RunUpdates() {
     ForEachLiveBehaviour([](Behaviour& b) {
-        if (b.started_ && b.isActiveAndEnabled()) b.Update();
+        if (!b.noUpdate_ && b.started_ && b.isActiveAndEnabled()) b.Update();
     });
 }
 

@@ -208,7 +208,8 @@ class Engine {
     void ReleaseDead();
     void ReleaseDeadIn(std::vector<std::unique_ptr<Node>>& list);
     static bool Pinned(const Node& node);
-    // The live behaviours in creation order, in a reused buffer.
+    // Every behaviour in creation order (the dead ones too, until the flush drops them), in a
+    // reused buffer.
     std::vector<Behaviour*> LiveBehaviours();
     // Calls `call` on each behaviour live when the pass began and still live when reached.
     template <class Call>

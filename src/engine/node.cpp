@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -13,12 +14,26 @@ namespace orbrail {
 namespace {
 
 // Euler angles in degrees, applied z, then x, then y (rotation = Ry * Rx * Rz).
-glm::quat QuatFromEuler(glm::vec3 degrees) {
+glm::quat EulerToQuat(glm::vec3 degrees) {
     const glm::vec3 r = glm::radians(degrees);
     const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
     const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
     const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
     return glm::normalize(qy * qx * qz);
+}
+
+// EulerToQuat, keeping the last answer of the thread: the marbles of a chain turn by the
+// same angles one after the other (same speed, same stretch of path), and each answer costs
+// three sines and cosines. The input is matched bit for bit, so the answer is exactly the
+// one EulerToQuat gives.
+glm::quat QuatFromEuler(glm::vec3 degrees) {
+    thread_local glm::vec3 lastDegrees{NAN};
+    thread_local glm::quat lastQuat{1.0f, 0.0f, 0.0f, 0.0f};
+    if (std::memcmp(&degrees, &lastDegrees, sizeof degrees) != 0) {
+        lastQuat = EulerToQuat(degrees);
+        lastDegrees = degrees;
+    }
+    return lastQuat;
 }
 
 float Wrap360(float degrees) {
@@ -263,6 +278,23 @@ glm::mat4 Node::localToWorld() const {
 
 glm::vec3 Node::TransformPoint(glm::vec3 local) const {
     return glm::vec3(WorldMatrix() * glm::vec4(local, 1.0f));
+}
+
+glm::vec3 Node::WorldOrigin() const {
+    if ((worldValid_ & VALID_MATRIX) != 0) return glm::vec3(worldMatrix_[3]);
+    // The local matrix's translation column is (localPosition_, 1) while its rotation and
+    // scale are finite (otherwise the product carries NaN into every column).
+    const bool finite = std::isfinite(localRotation_.w) && std::isfinite(localRotation_.x) &&
+                        std::isfinite(localRotation_.y) && std::isfinite(localRotation_.z) &&
+                        std::isfinite(localScale_.x) && std::isfinite(localScale_.y) &&
+                        std::isfinite(localScale_.z);
+    if (!finite) return TransformPoint(glm::vec3(0.0f));
+    if (parent_ == nullptr) return localPosition_;
+    // Column 3 of WorldMatrix's product, term by term in its order.
+    const glm::mat4& p = parent_->WorldMatrix();
+    const glm::vec4 column = p[0] * localPosition_.x + p[1] * localPosition_.y +
+                             p[2] * localPosition_.z + p[3] * 1.0f;
+    return glm::vec3(column);
 }
 
 glm::vec3 Node::InverseTransformPoint(glm::vec3 world) const {

@@ -93,6 +93,10 @@ class Node final : public Object {
     void Rotate(glm::vec3 degrees, bool world = true);
     glm::mat4 localToWorld() const;
     glm::vec3 TransformPoint(glm::vec3 local) const;
+    // TransformPoint(0): the world point of the node's origin, computed as the world
+    // matrix's translation column alone when that matrix is not cached (zeros may differ in
+    // sign). The trigger volumes read it each fixed step for nodes that moved since.
+    glm::vec3 WorldOrigin() const;
     glm::vec3 InverseTransformPoint(glm::vec3 world) const;
 
     // Components. AddComponent runs the creation call (Awake) at once when the node is

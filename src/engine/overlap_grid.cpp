@@ -8,7 +8,7 @@
 namespace orbrail {
 namespace {
 
-// Up to this many volumes every pair of bounds is tested; past it the grid pays off.
+// Up to this many volumes a sweep along one axis finds the pairs; past it the grid pays off.
 constexpr std::size_t SMALL_SET = 64;
 
 glm::vec2 Rotate(glm::vec2 v, float c, float s) {
@@ -92,22 +92,32 @@ void OverlapGrid::Find(const std::vector<Volume>& volumes,
     }
     if (counted < 2) return;
 
-    // A handful of volumes (a level's usual load): testing every pair of bounds costs less
-    // than building the grid, and yields the pairs already in order.
+    // A handful of volumes (a level's usual load): a sweep along the wider axis costs less
+    // than building the grid. The volumes are ordered by their lower bound on that axis; each
+    // is tested against those after it that start before it ends there.
     if (n <= SMALL_SET) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const Bounds& a = bounds_[i];
-            if (std::isnan(a.lo.x)) continue;
-            for (std::size_t j = i + 1; j < n; ++j) {
-                const Bounds& b = bounds_[j];
-                if (std::isnan(b.lo.x) || a.hi.x < b.lo.x || b.hi.x < a.lo.x || a.hi.y < b.lo.y ||
-                    b.hi.y < a.lo.y)
+        const bool alongX = hi.x - lo.x >= hi.y - lo.y;
+        const auto start = [alongX](const Bounds& b) { return alongX ? b.lo.x : b.lo.y; };
+        const auto end = [alongX](const Bounds& b) { return alongX ? b.hi.x : b.hi.y; };
+        order_.clear();
+        for (std::size_t i = 0; i < n; ++i)
+            if (!std::isnan(bounds_[i].lo.x)) order_.push_back(static_cast<std::uint32_t>(i));
+        std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return start(bounds_[a]) < start(bounds_[b]);
+        });
+        for (std::size_t p = 0; p < order_.size(); ++p) {
+            const Bounds& a = bounds_[order_[p]];
+            for (std::size_t q = p + 1; q < order_.size(); ++q) {
+                const Bounds& b = bounds_[order_[q]];
+                if (start(b) > end(a)) break;
+                if (a.hi.x < b.lo.x || b.hi.x < a.lo.x || a.hi.y < b.lo.y || b.hi.y < a.lo.y)
                     continue;
-                if (Overlaps(volumes[i], volumes[j]))
-                    pairs.emplace_back(static_cast<std::uint32_t>(i),
-                                       static_cast<std::uint32_t>(j));
+                const std::uint32_t i = std::min(order_[p], order_[q]);
+                const std::uint32_t j = std::max(order_[p], order_[q]);
+                if (Overlaps(volumes[i], volumes[j])) pairs.emplace_back(i, j);
             }
         }
+        std::sort(pairs.begin(), pairs.end());
         return;
     }
 

@@ -39,6 +39,7 @@ class OverlapGrid {
     std::vector<std::uint32_t> cellItems_;
     std::vector<std::uint32_t> itemCells_;
     std::vector<glm::ivec2> firstCell_;
+    std::vector<std::uint32_t> order_;  // the sweep's volumes, by lower bound
 };
 
 }  // namespace orbrail

@@ -26,7 +26,8 @@ Kind KindOf(const Collider& c) {
 Volume VolumeOf(const Collider& c, Kind kind) {
     const Node& node = *c.node();
     Volume v;
-    const glm::vec3 centre = node.TransformPoint(glm::vec3(c.offset, 0.0f));
+    const glm::vec3 centre = c.offset == glm::vec2(0.0f) ? node.WorldOrigin()
+                                                         : node.TransformPoint(glm::vec3(c.offset, 0.0f));
     v.centre = {centre.x, centre.y};
     const glm::vec3 scale = node.lossyScale();
     if (kind == Kind::Circle) {

@@ -43,6 +43,9 @@ void ExpectNear(glm::vec3 a, glm::vec3 b, const std::string& what) {
 // Reads every world value of `n` (filling its cache) and checks it against the composition.
 void ExpectFresh(const Node& n, const std::string& when) {
     const std::string what = when + ": " + n.name;
+    // Read first, while the change left the matrix stale, and again from the filled cache:
+    // the same point as TransformPoint's, to the last bit.
+    const glm::vec3 origin = n.WorldOrigin();
     const glm::mat4 world = ComposedWorld(n);
     ExpectNear(n.position(), glm::vec3(world[3]), what + " position");
     const glm::quat q = n.rotation(), r = ComposedRotation(n);
@@ -53,6 +56,8 @@ void ExpectFresh(const Node& n, const std::string& when) {
                what + " TransformPoint");
     ExpectNear(n.InverseTransformPoint(n.TransformPoint(probe)), probe,
                what + " InverseTransformPoint");
+    EXPECT_EQ(origin, n.TransformPoint(glm::vec3(0.0f))) << what << " WorldOrigin";
+    EXPECT_EQ(n.WorldOrigin(), n.TransformPoint(glm::vec3(0.0f))) << what << " WorldOrigin cached";
 }
 
 using NodeWorldCacheTest = EngineTest;
@@ -135,7 +140,7 @@ TEST_F(NodeWorldCacheTest, EveryChangeReachesTheCachedSubtree) {
         parent->SetLocalEulerAngles({0, 0, 30});
         parent->SetLocalScale({1, 0.5f, 1});
         Node* child = Node::Create("child", parent);
-        child->SetLocalPosition({0, 2, 0});
+        child->SetLocalPosition({0.3f, 2.1f, 0.7f});  // every term of its world place counts
         for (Node* n : {other, grand, parent, child})
             ExpectFresh(*n, std::string(c.name) + " (before)");
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -138,13 +139,20 @@ TEST(OverlapTest, ShapesTouchingCountAndRotatedBoxes) {
 
 TEST(OverlapTest, GridFindsExactlyThePairsOfTheBruteForce) {
     Engine engine;  // the random generator is the engine's
-    // 40 volumes take the all-pairs path, 400 the grid.
-    for (const int count : {40, 400}) {
+    // 40 volumes take the sweep, 400 the grid; the third set is a chain standing on one
+    // line, its marbles touching, with two stacked on the same place (equal sweep starts).
+    for (const int count : {40, 400, -60}) {
         Random::Seed(11);
         std::vector<Volume> volumes;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < std::abs(count); ++i) {
             Volume v;
             v.centre = {Random::Range(-4.5f, 4.5f), Random::Range(-8.0f, 8.0f)};
+            if (count < 0) {
+                v.centre = {1.5f, -7.8f + 0.52f * static_cast<float>(i == 7 ? 6 : i)};
+                v.radius = 0.26f;
+                volumes.push_back(v);
+                continue;
+            }
             if (i % 5 == 0) {
                 v.shape = Volume::Shape::Box;
                 v.halfSize = {Random::Range(0.1f, 1.5f), Random::Range(0.1f, 0.4f)};
@@ -166,7 +174,8 @@ TEST(OverlapTest, GridFindsExactlyThePairsOfTheBruteForce) {
         OverlapGrid grid;
         grid.Find(volumes, found);
         EXPECT_EQ(found, expected) << count << " volumes";
-        EXPECT_GT(expected.size(), static_cast<std::size_t>(count) / 4) << count << " volumes";
+        EXPECT_GT(expected.size(), static_cast<std::size_t>(std::abs(count)) / 4)
+            << count << " volumes";
     }
 }
 
