@@ -36,7 +36,18 @@ std::string ServiceSettings::ReadFrom(const Settings& settings) {
     readAddress("connectivityProbeUrl", connectivityProbeUrl, true);
     readAddress("gameStorePageUrl", gameStorePageUrl, true);
     readAddress("moreGamesPageUrl", moreGamesPageUrl, false);
+    readAddress("sharePictureUrl", sharePictureUrl, true);
     std::string error;
+    if (const auto title = settings.GetString("shareTitle", error)) {
+        if (!title->empty() && title->size() <= 200) {
+            shareTitle = *title;
+        } else if (firstError.empty()) {
+            firstError = settings.Origin() + ": field \"shareTitle\": not 1-200 characters";
+        }
+    } else if (!error.empty() && firstError.empty()) {
+        firstError = error;
+    }
+    error.clear();
     if (const auto version = settings.GetString("serviceApiVersion", error)) {
         serviceApiVersion = *version;
     } else if (!error.empty() && firstError.empty()) {

@@ -28,6 +28,10 @@ struct ServiceSettings {
     // maker's page.
     std::string gameStorePageUrl;
     std::string moreGamesPageUrl = "https://play.google.com/store/apps/developer?id=Orbrail";
+    // What a share of the store page shows on the social network: its title (1-200
+    // characters) and a picture address (http or https; empty: no picture).
+    std::string shareTitle = "Orbrail, a marble shooter";
+    std::string sharePictureUrl;
     // The data folder; pictures are cached in its "pictures" folder. Empty: nothing cached.
     std::filesystem::path dataDir;
 

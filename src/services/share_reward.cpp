@@ -44,8 +44,9 @@ void Test::Share() {
         });
         return;
     }
-    network.ShareLink(ServiceSettings::Current().GameStorePage(), SHARE_TITLE, SHARE_DESCRIPTION,
-                      SHARE_PICTURE, [](const SocialResult& r) {
+    const ServiceSettings& settings = ServiceSettings::Current();
+    network.ShareLink(settings.GameStorePage(), settings.shareTitle, SHARE_DESCRIPTION,
+                      settings.sharePictureUrl, [](const SocialResult& r) {
                           if (r.cancelled) {
                               Toast::ShowMessage("Cancelled", TOAST_SECONDS);
                               return;

@@ -10,14 +10,13 @@ class Button;
 // The share panel's behaviour: shares the game's store page for a one-time reward of
 // SHARE_REWARD rubies (kept under "mabo_fb_share" in the platform store). Logged out, a press
 // logs in with the read permission "user_friends" and the player shares with a second press.
-// When made it starts the network if nobody has.
+// When made it starts the network if nobody has. The share's title and picture are settings
+// (ServiceSettings::shareTitle, sharePictureUrl).
 class Test : public Behaviour {
   public:
     static constexpr int SHARE_REWARD = 3;
     static constexpr float TOAST_SECONDS = 1.5f;
-    static constexpr const char* SHARE_TITLE = "Orbrail, a marble shooter";
     static constexpr const char* SHARE_DESCRIPTION = "Very very additive and Fun.";
-    static constexpr const char* SHARE_PICTURE = "";
     static constexpr const char* READ_PERMISSION = "user_friends";
 
     void Start() override;
