@@ -38,17 +38,21 @@ float JoinSquaredDistance(glm::vec3 a, glm::vec3 b) {
     return glm::dot(d, d);
 }
 
-// The gap between a joining marble's neighbours cannot open: the part behind runs as fast
-// as the pushed part ahead or faster (a wave boosted to replace its pusher), or the slide has
-// gone on far longer than any opening takes. The slide then ends where it is, instead of
-// leaving the marble joining while the rear part drives through the front one.
+// A segment's velocity along the path, towards the hole positive.
+float PathVelocity(const Sphere& head) {
+    return static_cast<float>(head.direction()) * head.speed;
+}
+
+// The gap between a joining marble's neighbours cannot open: the pushed part ahead does not
+// move away from the part behind (the rear part is a wave boosted to replace its pusher, or
+// the front part rolls back towards it), or the slide has gone on far longer than any
+// opening takes. The slide then ends where it is, instead of leaving the marble joining
+// while one part drives through the other.
 bool GapCannotOpen(Sphere& follower, Sphere& leader, float elapsed) {
     constexpr float MAX_SLIDE_SECONDS = 1.0f;
     if (elapsed <= Sphere::JOIN_TIME) return false;
     if (elapsed > MAX_SLIDE_SECONDS) return true;
-    const Sphere* front = Sphere::GetHead(&leader);
-    const Sphere* rear = Sphere::GetHead(&follower);
-    return front->direction() == 1 && rear->direction() == 1 && front->speed <= rear->speed;
+    return PathVelocity(*Sphere::GetHead(&leader)) <= PathVelocity(*Sphere::GetHead(&follower));
 }
 
 }  // namespace
@@ -124,7 +128,7 @@ void ShotJoin::Slide(Sphere& shot) {
             Sphere* h = Sphere::GetHead(l);
             if (h->pushing) {
                 h->pushing = false;
-                h->SetSpeed(h->speed - Sphere::PUSH_SPEED);
+                h->SetSpeed(std::max(h->speed - Sphere::PUSH_SPEED, 0.0f));
             }
         }
         shot.MyDestroy();
@@ -174,19 +178,26 @@ void ShotJoin::EndSlide(Sphere& shot, glm::vec3 target) {
         }
     } else {
         // The front part drops its push and takes the rear part's speed (0 without one).
-        float v = l->speed - Sphere::PUSH_SPEED + (f != nullptr ? f->speed : 0.0f) -
-                  shot.speedBeforePushing;
+        // It goes on towards the hole, so never below standing still.
+        float v = std::max(l->speed - Sphere::PUSH_SPEED + (f != nullptr ? f->speed : 0.0f) -
+                               shot.speedBeforePushing,
+                           0.0f);
+        // A shot that landed inside a segment rolling back: the joined segment goes on
+        // rolling back with the rear part, rather than turning to the hole at its speed.
+        const bool rollingBack = f != nullptr && f->direction() == -1 &&
+                                 Sphere::GetHead(l)->direction() == -1;
+        if (rollingBack) v = f->speed;
         // A rear part boosted to replace its pusher has reached the part ahead: the
         // replacement ends here, and its boost is not handed to the joined segment.
         if (f != nullptr && (f->replacingPusher || f->pendingEndReplacingPusher)) {
             f->replacingPusher = false;
             f->pendingEndReplacingPusher = false;
             GameState::EndReplacingPusher();
-            v -= Sphere::REPLACE_SPEED;
+            v = std::max(v - Sphere::REPLACE_SPEED, 0.0f);
         }
         for (Sphere* x = Sphere::GetHead(&shot); x != nullptr; x = x->follower()) {
             if (f != nullptr) x->tweeningTo = f->tweeningTo;
-            x->SetDirection(1);
+            x->SetDirection(rollingBack ? -1 : 1);
             if (x->isHeader()) {
                 // A head boosted before the push loses its boost with the saved speed: the
                 // replacement ends here, or the removal of a marble of the joined segment

@@ -46,6 +46,15 @@ bool IsOn(const SphereController& c, const Sphere* s) {
     return s != nullptr && c.IndexOf(s) >= 0;
 }
 
+// The marble just behind s in the list is a shot still joining with s as its leader: the
+// gap behind s is the one that shot is pushing open, and its join closes it.
+bool IsLeadingAJoin(const SphereController& c, const Sphere& s) {
+    const int i = c.IndexOf(&s);
+    const Sphere* next = i >= 0 ? c.At(i + 1) : nullptr;
+    return next != nullptr && next->status == Sphere::Status::Joining &&
+           next->jointLeader.get() == &s;
+}
+
 }  // namespace
 
 std::span<const glm::vec3> SphereController::waypoints() const {
@@ -484,6 +493,11 @@ void SphereController::ArrangeSpheres(bool isExploding) {
     for (std::size_t i = 0; i < spheres.size(); ++i) {
         Sphere* s = spheres[i].get();
         if (s == nullptr || s->type == T::Pusher || s->follower() != nullptr) continue;
+        // A shot still joining is not the rear of a segment, and the part it pushes ahead
+        // faces no gap: its join links them. Stopping or rolling back either would undo the
+        // push under way, and the slide's end would then take off a push and a saved speed
+        // the head no longer holds, and the joined chain would run backwards.
+        if (s->status == Sphere::Status::Joining || IsLeadingAJoin(*this, *s)) continue;
         if (i + 1 < spheres.size()) {
             const Sphere* r = spheres[i + 1].get();  // front marble of what follows
             if (r == nullptr) continue;
@@ -548,7 +562,7 @@ void SphereController::Reverse(Sphere& s, bool isExploding) {
             return;
         }
         Sphere* r = rear.get();
-        if (IsOn(*c, r) && r->follower() == nullptr) {
+        if (IsOn(*c, r) && r->follower() == nullptr && !IsLeadingAJoin(*c, *r)) {
             c->reversal_ = Reversal::Rolling;
             c->DoReverse(*r);
         } else {

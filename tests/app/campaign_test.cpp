@@ -68,14 +68,17 @@ TEST(Campaign, ShortCampaignReportsEveryLevel) {
 // pushed it, whose boost the slide's end dropped with the saved speed while the head kept
 // its flag, so a later group's removal took the boost off the rear part (37/3), and a
 // boosted head's group split by an iced marble, whose exploding marbles behind the ice took
-// the boost off a second time (45/3).
+// the boost off a second time (45/3), and a group check during a join that stopped the part
+// the shot pushed or rolled the joining shot back, so the slide's end sent the chain
+// backwards (5/57, 26/42), or a shot landing in a segment rolling back (11/53).
 TEST(Campaign, PlaysThatShowedFaultsShowNone) {
     CampaignOptions options;
     options.check = true;
     options.maxFrames = 60 * 60 * 5;
     const std::pair<int, std::uint64_t> plays[] = {{34, 4},  {37, 5}, {15, 10}, {25, 11},
                                                     {8, 16},  {23, 4}, {32, 6},  {27, 15},
-                                                    {35, 9},  {27, 1}, {37, 3}, {45, 3}};
+                                                    {35, 9},  {27, 1}, {37, 3}, {45, 3},
+                                                    {5, 57},  {26, 42}, {11, 53}};
     for (const auto& [level, seed] : plays) {
         const CampaignPlay play = PlayOnce(options, level, seed);
         EXPECT_NE(play.result, "error") << level << "/" << seed << ": " << play.error;

@@ -109,6 +109,58 @@ TEST_F(MatchingTest, ShotJoiningAheadOfAHeadPushesTheSegmentItTouches) {
     EXPECT_FLOAT_EQ(front[0]->speed, 0.5f);  // the rear part's speed
 }
 
+// A group check elsewhere on the path while a shot is joining: the gap the shot pushes open
+// is no gap of the gap rule, whatever the shot's colour, so the push goes on and the joined
+// segment runs at its old speed.
+TEST_F(MatchingTest, GapRuleLeavesAJoinUnderWayAlone) {
+    const struct {
+        const char* name;
+        T shot;
+    } cases[] = {{"unlike both neighbours", T::Sphere5}, {"like the marble behind", T::Sphere3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board();
+        const auto seg =
+            Segment({{T::Sphere1}, {T::Sphere2}, {T::Sphere3}, {T::Sphere4}, {T::Pusher}}, 1.0f, 1.0f);
+        Sphere* shot = HitAt(c.shot, *seg[1], {-0.5f, 0.1f, 0}, {1, 0, 0});
+        ASSERT_EQ(shot->jointLeader.get(), seg[1]);
+        path().ArrangeSpheres(false);
+        EXPECT_FLOAT_EQ(seg[0]->speed, 1.0f + Sphere::PUSH_SPEED);
+        EXPECT_FALSE(GameState::IsReversing());
+        ASSERT_TRUE(RunUntil([&] { return shot->status == Sphere::Status::Moving; }, 1.0f));
+        Frames(2);
+        EXPECT_EQ(Segments().size(), 1u);
+        for (const auto& m : path().spheres) {
+            EXPECT_NEAR(m->speed, 1.0f, 1e-5f) << IndexOf(m.get());
+            EXPECT_EQ(m->direction(), 1);
+        }
+    }
+}
+
+// A shot landing inside a segment that rolls back to close a gap: the front part, pushed on
+// towards the entrance, cannot pull away from the part behind, so the slide ends at once,
+// and the joined segment goes on rolling back until the segment behind catches it.
+TEST_F(MatchingTest, ShotInARollingBackSegmentRollsBackWithIt) {
+    // The marbles facing each other across the gap match, as at the start of a roll-back.
+    const auto front = Segment({{T::Sphere1}, {T::Sphere2}, {T::Sphere4}}, 1.0f, 0.0f);
+    const auto rear = Segment({{T::Sphere4}, {T::Sphere5}, {T::Pusher}}, -2.0f, 0.0f);
+    path().Reverse(*front[2], false);
+    ASSERT_EQ(front[0]->direction(), -1);
+    Sphere* shot = HitAt(T::Sphere5, *front[0], {-0.5f, 0.1f, 0}, {1, 0, 0});
+    ASSERT_EQ(shot->jointLeader.get(), front[0]);
+    ASSERT_TRUE(RunUntil([&] { return shot->status == Sphere::Status::Moving; }, 0.15f));
+    Frames(1);
+    for (Sphere* m : {front[0], shot, front[1], front[2]}) {
+        EXPECT_FLOAT_EQ(m->speed, Sphere::REVERSE_SPEED);
+        EXPECT_EQ(m->direction(), -1);
+    }
+    EXPECT_TRUE(GameState::IsReversing());
+    ASSERT_TRUE(RunUntil([&] { return rear[0]->leader() != nullptr; }, 1.0f));
+    Frames(2);
+    EXPECT_FALSE(GameState::IsReversing());
+    EXPECT_EQ(Segments().size(), 1u);
+}
+
 // A wave that reaches the pusher of the wave ahead (its head, or a shot that joined as its
 // head while passing through that pusher) blows the pusher up and runs 3.4 faster until it
 // reaches the wave ahead.
