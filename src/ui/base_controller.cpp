@@ -20,7 +20,7 @@ void BaseController::Awake() {
 
 void BaseController::Start() {
     CPlayerPrefs::Current().Save();
-    if (onEnterScene) onEnterScene(sceneName);
+    if (const auto& told = *onEnterScene) told(sceneName);
     if (music != Music::Type::None) Music::Play(music);
 }
 

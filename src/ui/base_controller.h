@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "engine/behaviour.h"
+#include "engine/engine_local.h"
 #include "ui/music.h"
-#include "platform/run_local.h"
 
 namespace orbrail {
 
@@ -29,8 +29,9 @@ class BaseController : public Behaviour {
     // How often this scene has been entered, this entry included.
     int numofEnterScene = 0;
 
-    // Told of every scene entered, before its first frame (the app-wide event hooks).
-    static inline RunLocal<std::function<void(const std::string&)>> onEnterScene;
+    // Told of every scene entered, before its first frame (the app-wide event hooks). The
+    // engine's own: the job worker of its scene sets it.
+    static inline EngineLocal<std::function<void(const std::string&)>> onEnterScene;
 
     void Awake() override;
     void Start() override;

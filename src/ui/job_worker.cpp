@@ -10,7 +10,7 @@ namespace orbrail {
 
 void JobWorker::Awake() {
     instance = this;
-    BaseController::onEnterScene = [](const std::string& name) {
+    *BaseController::onEnterScene = [](const std::string& name) {
         if (JobWorker* j = instance.get(); j != nullptr && j->onEnterScene) j->onEnterScene(name);
     };
 }

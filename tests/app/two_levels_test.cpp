@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "level/level_session.h"
 #include "platform/prefs_store.h"
+#include "platform/run_local.h"
 #include "progress/c_player_prefs.h"
 
 namespace orbrail {
@@ -80,15 +81,21 @@ TEST(TwoLevels, SteppedInTurnRunToTheHashesOfEachAlone) {
     first.reset();
 }
 
-// The same two plays at once on two threads, each engine current on its own.
+// The same two plays at once on two threads, each engine current on its own and each thread a
+// run of its own (the services the snapshot reads, such as the URL opener, are the run's).
 TEST(TwoLevels, OnTwoThreadsRunToTheHashesOfEachAlone) {
     const std::array<Attacks, 2> levels = {LoadLevel(12), LoadLevel(21)};
     const std::array<std::uint64_t, 2> seeds = {1, 2};
     const std::array<std::string, 2> alone = {PlayAlone(levels[0], seeds[0]),
                                               PlayAlone(levels[1], seeds[1])};
     std::array<std::string, 2> together;
-    std::thread first([&] { together[0] = Play(levels[0], seeds[0]).first; });
-    std::thread second([&] { together[1] = Play(levels[1], seeds[1]).first; });
+    const auto playInRun = [&](std::size_t i) {
+        RunContext run;
+        RunContext::Scope scope(run);
+        together[i] = Play(levels[i], seeds[i]).first;
+    };
+    std::thread first(playInRun, 0);
+    std::thread second(playInRun, 1);
     first.join();
     second.join();
     EXPECT_EQ(together, alone);
