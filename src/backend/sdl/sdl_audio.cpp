@@ -302,7 +302,12 @@ OpeningAudio::OpeningAudio(std::optional<std::filesystem::path> cacheDir)
         o->done = true;
     };
     try {
-        opening_->thread = std::thread(open);
+        opening_->thread = std::thread([open]() mutable {
+            open();
+            // SDL keeps per-thread data (its error text) for a thread it did not make; this
+            // one ends here, so that data goes with it.
+            SDL_TLSCleanup();
+        });
     } catch (const std::system_error&) {
         open();  // no thread to be had: opened here
     }
