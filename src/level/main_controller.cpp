@@ -18,7 +18,6 @@
 #include "chain/sphere_controller.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
-#include "engine/input.h"
 #include "engine/random.h"
 #include "engine/time.h"
 #include "engine/tween.h"
@@ -127,7 +126,7 @@ void MainController::Start() {
 }
 
 void MainController::Update() {
-    if (!Input::KeyDown("Escape")) return;
+    if (!BackKeyPressed()) return;
     if (IsPaused()) {
         Resume();
     } else {

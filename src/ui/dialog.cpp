@@ -1,7 +1,6 @@
 #include "ui/dialog.h"
 
 #include "engine/engine.h"
-#include "engine/input.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text_renderer.h"
 #include "ui/ad_layer.h"
@@ -23,7 +22,7 @@ void Dialog::Start() {
 }
 
 void Dialog::Update() {
-    if (Input::KeyDown("Escape") && dialogType != DialogType::Complete) Close();
+    if (BackKeyPressed() && dialogType != DialogType::Complete) Close();
 }
 
 bool Dialog::IsIdle() const {

@@ -1,14 +1,14 @@
 #include "ui/first_scene_controller.h"
 
-#include "engine/input.h"
 #include "engine/time.h"
+#include "ui/ad_layer.h"
 #include "progress/c_player_prefs.h"
 #include "ui/dialog_controller.h"
 
 namespace orbrail {
 
 bool OfferQuitOnBackKey() {
-    if (!Input::KeyDown("Escape")) return false;
+    if (!BackKeyPressed()) return false;
     DialogController* dialogs = DialogController::instance.get();
     if (dialogs == nullptr || dialogs->IsDialogShowing()) return false;
     dialogs->ShowDialog(DialogType::QuitGame, DialogShow::REPLACE_CURRENT);

@@ -36,14 +36,15 @@ TEST(AdsRun, ShopVideoPaysAfterItsCountdownNotWhenSkippedAndAnInterstitialCloses
                                TapAt(0.2, "home.play") +
                                    // The map's button asked for a video; the shop's shows it.
                                    TapAt(2.0, "map.shop") + TapAt(2.5, "shop.tab.1") +
-                                   TapAt(3.0, "shop.video") + TapAt(4.0, "ad.skip") +
+                                   TapAt(3.0, "shop.video") + KeyAt(3.5, "Escape") +
+                                   TapAt(4.0, "ad.skip") +
                                    TapAt(4.5, "shop.close") +
                                    // Closed and opened again, the page asks for the next one.
                                    TapAt(5.5, "map.shop") + TapAt(6.0, "shop.tab.1") +
                                    TapAt(6.5, "shop.close") + TapAt(9.0, "map.shop") +
                                    TapAt(9.5, "shop.tab.1") + TapAt(10.0, "shop.video") +
                                    TapAt(15.5, "shop.close") + TapAt(16.5, "map.home") +
-                                   TapAt(19.8, "ad.close"),
+                                   KeyAt(18.0, "Escape") + TapAt(19.8, "ad.close"),
                                60 * 21);
     ASSERT_EQ(run.code, 0) << run.err;
     const int balance = run.At(1.0)["balance"];
@@ -54,6 +55,7 @@ TEST(AdsRun, ShopVideoPaysAfterItsCountdownNotWhenSkippedAndAnInterstitialCloses
     EXPECT_TRUE(HeadlessRun::Shows(playing, "ad.skip"));
     EXPECT_FALSE(HeadlessRun::Shows(playing, "shop.close")) << "the video covers the shop";
     EXPECT_EQ(run.At(4.3)["ads"]["showing"], "none");
+    EXPECT_EQ(run.At(4.3)["dialog"]["type"], "Shop") << "the back key under the video left the shop open";
     EXPECT_EQ(run.At(5.4)["balance"], balance) << "a skipped video pays nothing";
 
     EXPECT_TRUE(run.At(5.7)["ads"]["banner"]) << "a loaded banner shows with a dialog";
@@ -74,6 +76,7 @@ TEST(AdsRun, ShopVideoPaysAfterItsCountdownNotWhenSkippedAndAnInterstitialCloses
     EXPECT_FALSE(advert["ads"]["interstitialReady"]);
     EXPECT_FALSE(HeadlessRun::Shows(advert, "ad.close")) << "no close button before 3 s";
     EXPECT_TRUE(HeadlessRun::Shows(run.At(19.7), "ad.close"));
+    EXPECT_TRUE(run.At(19.7)["dialog"].is_null()) << "the back key under the advert asked nothing";
     EXPECT_EQ(run.At(20.0)["ads"]["showing"], "none");
     EXPECT_EQ(run.At(20.0)["scene"]["name"], "Home");
     // With no configuration document the game's own units serve, each asked for by name (the

@@ -64,4 +64,9 @@ inline std::string TapAt(double t, const std::string& control) {
     return nlohmann::json{{"t", t}, {"do", "tap"}, {"control", control}}.dump() + "\n";
 }
 
+// A script line that puts `key` down at `t` seconds of game time.
+inline std::string KeyAt(double t, const std::string& key) {
+    return nlohmann::json{{"t", t}, {"do", "key"}, {"key", key}}.dump() + "\n";
+}
+
 }  // namespace orbrail
