@@ -256,7 +256,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     bool sceneLoaded = false;
     bool skipped = false;
     engine.sceneLoaded.Add([&sceneLoaded](int) { sceneLoaded = true; });
-    std::vector<double> frameMs, renderMs, shadeMs, drawMs;
+    std::vector<double> frameMs, renderMs, shadeMs, drawMs, changedPixels;
     std::vector<double> fadeMs;  // frames (with present) while the fader covers a change
     int fades = 0;
     constexpr int FADE_EVERY = 90;
@@ -353,6 +353,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
             renderMs.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
             shadeMs.push_back(drawing->LastFrame().shadeMs);
             drawMs.push_back(drawing->LastFrame().drawMs);
+            changedPixels.push_back(static_cast<double>(drawing->LastFrame().changedPixels));
             if (fading || (ScreenFader::instance && ScreenFader::instance->Covering()))
                 fadeMs.push_back(renderMs.back());
         }
@@ -384,6 +385,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
             {"frameMsP95", Percentile(frameMs, 0.95)},
             {"shadeMsMedian", Percentile(shadeMs, 0.5)},
             {"drawMsMedian", Percentile(drawMs, 0.5)},
+            {"changedPixelsMedian", Percentile(changedPixels, 0.5)},
             {"withPresentMsMedian", Percentile(renderMs, 0.5)},
             {"withPresentMsMax", Percentile(renderMs, 1.0)},
             {"fades", fades},

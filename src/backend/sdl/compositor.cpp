@@ -265,22 +265,29 @@ void Compositor::Resize(int width, int height, bool bgra) {
 }
 
 std::uint64_t Compositor::Hash(const Op& op) {
-    // FNV-1a over the fields that decide the op's pixels.
+    // The fields that decide the op's pixels, a 64-bit word at a time, each folded in with a
+    // multiply and a shift (every bit of a word reaches the high half of the next state).
     std::uint64_t h = 1469598103934665603ull;
-    const auto mix = [&h](const void* data, std::size_t n) {
-        const auto* p = static_cast<const std::uint8_t*>(data);
-        for (std::size_t i = 0; i < n; ++i) {
-            h ^= p[i];
-            h *= 1099511628211ull;
-        }
+    const auto mix = [&h](std::uint64_t v) {
+        h = (h ^ v) * 0x9e3779b97f4a7c15ull;
+        h ^= h >> 29;
     };
-    mix(&op.source.pixels, sizeof op.source.pixels);
-    const int dims[3] = {op.source.width, op.source.height, op.source.pitch};
-    mix(dims, sizeof dims);
-    const float place[9] = {op.centre.x, op.centre.y, op.size.x, op.size.y, op.angle,
-                            op.tint.r,   op.tint.g,   op.tint.b, op.tint.a};
-    mix(place, sizeof place);
-    mix(&op.version, sizeof op.version);
+    const auto bits = [](float a, float b) {
+        std::uint32_t x = 0, y = 0;
+        std::memcpy(&x, &a, 4);
+        std::memcpy(&y, &b, 4);
+        return static_cast<std::uint64_t>(x) | (static_cast<std::uint64_t>(y) << 32);
+    };
+    mix(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(op.source.pixels)));
+    mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(op.source.width)) |
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(op.source.height)) << 32));
+    mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(op.source.pitch)));
+    mix(bits(op.centre.x, op.centre.y));
+    mix(bits(op.size.x, op.size.y));
+    mix(bits(op.angle, op.tint.r));
+    mix(bits(op.tint.g, op.tint.b));
+    mix(bits(op.tint.a, 0.0f));
+    mix(op.version);
     return h;
 }
 

@@ -121,6 +121,7 @@ void SdlRenderer::SetSymbols(bool on) {
         if (art::PictureShowsSymbols(it->first.substr(0, it->first.rfind('@')))) {
             Destroy(it->second);
             it = pictures_.erase(it);
+            ++picturesChanged_;
         } else {
             ++it;
         }
@@ -198,7 +199,7 @@ void SdlRenderer::DrawMissingPictures(const std::vector<DrawItem>& items) {
     };
     std::vector<Job> jobs;
     for (const DrawItem& item : items) {
-        if (item.sprite == nullptr || item.Rolled()) continue;
+        if (item.sprite == nullptr || item.Rolled() || Known(item) != nullptr) continue;
         const std::string& name = item.sprite->sprite;
         PictureSize size = SizeOf(name, static_cast<int>(std::ceil(std::abs(item.pixels.x))),
                                   static_cast<int>(std::ceil(std::abs(item.pixels.y))));
@@ -273,6 +274,7 @@ const SdlRenderer::Texture* SdlRenderer::Keep(const std::string& name, const Pic
             if (std::max(it->second.width, it->second.height) > 256) {
                 Destroy(it->second);
                 it = pictures_.erase(it);
+                ++picturesChanged_;
             } else {
                 ++it;
             }
@@ -451,16 +453,30 @@ SDL_Surface* SdlRenderer::DirectTarget() const {
     return known ? surface : nullptr;
 }
 
+const SdlRenderer::Texture* SdlRenderer::Known(const DrawItem& item) const {
+    const auto it = resolved_.find(item.sprite);
+    if (it == resolved_.end()) return nullptr;
+    const Resolved& r = it->second;
+    const bool same = r.changes == picturesChanged_ &&
+                      r.width == static_cast<int>(std::ceil(std::abs(item.pixels.x))) &&
+                      r.height == static_cast<int>(std::ceil(std::abs(item.pixels.y))) &&
+                      r.name == item.sprite->sprite;
+    return same ? r.texture : nullptr;
+}
+
 bool SdlRenderer::Resolve(DrawItem& item) {
     if (item.sprite != nullptr) {
         item.tint = item.sprite->color;
         if (item.Rolled()) {
             item.angle = 0.0f;  // the turn is in the shading
+        } else if (const Texture* known = Known(item)) {
+            item.texture = known;
         } else {
-            item.texture =
-                Picture(item.sprite->sprite, static_cast<int>(std::ceil(std::abs(item.pixels.x))),
-                        static_cast<int>(std::ceil(std::abs(item.pixels.y))));
+            const int w = static_cast<int>(std::ceil(std::abs(item.pixels.x)));
+            const int h = static_cast<int>(std::ceil(std::abs(item.pixels.y)));
+            item.texture = Picture(item.sprite->sprite, w, h);
             if (item.texture == nullptr) return false;
+            resolved_[item.sprite] = {item.sprite->sprite, w, h, picturesChanged_, item.texture};
         }
         ++stats_.sprites;
         return true;
@@ -713,6 +729,8 @@ void SdlRenderer::Render(Engine& engine) {
         camera.SetViewport(outW, outH);
     }
     std::vector<DrawItem> items = Gather(engine);
+    // Sprites gone since leave their entries behind: cleared now and then.
+    if (resolved_.size() > 2 * items.size() + 256) resolved_.clear();
     const auto shadeStart = std::chrono::steady_clock::now();
     ShadeMarbles(items);
     stats_.shadeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -

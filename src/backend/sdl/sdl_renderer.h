@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -146,6 +147,9 @@ class SdlRenderer final : public Renderer {
     void EnsureAtlas();
     // The frame's sprites and texts in drawing order.
     std::vector<DrawItem> Gather(Engine& engine);
+    // The picture the item's sprite was last resolved to, while its name and drawn size
+    // stay the same and no picture was dropped since; null otherwise.
+    const Texture* Known(const DrawItem& item) const;
     // Finds what an item draws; false when there is nothing (an unknown picture).
     bool Resolve(DrawItem& item);
     // The CPU compositor's frame, or SDL's own drawing calls.
@@ -180,6 +184,17 @@ class SdlRenderer final : public Renderer {
     SDL_Texture* frame_ = nullptr;      // else the composited frame, copied to the target
     std::vector<std::string> missing_;  // picture names already reported as unknown
     std::optional<PictureCache> kept_;
+    // The picture each sprite was last resolved to, which spares building its key and
+    // looking it up every frame; valid while `changes` is picturesChanged_ (counting the
+    // pictures dropped).
+    struct Resolved {
+        std::string name;
+        int width = 0, height = 0;
+        std::uint64_t changes = 0;
+        const Texture* texture = nullptr;
+    };
+    std::unordered_map<const SpriteRenderer*, Resolved> resolved_;
+    std::uint64_t picturesChanged_ = 0;
     std::uint64_t nextId_ = 0;          // the last id given to a texture or a shading
     // What the frames since the last TakeChanges drew anew; `changedAll_`: all of it.
     std::vector<SDL_Rect> changed_;
