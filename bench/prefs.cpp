@@ -57,6 +57,7 @@ void BM_FirstCipheredRead(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         CPlayerPrefs::Current().SetSecrets(CPlayerPrefs::Current().Secrets());  // drops the cached ciphers
+        CPlayerPrefs::ForgetDerivedKeys();
         state.ResumeTiming();
         benchmark::DoNotOptimize(CPlayerPrefs::Current().GetInt("coins", 0));
     }

@@ -72,22 +72,6 @@ bool Matches(int a, int b) {
     return a == b || a == JOKER || b == JOKER;
 }
 
-// The earliest time t >= 0 at which a shot from `from` moving at `v` comes within `reach` of
-// a point moving from `p` at `pv`; none when it never does.
-std::optional<float> Contact(glm::vec3 from, glm::vec3 v, glm::vec3 p, glm::vec3 pv, float reach) {
-    const glm::vec2 r0(p.x - from.x, p.y - from.y);
-    const glm::vec2 w(pv.x - v.x, pv.y - v.y);
-    const float c = glm::dot(r0, r0) - reach * reach;
-    if (c <= 0.0f) return std::nullopt;  // already overlapping: not a hit the bot plans
-    const float a = glm::dot(w, w);
-    const float b = 2.0f * glm::dot(r0, w);
-    const float disc = b * b - 4.0f * a * c;
-    if (a < 1e-9f || disc < 0.0f) return std::nullopt;
-    const float t = (-b - std::sqrt(disc)) / (2.0f * a);
-    if (t < 0.0f) return std::nullopt;
-    return t;
-}
-
 // Seconds until a shot from `from` along `dir` leaves the play area.
 float ExitTime(glm::vec3 from, glm::vec3 dir) {
     float t = 1e9f;
@@ -314,19 +298,48 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
 
     const Sphere* shots[2] = {current, next};
 
-    // The first thing a shot along `dir` from `from` touches, and when (seconds).
+    // The obstacles' x-y places, velocities and squared reaches, one array each, for the
+    // flight test below, which runs over every obstacle for every aim.
+    const std::size_t count = obstacles.size();
+    std::vector<float> columns(5 * count);
+    float* const px = columns.data();
+    float* const py = px + count;
+    float* const vx = py + count;
+    float* const vy = vx + count;
+    float* const reach2 = vy + count;
+    for (std::size_t i = 0; i < count; ++i) {
+        px[i] = obstacles[i].position.x;
+        py[i] = obstacles[i].position.y;
+        vx[i] = obstacles[i].velocity.x;
+        vy[i] = obstacles[i].velocity.y;
+        reach2[i] = obstacles[i].radius * obstacles[i].radius;
+    }
+
+    // The first thing a shot along `dir` from `from` touches, and when (seconds): the
+    // earliest time t >= 0 at which the shot comes within reach of an obstacle moving on at
+    // its velocity (an obstacle already in reach is not a hit the bot plans); on a tie the
+    // first obstacle listed.
     const auto firstHit = [&](glm::vec3 from, glm::vec3 dir, float& tHit) -> const Obstacle* {
         const glm::vec3 v = dir * Sphere::FLYING_SPEED;
-        const Obstacle* hit = nullptr;
+        std::size_t hit = count;
         tHit = ExitTime(from, dir);
-        for (const Obstacle& o : obstacles) {
-            const auto t = Contact(from, v, o.position, o.velocity, o.radius);
-            if (t && *t < tHit) {
-                tHit = *t;
-                hit = &o;
+        for (std::size_t i = 0; i < count; ++i) {
+            const float r0x = px[i] - from.x, r0y = py[i] - from.y;
+            const float c = (r0x * r0x + r0y * r0y) - reach2[i];
+            if (c <= 0.0f) continue;
+            const float wx = vx[i] - v.x, wy = vy[i] - v.y;
+            const float a = wx * wx + wy * wy;
+            const float b = 2.0f * (r0x * wx + r0y * wy);
+            const float disc = b * b - 4.0f * a * c;
+            if (a < 1e-9f || disc < 0.0f) continue;
+            const float t = (-b - std::sqrt(disc)) / (2.0f * a);
+            if (t < 0.0f) continue;
+            if (t < tHit) {
+                tHit = t;
+                hit = i;
             }
         }
-        return hit;
+        return hit < count ? &obstacles[hit] : nullptr;
     };
 
     // Scores the shot `shot` along `dir` from `from` that touches `hit` after tHit seconds.

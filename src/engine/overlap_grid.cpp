@@ -9,7 +9,7 @@ namespace orbrail {
 namespace {
 
 // Up to this many volumes a sweep along one axis finds the pairs; past it the grid pays off.
-constexpr std::size_t SMALL_SET = 64;
+constexpr std::size_t SWEEP_SET = 512;
 
 glm::vec2 Rotate(glm::vec2 v, float c, float s) {
     return {c * v.x - s * v.y, s * v.x + c * v.y};
@@ -92,34 +92,68 @@ void OverlapGrid::Find(const std::vector<Volume>& volumes,
     }
     if (counted < 2) return;
 
-    // A handful of volumes (a level's usual load): a sweep along the wider axis costs less
-    // than building the grid. The volumes are ordered by their lower bound on that axis; each
-    // is tested against those after it that start before it ends there.
-    if (n <= SMALL_SET) {
+    // Up to a few hundred volumes (a level's load) a sweep along the wider axis costs less
+    // than the grid: the volumes in order of their lower bound on that axis, each tested
+    // against those after it that start before it ends there. The volumes move little
+    // between steps, so the last step's order, when it holds the same volumes, is sorted
+    // again in a pass or two.
+    if (n <= SWEEP_SET) {
         const bool alongX = hi.x - lo.x >= hi.y - lo.y;
-        const auto start = [alongX](const Bounds& b) { return alongX ? b.lo.x : b.lo.y; };
-        const auto end = [alongX](const Bounds& b) { return alongX ? b.hi.x : b.hi.y; };
-        order_.clear();
+        starts_.resize(n);
         for (std::size_t i = 0; i < n; ++i)
-            if (!std::isnan(bounds_[i].lo.x)) order_.push_back(static_cast<std::uint32_t>(i));
-        std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return start(bounds_[a]) < start(bounds_[b]);
-        });
+            starts_[i] = alongX ? bounds_[i].lo.x : bounds_[i].lo.y;
+        bool reuse = order_.size() == counted && orderedCount_ == n;
+        for (std::size_t k = 0; reuse && k < order_.size(); ++k)
+            reuse = order_[k] < n && !std::isnan(bounds_[order_[k]].lo.x);
+        const auto before = [this](std::uint32_t a, std::uint32_t b) {
+            return starts_[a] < starts_[b];
+        };
+        if (reuse) {
+            for (std::size_t k = 1; k < order_.size(); ++k) {
+                const std::uint32_t item = order_[k];
+                std::size_t m = k;
+                for (; m > 0 && before(item, order_[m - 1]); --m)
+                    order_[m] = order_[m - 1];
+                order_[m] = item;
+            }
+        } else {
+            order_.clear();
+            for (std::size_t i = 0; i < n; ++i)
+                if (!std::isnan(bounds_[i].lo.x)) order_.push_back(static_cast<std::uint32_t>(i));
+            std::sort(order_.begin(), order_.end(), before);
+        }
+        orderedCount_ = n;
+        // The pairs found, grouped by their first index (counting sort), then each group by
+        // the second: the same order as testing every pair (i, j) with i < j in turn.
+        found_.clear();
         for (std::size_t p = 0; p < order_.size(); ++p) {
             const Bounds& a = bounds_[order_[p]];
+            const float end = alongX ? a.hi.x : a.hi.y;
             for (std::size_t q = p + 1; q < order_.size(); ++q) {
+                if (starts_[order_[q]] > end) break;
                 const Bounds& b = bounds_[order_[q]];
-                if (start(b) > end(a)) break;
                 if (a.hi.x < b.lo.x || b.hi.x < a.lo.x || a.hi.y < b.lo.y || b.hi.y < a.lo.y)
                     continue;
                 const std::uint32_t i = std::min(order_[p], order_[q]);
                 const std::uint32_t j = std::max(order_[p], order_[q]);
-                if (Overlaps(volumes[i], volumes[j])) pairs.emplace_back(i, j);
+                if (Overlaps(volumes[i], volumes[j])) found_.emplace_back(i, j);
             }
         }
-        std::sort(pairs.begin(), pairs.end());
+        groupStart_.assign(n + 1, 0);
+        for (const auto& pair : found_)
+            ++groupStart_[pair.first + 1];
+        for (std::size_t i = 0; i < n; ++i)
+            groupStart_[i + 1] += groupStart_[i];
+        pairs.resize(found_.size());
+        for (const auto& pair : found_)
+            pairs[groupStart_[pair.first]++] = pair;
+        // groupStart_[i] is now the end of group i, and the start of group i + 1.
+        for (std::size_t i = 0, begin = 0; i < n; begin = groupStart_[i], ++i)
+            std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(begin),
+                      pairs.begin() + static_cast<std::ptrdiff_t>(groupStart_[i]));
         return;
     }
+    orderedCount_ = 0;
 
     // Cell: the mean extent, widened when the area would need far more cells than volumes.
     float cell = std::max(static_cast<float>(extentSum / static_cast<double>(counted)), 1e-4f);

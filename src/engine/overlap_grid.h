@@ -22,9 +22,10 @@ struct Volume {
 // True when the two volumes touch or overlap (touching counts: distance == sum of radii).
 bool Overlaps(const Volume& a, const Volume& b);
 
-// Every overlapping pair (i, j), i < j, of indexes into `volumes`, sorted ascending. Uses a
-// uniform grid whose cell is the mean volume extent, so the cost stays linear in the
-// number of volumes for volumes of similar size.
+// Every overlapping pair (i, j), i < j, of indexes into `volumes`, sorted ascending. Up to
+// a few hundred volumes a sweep along one axis, which keeps its order for the next call;
+// past that a uniform grid whose cell is the mean volume extent, so the cost stays linear in
+// the number of volumes for volumes of similar size.
 class OverlapGrid {
   public:
     void Find(const std::vector<Volume>& volumes,
@@ -39,7 +40,13 @@ class OverlapGrid {
     std::vector<std::uint32_t> cellItems_;
     std::vector<std::uint32_t> itemCells_;
     std::vector<glm::ivec2> firstCell_;
-    std::vector<std::uint32_t> order_;  // the sweep's volumes, by lower bound
+    // The sweep: each volume's lower bound on its axis; the volumes in that order (kept for
+    // the next call, which had orderedCount_ volumes in all); the pairs found; the groups.
+    std::vector<float> starts_;
+    std::vector<std::uint32_t> order_;
+    std::size_t orderedCount_ = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> found_;
+    std::vector<std::uint32_t> groupStart_;
 };
 
 }  // namespace orbrail

@@ -1,6 +1,8 @@
 #include "progress/c_player_prefs.h"
 
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "engine/engine_local.h"
 #include "platform/crypto.h"
@@ -96,10 +98,42 @@ void CPlayerPrefs::Attach(Engine& engine) {
     kEnginePrefs.get(engine).attached = self_;
 }
 
+namespace {
+// The keys derived in this process, by derivation salt and password: every run of a process
+// (each play of a campaign, on any thread) ciphers the same few keys, and a derivation costs
+// as much as a whole second of play.
+struct DerivedKeys {
+    std::mutex mutex;
+    std::unordered_map<std::string, Crypto::Bytes> bytes;
+};
+DerivedKeys& ProcessDerivedKeys() {
+    static DerivedKeys keys;
+    return keys;
+}
+}  // namespace
+
+void CPlayerPrefs::ForgetDerivedKeys() {
+    DerivedKeys& keys = ProcessDerivedKeys();
+    const std::lock_guard lock(keys.mutex);
+    keys.bytes.clear();
+}
+
 const CPlayerPrefs::CipherKey& CPlayerPrefs::CipherFor(const std::string& password) {
     if (auto it = ciphers_.find(password); it != ciphers_.end()) return it->second;
-    const Crypto::Bytes derived = Crypto::Pbkdf2HmacSha1(
-        Crypto::AsBytes(password), secrets_.derivationSalt, kDerivationRounds, 48);
+    const std::string memo =
+        std::string(secrets_.derivationSalt.begin(), secrets_.derivationSalt.end()) + password;
+    DerivedKeys& keys = ProcessDerivedKeys();
+    Crypto::Bytes derived;
+    {
+        const std::lock_guard lock(keys.mutex);
+        if (auto it = keys.bytes.find(memo); it != keys.bytes.end()) derived = it->second;
+    }
+    if (derived.empty()) {
+        derived = Crypto::Pbkdf2HmacSha1(Crypto::AsBytes(password), secrets_.derivationSalt,
+                                         kDerivationRounds, 48);
+        const std::lock_guard lock(keys.mutex);
+        keys.bytes.emplace(memo, derived);
+    }
     CipherKey cipher{};
     std::copy(derived.begin(), derived.begin() + 32, cipher.key.begin());
     std::copy(derived.begin() + 32, derived.end(), cipher.iv.begin());

@@ -50,6 +50,9 @@ class CPlayerPrefs {
 
     // Replaces the salts and drops every cached cipher.
     void SetSecrets(const PrefsSecrets& secrets);
+    // Drops the keys this process derived (kept for every preferences object of the process,
+    // on any thread), so that the next ciphered access derives its key again (benchmarks).
+    static void ForgetDerivedKeys();
     const PrefsSecrets& Secrets() const { return secrets_; }
 
     bool HasKey(std::string_view key);

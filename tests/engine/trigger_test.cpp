@@ -139,9 +139,16 @@ TEST(OverlapTest, ShapesTouchingCountAndRotatedBoxes) {
 
 TEST(OverlapTest, GridFindsExactlyThePairsOfTheBruteForce) {
     Engine engine;  // the random generator is the engine's
-    // 40 volumes take the sweep, 400 the grid; the third set is a chain standing on one
-    // line, its marbles touching, with two stacked on the same place (equal sweep starts).
-    for (const int count : {40, 400, -60}) {
+    const auto bruteForce = [](const std::vector<Volume>& volumes) {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+        for (std::uint32_t i = 0; i < volumes.size(); ++i)
+            for (std::uint32_t j = i + 1; j < volumes.size(); ++j)
+                if (Overlaps(volumes[i], volumes[j])) pairs.emplace_back(i, j);
+        return pairs;
+    };
+    // 40 and 400 volumes take the sweep, 1200 the grid; the last set is a chain standing on
+    // one line, its marbles touching, with two stacked on the same place (equal sweep starts).
+    for (const int count : {40, 400, 1200, -60}) {
         Random::Seed(11);
         std::vector<Volume> volumes;
         for (int i = 0; i < std::abs(count); ++i) {
@@ -167,15 +174,25 @@ TEST(OverlapTest, GridFindsExactlyThePairsOfTheBruteForce) {
         broken.radius = 1.0f;
         volumes.insert(volumes.begin() + 3, broken);  // overlaps nothing, breaks nothing
 
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> expected, found;
-        for (std::uint32_t i = 0; i < volumes.size(); ++i)
-            for (std::uint32_t j = i + 1; j < volumes.size(); ++j)
-                if (Overlaps(volumes[i], volumes[j])) expected.emplace_back(i, j);
         OverlapGrid grid;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
         grid.Find(volumes, found);
+        const auto expected = bruteForce(volumes);
         EXPECT_EQ(found, expected) << count << " volumes";
         EXPECT_GT(expected.size(), static_cast<std::size_t>(std::abs(count)) / 4)
             << count << " volumes";
+
+        // The next steps on the same finder: every volume moved a little (the kept order is
+        // out of date), then one became broken and the broken one whole again (the same
+        // number of volumes, another set).
+        for (Volume& v : volumes)
+            v.centre += glm::vec2(Random::Range(-0.6f, 0.6f), Random::Range(-0.6f, 0.6f));
+        grid.Find(volumes, found);
+        EXPECT_EQ(found, bruteForce(volumes)) << count << " volumes, moved";
+        volumes[3].centre = {0.0f, 0.0f};
+        volumes[5].centre = {NAN, 0.0f};
+        grid.Find(volumes, found);
+        EXPECT_EQ(found, bruteForce(volumes)) << count << " volumes, another broken";
     }
 }
 
