@@ -81,14 +81,20 @@ struct RunServices {
 // The wall clock of one run: set by --clock, moved by the script; as it was before the run
 // once the run ends.
 struct RunClock {
-    std::optional<double> before;
+    // Whether a set clock was in place, and its reading (a plain pair: GCC's optimiser takes an
+    // optional here for one that may be read unset).
+    bool wasSet = false;
+    double before = 0.0;
     explicit RunClock(std::optional<double> start) {
-        if (WallClock::IsSet()) before = WallClock::Now();
+        if (WallClock::IsSet()) {
+            wasSet = true;
+            before = WallClock::Now();
+        }
         if (start) WallClock::Set(*start);
     }
     ~RunClock() {
-        if (before)
-            WallClock::Set(*before);
+        if (wasSet)
+            WallClock::Set(before);
         else
             WallClock::UseSystem();
     }

@@ -111,11 +111,14 @@ std::optional<std::int64_t> ToLong(std::string_view text) {
 }
 
 std::string Grouped(std::int64_t value) {
-    std::string digits = std::to_string(value);
-    const std::size_t first = value < 0 ? 1 : 0;
-    for (std::size_t i = digits.size(); i > first + 3; i -= 3)
-        digits.insert(i - 3, " ");
-    return digits;
+    const std::string digits = std::to_string(value);
+    const std::size_t first = value < 0 ? 1 : 0;  // after the sign
+    std::string grouped(digits, 0, first);
+    for (std::size_t i = first; i < digits.size(); ++i) {
+        if (i > first && (digits.size() - i) % 3 == 0) grouped += ' ';
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
 }  // namespace orbrail::NumberText
