@@ -35,6 +35,7 @@
 #include "progress/level_controller.h"
 #include "progress/number_text.h"
 #include "ui/ad_layer.h"
+#include "ui/back_key.h"
 #include "ui/dialog_controller.h"
 #include "ui/music.h"
 #include "ui/sound.h"

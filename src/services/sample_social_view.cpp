@@ -7,6 +7,7 @@
 #include "engine/time.h"
 #include "platform/social_network.h"
 #include "services/sample_ad_view.h"
+#include "ui/back_key.h"
 #include "ui/sound.h"
 
 namespace orbrail {
@@ -45,6 +46,11 @@ void SampleSocialView::Awake() {
     cancel_->onClick = [answer] { answer(false); };
     screen->SetActive(false);
     screen_ = screen;
+    AddBackKeyCover([self = Handle<SampleSocialView>(this)] {
+        const SampleSocialView* v = self.get();
+        return v != nullptr && v->network &&
+               v->network->panel() != SampleSocialNetwork::Panel::None;
+    });
 }
 
 void SampleSocialView::Update() {

@@ -1,6 +1,5 @@
 #include "ui/ad_layer.h"
 
-#include "engine/input.h"
 #include "platform/run_local.h"
 
 namespace orbrail {
@@ -16,10 +15,6 @@ std::shared_ptr<AdLayer>& InstalledAdLayer() {
 
 AdLayer& AdLayer::Get() {
     return *InstalledAdLayer();
-}
-
-bool BackKeyPressed() {
-    return Input::KeyDown("Escape") && !AdLayer::Get().IsShowingFullScreen();
 }
 
 void AdLayer::Set(std::shared_ptr<AdLayer> layer) {

@@ -42,11 +42,6 @@ class AdLayer {
     virtual bool IsShowingFullScreen() const { return false; }
 };
 
-// Whether the back key (Escape) went down this frame for the screens to act on: a full-screen
-// advert covers them and takes it, so it never closes a dialog, pauses a level or asks to quit
-// behind the advert (which would lose what the advert was shown for).
-bool BackKeyPressed();
-
 class NeverReadyAdLayer final : public AdLayer {
   public:
     bool IsRewardedVideoReady() const override { return false; }

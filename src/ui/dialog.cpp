@@ -4,6 +4,7 @@
 #include "engine/sprite_renderer.h"
 #include "engine/text_renderer.h"
 #include "ui/ad_layer.h"
+#include "ui/back_key.h"
 #include "ui/sound.h"
 #include "ui/timer.h"
 

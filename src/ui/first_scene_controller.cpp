@@ -1,7 +1,7 @@
 #include "ui/first_scene_controller.h"
 
 #include "engine/time.h"
-#include "ui/ad_layer.h"
+#include "ui/back_key.h"
 #include "progress/c_player_prefs.h"
 #include "ui/dialog_controller.h"
 

@@ -87,5 +87,28 @@ TEST(SocialRun, FriendsStandOnTheMapDriftADayLaterAndInvitesAndTheShareGoOut) {
     EXPECT_EQ(at(17.9)["balance"], balance + 3) << "the second share pays nothing";
 }
 
+// The log-in panel is drawn over the map: the back key under it asks nothing (it opened the
+// quit dialog behind the panel); once the panel is answered the key asks again.
+TEST(SocialRun, TheBackKeyUnderTheLogInPanelAsksNothing) {
+    const TempFolder dir("orbrail_social_back_key");
+    std::ofstream(dir / "settings.json") << R"({"adFillPercent": 0})";
+    std::ofstream(dir / "script.jsonl") << TapAt(0.2, "home.play") + TapAt(2.0, "map.social") +
+                                              KeyAt(2.5, "Escape") + TapAt(3.0, "social.cancel") +
+                                              KeyAt(3.5, "Escape");
+    HeadlessRunOptions o;
+    o.dataDir = dir.path();
+    o.script = dir / "script.jsonl";
+    o.dump = "-";
+    o.dumpEvery = 6;
+    o.frames = 60 * 4;
+    o.seed = 5;
+    const HeadlessRun run = RunHeadless(o);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto& covered = run.At(2.9);
+    EXPECT_EQ(covered["social"]["panel"], "login");
+    EXPECT_TRUE(covered["dialog"].is_null()) << covered["dialog"];
+    EXPECT_EQ(run.At(3.9)["dialog"]["type"], "QuitGame");
+}
+
 }  // namespace
 }  // namespace orbrail
