@@ -137,7 +137,10 @@ void MainController::Update() {
 
 void MainController::OnApplicationPause(bool paused) {
     BaseController::OnApplicationPause(paused);
-    if (paused && !IsPaused()) Pause();
+    // An open dialog (the shop, the revive offer) is left in front: replacing it by the pause
+    // closed it, even under its own rewarded video, whose rubies then went to no one.
+    const DialogController* d = DialogController::instance.get();
+    if (paused && d != nullptr && !d->IsDialogShowing()) Pause();
 }
 
 void MainController::Pause() {

@@ -102,7 +102,8 @@ class MainController : public BaseController, public ChainListener {
     void Start() override;
     void Update() override;
     // Losing the focus or minimising (paused true) opens the pause dialog while the level
-    // plays, so the game never goes on by itself when the player comes back.
+    // plays and no dialog shows, so the game never goes on by itself when the player comes
+    // back.
     void OnApplicationPause(bool paused) override;
 
     // A chain controller that spawned all its waves lost its last marble at `from`, which

@@ -110,6 +110,21 @@ TEST_F(WindowFlow, EscapeOrLosingTheFocusPausesUntilContinue) {
     EXPECT_TRUE(GameState::pauseGame());
 }
 
+TEST_F(WindowFlow, LosingTheFocusLeavesAnOpenDialogInFront) {
+    // The shop holds the chains already; a pause replacing it closed it under its own
+    // rewarded video (watched to the end for nothing) or behind the player's back.
+    DialogController& dialogs = *DialogController::instance.get();
+    dialogs.ShowDialog(DialogType::Shop, DialogShow::REPLACE_CURRENT);
+    Frames(40);
+    ASSERT_TRUE(Has("shop.close"));
+    engine.ApplicationPause(true);
+    engine.ApplicationPause(false);
+    Frames(40);
+    EXPECT_TRUE(Has("shop.close"));
+    EXPECT_FALSE(dialogs.IsDialogShowing(DialogType::Pause));
+    EXPECT_TRUE(GameState::pauseGame()) << "the shop still holds the chains";
+}
+
 TEST(SavedGame, KeepsProgressAcrossRunsAndLeavesAnUnreadableSaveAlone) {
     CPlayerPrefs prefs;  // the run's
     const TempFolder home("orbrail_flow");
