@@ -162,7 +162,9 @@ Routine AdUnitController::RequestAtStart() {
     co_await Wait(2.0f);
     RequestInterstitialAd();
     co_await Wait(3.0f);
-    RequestRewardedVideo();
+    // A screen's video button may have loaded one meanwhile: asking again would mark it
+    // missing while the button still shows.
+    if (!flags().IsReadyRewardedVideo) RequestRewardedVideo();
 }
 
 void AdUnitController::RequestBannerAd() {

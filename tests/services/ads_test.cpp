@@ -116,6 +116,18 @@ TEST_F(Ads, StartUpRequestsEachKindInTurnAndTheEventsSetTheFlags) {
     EXPECT_FALSE(flags().IsReadyInterstitial);
 }
 
+TEST_F(Ads, TheStartUpRequestKeepsAVideoAScreenHadLoadedAlready) {
+    // The map's video button asks as the map opens, before the start-up turn comes; asking
+    // again marked the loaded video missing, so a tap on the button meanwhile showed nothing.
+    AdController::RequestRewardBasedVideo();
+    network->Event(AdEventKind::RewardedLoaded, DEFAULT_UNIT);
+    Frames(60 * 8 + 2);
+    EXPECT_TRUE(flags().IsReadyRewardedVideo);
+    EXPECT_FALSE(flags().loadingVideoAd);
+    EXPECT_EQ(Count(std::string("rv ") + DEFAULT_UNIT + " customer101"), 1);
+    EXPECT_EQ(Count("ri orbrail-sample-interstitial"), 1) << "the other kinds still asked";
+}
+
 TEST_F(Ads, ASecondPairOfControllersGoesAndTheFirstOutlivesASceneLoad) {
     const Handle<AdUnitController> units = AdUnitController::instance;
     const Handle<AdController> ads = AdController::instance;
