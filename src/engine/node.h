@@ -171,13 +171,16 @@ class Node final : public Object {
         if (alive()) worldValid_ |= bit;
     }
 
+    // GetComponents<T>() of this node, then of each live child's subtree, in order; walks
+    // the lists in place (the scene scans for controls run every frame).
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
-        for (T* t : GetComponents<T>())
-            out.push_back(t);
-        for (Node* c : children())
-            c->CollectInChildren<T>(out, includeInactive);
+        for (const auto& c : components_)
+            if (c->alive())
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (const auto& c : children_)
+            if (c->alive()) c->CollectInChildren<T>(out, includeInactive);
     }
 
     Node* parent_ = nullptr;
