@@ -19,13 +19,7 @@ namespace fs = std::filesystem;
 
 HeadlessRun PlayAds(const fs::path& dir, const std::string& script, int frames) {
     std::ofstream(dir / "settings.json") << R"({"adLoadDelayMs": 200, "adFillPercent": 100})";
-    std::ofstream(dir / "script.jsonl") << script;
-    HeadlessRunOptions o;
-    o.dataDir = dir;
-    o.script = dir / "script.jsonl";
-    o.dump = "-";
-    o.dumpEvery = 3;
-    o.frames = frames;
+    HeadlessRunOptions o = ScriptedRun(dir, script, frames, 3);
     o.seed = 4;
     return RunHeadless(o);
 }

@@ -17,14 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 HeadlessRun PlayGifts(const fs::path& dataDir, const std::string& script, int frames, double clock) {
-    const fs::path scriptFile = dataDir / "gifts.jsonl";
-    std::ofstream(scriptFile) << script;
-    HeadlessRunOptions o;
-    o.dataDir = dataDir;
-    o.script = scriptFile;
-    o.dump = "-";
-    o.dumpEvery = 5;
-    o.frames = frames;
+    HeadlessRunOptions o = ScriptedRun(dataDir, script, frames);
     o.clock = clock;
     return RunHeadless(o);
 }

@@ -38,14 +38,8 @@ TEST(SocialRun, FriendsStandOnTheMapDriftADayLaterAndInvitesAndTheShareGoOut) {
     script += TapAt(12.0, "invite.send") + TapAt(14.0, "map.share") +
               TapAt(14.5, "social.post") + TapAt(16.0, "map.share") +
               TapAt(16.5, "social.post");
-    std::ofstream(dir / "script.jsonl") << script;
 
-    HeadlessRunOptions o;
-    o.dataDir = dir.path();
-    o.script = dir / "script.jsonl";
-    o.dump = "-";
-    o.dumpEvery = 6;
-    o.frames = 60 * 18;
+    HeadlessRunOptions o = ScriptedRun(dir.path(), script, 60 * 18, 6);
     o.seed = 5;
     o.clock = 1'798'761'600.0;  // 2027-01-01
     const HeadlessRun run = RunHeadless(o);
@@ -92,15 +86,11 @@ TEST(SocialRun, FriendsStandOnTheMapDriftADayLaterAndInvitesAndTheShareGoOut) {
 TEST(SocialRun, TheBackKeyUnderTheLogInPanelAsksNothing) {
     const TempFolder dir("orbrail_social_back_key");
     std::ofstream(dir / "settings.json") << R"({"adFillPercent": 0})";
-    std::ofstream(dir / "script.jsonl") << TapAt(0.2, "home.play") + TapAt(2.0, "map.social") +
-                                              KeyAt(2.5, "Escape") + TapAt(3.0, "social.cancel") +
-                                              KeyAt(3.5, "Escape");
-    HeadlessRunOptions o;
-    o.dataDir = dir.path();
-    o.script = dir / "script.jsonl";
-    o.dump = "-";
-    o.dumpEvery = 6;
-    o.frames = 60 * 4;
+    HeadlessRunOptions o = ScriptedRun(dir.path(),
+                                       TapAt(0.2, "home.play") + TapAt(2.0, "map.social") +
+                                           KeyAt(2.5, "Escape") + TapAt(3.0, "social.cancel") +
+                                           KeyAt(3.5, "Escape"),
+                                       60 * 4, 6);
     o.seed = 5;
     const HeadlessRun run = RunHeadless(o);
     ASSERT_EQ(run.code, 0) << run.err;

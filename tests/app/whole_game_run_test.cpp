@@ -18,14 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 HeadlessRun PlayWholeGame(const fs::path& dataDir, const std::string& script, int frames) {
-    const fs::path scriptFile = dataDir / "script.jsonl";
-    std::ofstream(scriptFile) << script;
-    HeadlessRunOptions o;
-    o.dataDir = dataDir;
-    o.script = scriptFile;
-    o.dump = "-";
-    o.dumpEvery = 5;
-    o.frames = frames;
+    HeadlessRunOptions o = ScriptedRun(dataDir, script, frames);
     o.seed = 4;
     return RunHeadless(o);
 }

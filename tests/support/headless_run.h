@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +59,21 @@ inline HeadlessRun RunHeadless(const HeadlessRunOptions& options) {
         r.lines.push_back(std::move(j));
     }
     return r;
+}
+
+// The options of a whole-game run in `dataDir` playing `script` (written there as
+// script.jsonl) for `frames` frames, every `dumpEvery`-th frame dumped to standard output.
+inline HeadlessRunOptions ScriptedRun(const std::filesystem::path& dataDir,
+                                      const std::string& script, int frames, int dumpEvery = 5) {
+    HeadlessRunOptions o;
+    o.dataDir = dataDir;
+    const std::filesystem::path file = dataDir / "script.jsonl";
+    std::ofstream(file) << script;
+    o.script = file;
+    o.dump = "-";
+    o.dumpEvery = dumpEvery;
+    o.frames = frames;
+    return o;
 }
 
 // A script line that taps `control` at `t` seconds of game time.
