@@ -87,11 +87,7 @@ void SampleAdNetwork::RequestRewardedVideo(const std::string& unit, const Reward
 void SampleAdNetwork::ShowInterstitial(const std::string& unit) {
     Unit& u = UnitOf(Kind::Interstitial, unit);
     if (!u.loaded || showing_ != Showing::None) return;
-    u.loaded = false;
-    showing_ = Showing::Interstitial;
-    showingUnit_ = unit;
-    shownFor_ = 0.0f;
-    NextSample();
+    BeginShowing(u, Showing::Interstitial, unit);
     Raise(AdEventKind::InterstitialShown, unit);
 }
 
@@ -101,12 +97,16 @@ void SampleAdNetwork::ShowRewardedVideo(const std::string& unit) {
         Raise(AdEventKind::RewardedFailedToPlay, unit);
         return;
     }
+    BeginShowing(u, Showing::Rewarded, unit);
+    Raise(AdEventKind::RewardedShown, unit);
+}
+
+void SampleAdNetwork::BeginShowing(Unit& u, Showing what, const std::string& unit) {
     u.loaded = false;
-    showing_ = Showing::Rewarded;
+    showing_ = what;
     showingUnit_ = unit;
     shownFor_ = 0.0f;
     NextSample();
-    Raise(AdEventKind::RewardedShown, unit);
 }
 
 void SampleAdNetwork::Advance(float seconds) {

@@ -131,6 +131,8 @@ class SampleAdNetwork final : public AdNetwork {
     Unit& UnitOf(Kind kind, const std::string& unit);
     bool Fills();
     void NextSample();
+    // Shows the loaded `u` full screen as `what` (an interstitial or a rewarded video).
+    void BeginShowing(Unit& u, Showing what, const std::string& unit);
 
     float loadDelay_;
     float fillRate_;
