@@ -18,6 +18,7 @@ enum class AdEventKind {
     RewardedShown,
     RewardedFailedToPlay,
     RewardReceived,
+    RewardedClosed,  // a rewarded video closed before its end: no reward comes
 };
 const char* AdEventName(AdEventKind kind);
 

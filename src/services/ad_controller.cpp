@@ -15,6 +15,7 @@
 #include "ui/ad_layer.h"
 #include "ui/donot_destroy_on_load.h"
 #include "ui/rewarded_button.h"
+#include "ui/toast.h"
 
 namespace orbrail {
 
@@ -56,6 +57,15 @@ class ControllerAdLayer final : public AdLayer {
     void ShowRewardedVideo(RewardKind kind, bool revivePlacement,
                            std::function<void(bool)> done) override {
         if (!Engine::HasCurrent()) return;
+        if (!(revivePlacement ? IsReviveVideoReady() : IsRewardedVideoReady())) {
+            // A button may still show after its video went (watched from another screen,
+            // or a reload that failed): the tap says so and asks for the next one, and leaves
+            // nothing pending that a later video, shown for something else, would pay.
+            AdController::DropPendingReward();
+            AdController::VideoNotReady(revivePlacement);
+            if (done) done(false);
+            return;
+        }
         // The daily sign-in marks its video before asking: its reward is the sign-in bonus,
         // and what an earlier video was for stays as it was.
         if (AppInitInfo::SignWatchVideo) {
@@ -96,6 +106,11 @@ class ControllerAdLayer final : public AdLayer {
     void ShowSignInVideo(std::function<void()> bonus) override {
         AdUnitController* units = AdUnitController::instance.get();
         if (units == nullptr) return;
+        if (!IsRewardedVideoReady()) {
+            AdController::DropPendingReward();
+            AdController::VideoNotReady(false);
+            return;
+        }
         AppInitInfo::SignWatchVideo = true;
         AdController::state().signInBonus = std::move(bonus);
         units->ShowRewardedVideo();
@@ -232,6 +247,7 @@ void AdUnitController::RequestRewardedVideo_Revive() {
         for (const auto& u : _rewardedVideoAdUnits) {
             if (u != videoUnitId_Revive) continue;
             flags().IsReadyRewardedVideo_Revive = false;
+            flags().loadingReviveAd = true;
             network->RequestRewardedVideo(u, RewardedRequestData());
         }
     });
@@ -266,6 +282,7 @@ void AdUnitController::OnAdEvent(const AdEvent& event) {
         case AdEventKind::RewardedLoaded:
             if (revive) {
                 f.IsReadyRewardedVideo_Revive = true;
+                f.loadingReviveAd = false;
             } else if (event.unit == videoUnitId_Default) {
                 f.IsReadyRewardedVideo = true;
                 f.loadingVideoAd = false;
@@ -274,6 +291,7 @@ void AdUnitController::OnAdEvent(const AdEvent& event) {
         case AdEventKind::RewardedFailed:
             if (revive) {
                 f.IsReadyRewardedVideo_Revive = false;
+                f.loadingReviveAd = false;
             } else if (event.unit == videoUnitId_Default) {
                 f.IsReadyRewardedVideo = false;
                 f.loadingVideoAd = false;
@@ -286,8 +304,15 @@ void AdUnitController::OnAdEvent(const AdEvent& event) {
             } else if (event.unit == videoUnitId_Default) {
                 f.IsReadyRewardedVideo = false;
             }
+            if (event.kind == AdEventKind::RewardedFailedToPlay &&
+                (revive || event.unit == videoUnitId_Default)) {
+                // The reward asked for with this show will never come.
+                AdController::DropPendingReward();
+                AdController::VideoNotReady(revive);
+            }
             break;
         case AdEventKind::RewardReceived: AdController::state().runMain = true; break;
+        case AdEventKind::RewardedClosed: AdController::DropPendingReward(); break;
     }
     if (onAdEvent) onAdEvent(event);
 }
@@ -325,6 +350,30 @@ void AdController::Dispatch() {
         AppInitInfo::SignWatchVideo = false;
     }
     s.runMain = false;
+}
+
+void AdController::DropPendingReward() {
+    State& s = state();
+    // A reward already earned is paid by the next dispatch whatever happens meanwhile.
+    if (s.runMain) return;
+    s.AwardType = AWARD_NONE;
+    s.revive = nullptr;
+    s.signInBonus = nullptr;
+    AppInitInfo::SignWatchVideo = false;
+}
+
+void AdController::VideoNotReady(bool revivePlacement) {
+    // Taps in a row say it once.
+    const Toast* toast = Toast::instance.get();
+    const bool said = toast != nullptr && toast->isShowing && toast->queue.empty() &&
+                      toast->messageTransform && toast->messageTransform->text == VIDEO_NOT_READY;
+    if (!said) Toast::ShowMessage(VIDEO_NOT_READY, VIDEO_NOT_READY_SECONDS);
+    const AdUnitController::Flags& f = AdUnitController::flags();
+    if (revivePlacement) {
+        if (!f.loadingReviveAd) RequestRewardedVideo_Revive();
+    } else {
+        RequestRewardBasedVideo();  // guarded: nothing while one loads
+    }
 }
 
 #define ORBRAIL_AD_UNIT_CALL(call)                                 \

@@ -27,6 +27,7 @@ class AdUnitController : public Behaviour {
         bool IsReadyRewardedVideo = false;         // the ordinary unit
         bool IsReadyRewardedVideo_Revive = false;  // the revive unit
         bool loadingVideoAd = false;               // an ordinary request is in flight
+        bool loadingReviveAd = false;              // a revive request is in flight
     };
     static Flags& flags();
 
@@ -98,6 +99,14 @@ class AdController : public Behaviour {
     void Update() override;
     // The dispatch of a waiting reward (the per-frame step).
     static void Dispatch();
+    // Forgets what the next reward was asked for (its video could not play or was closed
+    // early), unless a reward already waits for dispatch.
+    static void DropPendingReward();
+    // Tells the player a video button's video is not ready, and asks for one of that
+    // placement unless one loads.
+    static void VideoNotReady(bool revivePlacement);
+    static constexpr const char* VIDEO_NOT_READY = "The video is not ready yet";
+    static constexpr float VIDEO_NOT_READY_SECONDS = 2.0f;
 
     // Each does nothing while no AdUnitController exists.
     static void RequestBanner();

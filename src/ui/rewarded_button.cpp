@@ -88,6 +88,8 @@ void RewardedButton::Start() {
 }
 
 void RewardedButton::OnClick() {
+    // The button tapped is the one paid: the map's outlives the shop's, made later and gone.
+    instance = this;
     AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Rubies, false, [](bool) {});
     Sound::PlayButton();
     Analytics::Get().LogEvent("Rewarded Video", "On Click", "On Click", 0);

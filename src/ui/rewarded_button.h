@@ -24,7 +24,7 @@ class RewardedButton : public Behaviour {
     static constexpr int MINUTES_BETWEEN = 6;
     static constexpr float TOAST_SECONDS = 1.5f;
 
-    // The last button made (per engine).
+    // The button whose video plays now, else the last one made (per engine).
     static inline Instance<RewardedButton> instance;
 
     Handle<Node> content;  // the button's visible part

@@ -1,7 +1,8 @@
 // The sample advertising network in the whole game headless, played by control names in game
 // time: a rewarded video from the shop's free-rubies page pays 2 rubies after its countdown
 // and nothing when skipped, the banner shows with a dialog, and a scene change shows a loaded
-// interstitial that may be closed after 3 s.
+// interstitial that may be closed after 3 s; a video button whose video went meanwhile says
+// so, asks for the next one and leaves no reward pending for it.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -79,6 +80,60 @@ TEST(AdsRun, ShopVideoPaysAfterItsCountdownNotWhenSkippedAndAnInterstitialCloses
     EXPECT_EQ(ads["units"]["rewarded"], "orbrail-sample-rewarded");
     EXPECT_EQ(ads["requested"], (nlohmann::json{"orbrail-sample-rewarded", "orbrail-sample-banner",
                                                  "orbrail-sample-interstitial"}));
+}
+
+TEST(AdsRun, AButtonWhoseVideoWentSaysItIsNotReadyAndItsNextVideoPaysItNotTheSkippedOne) {
+    const TempFolder dir("orbrail_ads_run_gone");
+    const HeadlessRun run = PlayAds(dir,
+                               // The map, home and the map again: the video loaded meanwhile,
+                               // so the map's button shows.
+                               TapAt(0.2, "home.play") + TapAt(1.5, "map.home") +
+                                   TapAt(2.5, "home.play") +
+                                   // The daily gifts' video takes it, and is skipped.
+                                   TapAt(3.5, "map.gift") + TapAt(4.0, "sign.video") +
+                                   TapAt(4.5, "ad.skip") + TapAt(5.0, "sign.close") +
+                                   TapAt(5.5, "map.video") +
+                                   // Opened and closed, the shop's button goes before the map's.
+                                   TapAt(6.0, "map.shop") + TapAt(6.5, "shop.close") +
+                                   TapAt(7.0, "map.video"),
+                               60 * 13);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const int balance = run.At(3.4)["balance"];
+    ASSERT_TRUE(HeadlessRun::Shows(run.At(3.4), "map.video"));
+    ASSERT_EQ(run.At(4.3)["ads"]["showing"], "rewarded");
+    EXPECT_FALSE(run.At(4.8)["ads"]["videoReady"]);
+
+    const auto& refused = run.At(5.6);
+    EXPECT_EQ(refused["ads"]["showing"], "none");
+    EXPECT_EQ(refused["toast"], "The video is not ready yet");
+    EXPECT_EQ(refused["ads"]["awardType"], 0) << "no reward left pending";
+    EXPECT_TRUE(refused["ads"]["videoLoading"]) << "the next video asked for";
+    EXPECT_TRUE(run.At(5.9)["ads"]["videoReady"]) << "loaded after the 0.2-s delay";
+
+    EXPECT_EQ(run.At(7.2)["ads"]["showing"], "rewarded") << "the same button plays it now";
+    const auto& paid = run.At(12.2);
+    EXPECT_EQ(paid["ads"]["showing"], "none");
+    EXPECT_EQ(paid["balance"], balance + 2) << "the rubies of the map's button";
+    EXPECT_EQ(paid["toast"], "You got 2 free rubies");
+    EXPECT_FALSE(HeadlessRun::Shows(paid, "map.video"))
+        << "paid through the button, not as the skipped daily-gift bonus";
+}
+
+TEST(AdsRun, WithoutFillAVideoButtonNeverShowsAndNothingIsPending) {
+    const TempFolder dir("orbrail_ads_run_empty");
+    std::ofstream(dir / "settings.json") << R"({"adLoadDelayMs": 100, "adFillPercent": 0})";
+    HeadlessRunOptions o = ScriptedRun(dir,
+                                       TapAt(0.2, "home.play") + TapAt(1.5, "map.home") +
+                                           TapAt(2.5, "home.play") + TapAt(3.5, "map.shop") +
+                                           TapAt(4.0, "shop.tab.1"),
+                                       60 * 5, 3);
+    const HeadlessRun run = RunHeadless(o);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_FALSE(HeadlessRun::Shows(run.At(3.4), "map.video"));
+    const auto& shop = run.At(4.4);
+    EXPECT_FALSE(HeadlessRun::Shows(shop, "shop.video"));
+    EXPECT_FALSE(shop["ads"]["videoReady"]);
+    EXPECT_EQ(shop["ads"]["awardType"], 0);
 }
 
 }  // namespace

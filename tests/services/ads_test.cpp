@@ -21,6 +21,7 @@
 #include "support/engine_test.h"
 #include "ui/ad_layer.h"
 #include "ui/rewarded_button.h"
+#include "ui/toast.h"
 
 namespace orbrail {
 namespace {
@@ -158,6 +159,9 @@ TEST_F(Ads, TheBannerShowsWithADialogUnlessAdsAreRemovedAndAlwaysHides) {
 
 TEST_F(Ads, ARewardIsPaidOnTheControllersNextFrameOnceAndOnlyToWhatAskedForIt) {
     WallClock::Set(10 * 3600.0);
+    // Both units loaded (this network raises only what a test says, and no show unloads them).
+    network->Event(AdEventKind::RewardedLoaded, DEFAULT_UNIT);
+    network->Event(AdEventKind::RewardedLoaded, REVIVE_UNIT);
     Node* holder = Node::Create("Holder");
     Node* content = Node::Create("Content", holder);
     holder->SetActive(false);
@@ -224,6 +228,57 @@ TEST_F(Ads, ARewardIsPaidOnTheControllersNextFrameOnceAndOnlyToWhatAskedForIt) {
     EXPECT_EQ(revived, 1);
     EXPECT_EQ(CurrencyController::GetBalance(), balance + 2) << "no ruby-button payment";
     EXPECT_EQ(state().AwardType, AdController::AWARD_REVIVE);
+}
+
+TEST_F(Ads, AVideoThatCannotPlayOrIsClosedEarlyLeavesNoRewardPendingForTheNextOne) {
+    const auto shows = [&](const char* unit) { return Count(std::string("sv ") + unit); };
+    const std::string ordinaryRequest = std::string("rv ") + DEFAULT_UNIT + " customer101";
+    const std::string reviveRequest = std::string("rv ") + REVIVE_UNIT + " customer101";
+    int revived = 0;
+    const auto revive = [&](bool rewarded) { revived += rewarded; };
+
+    // Not ready: nothing shown, nothing pending, the player told, one load asked for each.
+    AppInitInfo::SignWatchVideo = true;  // as the sign-in screen marks its video
+    AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Rubies, false, [](bool) {});
+    AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Revive, true, revive);
+    AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Revive, true, revive);
+    AdLayer::Get().ShowSignInVideo([&] { ++revived; });
+    EXPECT_EQ(shows(DEFAULT_UNIT) + shows(REVIVE_UNIT), 0);
+    EXPECT_EQ(state().AwardType, AdController::AWARD_NONE);
+    EXPECT_FALSE(AppInitInfo::SignWatchVideo);
+    EXPECT_EQ(Count(ordinaryRequest), 1);
+    EXPECT_EQ(Count(reviveRequest), 1) << "a second tap does not restart the load";
+    ASSERT_NE(Toast::instance.get(), nullptr);
+    EXPECT_EQ(Toast::instance->messageTransform->text, AdController::VIDEO_NOT_READY);
+    EXPECT_TRUE(Toast::instance->queue.empty()) << "four taps in a row, one message";
+
+    // Ready by the flags, refused by the network: the same, and the unit is asked for anew.
+    network->Event(AdEventKind::RewardedLoaded, DEFAULT_UNIT);
+    network->Event(AdEventKind::RewardedLoaded, REVIVE_UNIT);
+    AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Revive, true, revive);
+    ASSERT_EQ(shows(REVIVE_UNIT), 1);
+    network->Event(AdEventKind::RewardedFailedToPlay, REVIVE_UNIT);
+    EXPECT_EQ(state().AwardType, AdController::AWARD_NONE);
+    EXPECT_FALSE(state().revive);
+    EXPECT_EQ(Count(reviveRequest), 2);
+    // A sign-in video closed before its end: its bonus is forgotten.
+    AdLayer::Get().ShowSignInVideo([&] { revived += 10; });
+    ASSERT_TRUE(AppInitInfo::SignWatchVideo);
+    network->Event(AdEventKind::RewardedClosed, DEFAULT_UNIT);
+    EXPECT_FALSE(AppInitInfo::SignWatchVideo);
+
+    // The next video, for a revive, pays the revive and nothing else.
+    AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Revive, false, revive);
+    network->Event(AdEventKind::RewardReceived, DEFAULT_UNIT);
+    Frames(1);
+    EXPECT_EQ(revived, 1);
+
+    // A reward earned but not yet dispatched is not dropped by a failure in between.
+    AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Revive, false, revive);
+    network->Event(AdEventKind::RewardReceived, DEFAULT_UNIT);
+    network->Event(AdEventKind::RewardedFailedToPlay, DEFAULT_UNIT);
+    Frames(1);
+    EXPECT_EQ(revived, 2);
 }
 
 TEST(AdUnitsOfTheConfiguration, GoodIdsAreTakenAndEveryOtherValueKeepsTheBuildsUnitWithALogLine) {
