@@ -416,7 +416,7 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
     // A player does not aim through an on-screen control (the cannon's own touch area, a
     // button): a press there works the control instead of firing.
     std::vector<const Control*> controls;
-    for (const Control* c : Engine::Current().FindObjectsOfType<Control>())
+    for (const Control* c : Engine::Current().controls())
         if (c->enabled) controls.push_back(c);
     const auto onControl = [&controls](glm::vec3 p) {
         return std::any_of(controls.begin(), controls.end(),

@@ -76,6 +76,7 @@ class Behaviour : public Object {
     bool started_ = false;
     bool noUpdate_ = false;       // Update is the base one: the update pass skips it
     bool noFixedUpdate_ = false;  // FixedUpdate is the base one: the fixed pass skips it
+    bool isControl_ = false;      // a Control: counted in its nodes' controlsBelow_ while alive
     std::uint64_t order_ = 0;  // creation order; ties in every engine phase go by it
 };
 

@@ -187,7 +187,10 @@ std::vector<Button*> VisibleButtons() {
     if (!Engine::HasCurrent()) return out;
     // Covered ones (under a dialog's dimming) are left out: a press at their centre would
     // go to what lies above them.
-    for (Button* b : Engine::Current().FindObjectsOfType<Button>())
+    std::vector<Button*> buttons;
+    for (Control* c : Engine::Current().controls())
+        if (auto* b = dynamic_cast<Button*>(c)) buttons.push_back(b);
+    for (Button* b : buttons)
         if (b->IsVisible() && TopControlAt({RectOf(*b).centre, 0.0f}) == b) out.push_back(b);
     return out;
 }

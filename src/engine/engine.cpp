@@ -60,6 +60,9 @@ Engine::~Engine() {
         // The objects' destructors run game code that reaches the engine through the
         // static calls.
         Scope scope(*this);
+        // The nodes go without being marked destroyed: the registry is rebuilt from what
+        // is left if the teardown's game code reads it.
+        controlsStale_ = true;
         tweens_->Clear();
         routines_.Clear();
         triggers_.Clear();
@@ -255,6 +258,10 @@ void Engine::Register(Behaviour* b) {
     }
     behaviours_.emplace_back(b);
     toStart_.emplace_back(b);
+    if (dynamic_cast<Control*>(b) != nullptr) {
+        b->isControl_ = true;
+        CountControls(b->node_, +1);
+    }
     if (auto* collider = dynamic_cast<Collider*>(b)) triggers_.Register(collider);
     if (buildingTemplate_ > 0) {
         awaitingPlacement_.emplace_back(b);
@@ -313,6 +320,7 @@ void Engine::Destroy(Behaviour* behaviour, float delaySeconds) {
 
 void Engine::MarkDestroyed(Behaviour* b) {
     if (!b->alive()) return;
+    if (b->isControl_) CountControls(b->node_, -1);
     if (b->awoken_) destroyedBehaviours_.push_back(b);
     b->Invalidate();
     anyDestroyed_ = true;
@@ -335,6 +343,42 @@ std::vector<Node*> Engine::roots() const {
     for (const auto& r : roots_)
         if (r->alive()) out.push_back(r.get());
     return out;
+}
+
+void Engine::CountControls(Node* node, int delta) {
+    for (Node* n = node; n != nullptr; n = n->parent_)
+        n->controlsBelow_ = static_cast<std::uint32_t>(static_cast<int>(n->controlsBelow_) + delta);
+    controlsStale_ = true;
+}
+
+void Engine::ControlsMoved(Node* node, Node* oldParent) {
+    const std::uint32_t count = node->controlsBelow_;
+    if (count == 0) return;
+    for (Node* n = oldParent; n != nullptr; n = n->parent_)
+        n->controlsBelow_ -= count;
+    for (Node* n = node->parent_; n != nullptr; n = n->parent_)
+        n->controlsBelow_ += count;
+    controlsStale_ = true;
+}
+
+void Engine::CollectControls(const Node& node) const {
+    // The order of Node::CollectInChildren: the node's own components, then each child's
+    // subtree; a subtree without controls is skipped whole.
+    if (node.controlsBelow_ == 0 || !node.alive() || !node.activeInHierarchy()) return;
+    for (const auto& c : node.components_)
+        if (c->isControl_ && c->alive()) controls_.push_back(static_cast<Control*>(c.get()));
+    for (const auto& c : node.children_)
+        CollectControls(*c);
+}
+
+const std::vector<Control*>& Engine::controls() const {
+    if (controlsStale_) {
+        controls_.clear();
+        for (const auto& r : roots_)
+            CollectControls(*r);
+        controlsStale_ = false;
+    }
+    return controls_;
 }
 
 Node* Engine::FindWithTag(std::string_view tag) const {

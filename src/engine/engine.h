@@ -22,6 +22,7 @@
 namespace orbrail {
 
 class Audio;
+class Control;
 class Renderer;
 class TweenService;
 struct InputState;
@@ -112,6 +113,15 @@ class Engine {
         }
         return out;
     }
+    // The controls registry: every live Control on a node active in the hierarchy, in scene
+    // order, exactly as FindObjectsOfType<Control>() lists them (disabled ones included;
+    // callers test `enabled`). The pointer's hit tests, the taps by name and the bot's aims
+    // read it each frame, so it is kept instead of scanning the tree: it goes stale when a
+    // control is added or destroyed, or when a subtree holding one is activated,
+    // deactivated, moved to another parent or among its siblings, and is rebuilt at the next
+    // read by a walk that enters only the subtrees holding controls. The reference holds
+    // until the next change of the tree.
+    const std::vector<Control*>& controls() const;
     // Keeps the node's root alive across scene loads.
     void DontDestroyOnLoad(Node* node);
 
@@ -196,6 +206,12 @@ class Engine {
     friend Object* detail::ResolveObject(std::uint32_t, std::uint32_t, std::uint64_t);
 
     void Register(Behaviour* behaviour);
+    // The controls registry's bookkeeping: the count of controls in `node`'s subtree went
+    // up or down by `delta` (added to it and to every ancestor), or `node`, holding some,
+    // moved in the tree or changed its active flag.
+    void CountControls(Node* node, int delta);
+    void ControlsMoved(Node* node, Node* oldParent);
+    void CollectControls(const Node& node) const;
     void Awaken(Node* node);
     void Deactivated(Node* node);
     void MarkDestroyed(Node* node);
@@ -258,6 +274,10 @@ class Engine {
     std::vector<Handle<Behaviour>> awaitingPlacement_;
     std::vector<Behaviour*> phaseList_;  // spare buffer of the behaviour passes
     int passes_ = 0;                     // behaviour passes running (they may nest)
+
+    // The controls registry (see controls()); rebuilt when stale.
+    mutable std::vector<Control*> controls_;
+    mutable bool controlsStale_ = true;
 
     std::int64_t fixedTicks_ = 0;
     std::uint64_t nextOrder_ = 0;

@@ -103,7 +103,7 @@ bool Input::IsPointerOverControl(const Control* except) {
             return true;
     if (!Engine::HasCurrent()) return false;
     const glm::vec3 world = PointerWorld();
-    for (Control* c : Engine::Current().FindObjectsOfType<Control>())
+    for (Control* c : Engine::Current().controls())
         if (c != except && c->enabled && c->Hittable() && c->Contains(world)) return true;
     return false;
 }
@@ -111,7 +111,7 @@ bool Input::IsPointerOverControl(const Control* except) {
 Control* TopControlAt(glm::vec3 world) {
     Control* top = nullptr;
     bool topIsArea = false;
-    for (Control* c : Engine::Current().FindObjectsOfType<Control>()) {
+    for (Control* c : Engine::Current().controls()) {
         if (!c->enabled || !c->Hittable() || !c->Contains(world)) continue;
         const bool isArea = dynamic_cast<TouchArea*>(c) != nullptr;
         if (top == nullptr || c->order > top->order ||

@@ -94,6 +94,7 @@ void Node::SetActive(bool active) {
     const bool was = activeInHierarchy();
     activeSelf_ = active;
     InvalidateActive();
+    if (controlsBelow_ > 0) engine().controlsStale_ = true;
     const bool now = activeInHierarchy();
     if (was && !now) engine().Deactivated(this);
     if (!was && now) engine().Awaken(this);
@@ -116,7 +117,9 @@ void Node::SetParent(Node* parent, bool keepWorldPosition) {
     from.erase(it);
     std::vector<std::unique_ptr<Node>>& to = parent ? parent->children_ : engine.roots_;
     to.push_back(std::move(self));
+    Node* const oldParent = parent_;
     parent_ = parent;
+    engine.ControlsMoved(this, oldParent);
     InvalidateWorld();
     InvalidateActive();
 
@@ -172,6 +175,7 @@ void Node::SetSiblingIndex(int index) {
     for (int live = 0; pos != list.end() && live < index; ++pos)
         if ((*pos)->alive()) ++live;
     list.insert(pos, std::move(self));
+    if (controlsBelow_ > 0) engine().controlsStale_ = true;
 }
 
 Node* Node::root() {

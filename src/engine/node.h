@@ -188,6 +188,10 @@ class Node final : public Object {
     std::vector<std::unique_ptr<Behaviour>> components_;
     bool activeSelf_ = true;
     bool keepAlive_ = false;  // survives scene loads (roots only)
+    // Live Control components in this node's subtree (this node's own included), active or
+    // not: the engine's controls registry walks only subtrees where this is not 0, and a
+    // change to a subtree where it is 0 leaves the registry as it is.
+    std::uint32_t controlsBelow_ = 0;
 
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

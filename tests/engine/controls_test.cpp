@@ -58,6 +58,53 @@ TEST_F(ControlsTest, APressGoesToTheTopControlAndClicksOnlyWhenReleasedOnIt) {
     EXPECT_EQ(FindVisibleButton("dialog.yes"), nullptr);
 }
 
+// The registry the hit tests read must list exactly what a walk of the tree finds, in the
+// same order, through every change that could leave it behind.
+TEST_F(ControlsTest, TheControlsRegistryFollowsTheTreeScan) {
+    const auto expectSame = [&](const char* step) {
+        const std::vector<Control*> scanned = FindObjectsOfType<Control>();
+        EXPECT_EQ(engine.controls(), scanned) << step;
+    };
+    Node* panel = Node::Create("Panel");
+    Node* board = Node::Create("Board");
+    board->AddComponent<TouchArea>(glm::vec2(9.0f, 16.0f));
+    Button* yes = MakeButton(panel, "dialog.yes", "Yes", {-1.0f, 0.0f}, {1.5f, 0.8f}, 20);
+    Button* no = MakeButton(panel, "dialog.no", "No", {1.0f, 0.0f}, {1.5f, 0.8f}, 20);
+    Node* plain = Node::Create("Plain", panel);  // no control below it
+    for (int i = 0; i < 3; ++i)
+        Node::Create("Marble", plain);
+    ASSERT_EQ(engine.controls().size(), 3u);
+    expectSame("made");
+
+    MakeDimOverlay(panel, 10, 0.5f, false);
+    expectSame("an inactive overlay is left out");
+    panel->FindChild("DimOverlay")->SetActive(true);
+    expectSame("activated");
+    yes->enabled = false;
+    expectSame("a disabled control stays listed, as the scan lists it");
+    no->node()->SetSiblingIndex(0);
+    expectSame("reordered among its siblings");
+    yes->node()->SetParent(board);
+    expectSame("moved under another root");
+    board->SetParent(plain);
+    expectSame("a subtree holding controls moved under one holding none");
+    plain->SetActive(false);
+    expectSame("an ancestor deactivated");
+    plain->SetActive(true);
+    Destroy(no);
+    expectSame("a control destroyed");
+    Node* late = Node::Create("Late", plain->children().front());
+    late->AddComponent<Control>(glm::vec2(1.0f));
+    expectSame("added deep in a subtree");
+    Destroy(board);
+    expectSame("a node holding controls destroyed");
+    Frames(1);  // the flush releases the memory
+    expectSame("after the flush");
+    Destroy(panel);
+    Frames(1);
+    EXPECT_TRUE(engine.controls().empty());
+}
+
 TEST_F(ControlsTest, TogglesFlipAndTabsShowTheirPage) {
     auto* t = MakeButton<Toggle>(nullptr, "pause.music", "", {0.0f, 3.0f}, {2.0f, 1.0f}, 0);
     t->onWords = "Music on";
