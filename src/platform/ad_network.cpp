@@ -17,7 +17,6 @@ const char* AdEventName(AdEventKind kind) {
         case AdEventKind::RewardedShown: return "rewardedShown";
         case AdEventKind::RewardedFailedToPlay: return "rewardedFailedToPlay";
         case AdEventKind::RewardReceived: return "rewardReceived";
-        case AdEventKind::RewardedClosed: return "rewardedClosed";
     }
     return "?";
 }
@@ -160,9 +159,7 @@ void SampleAdNetwork::Advance(float seconds) {
 bool SampleAdNetwork::Skip() {
     if (showing_ != Showing::Rewarded) return false;
     showing_ = Showing::None;
-    const std::string unit = std::move(showingUnit_);
     showingUnit_.clear();
-    Raise(AdEventKind::RewardedClosed, unit);
     return true;
 }
 

@@ -18,7 +18,6 @@ enum class AdEventKind {
     RewardedShown,
     RewardedFailedToPlay,
     RewardReceived,
-    RewardedClosed,  // a rewarded video closed before its end: no reward comes
 };
 const char* AdEventName(AdEventKind kind);
 

@@ -312,7 +312,6 @@ void AdUnitController::OnAdEvent(const AdEvent& event) {
             }
             break;
         case AdEventKind::RewardReceived: AdController::state().runMain = true; break;
-        case AdEventKind::RewardedClosed: AdController::DropPendingReward(); break;
     }
     if (onAdEvent) onAdEvent(event);
 }

@@ -99,8 +99,8 @@ class AdController : public Behaviour {
     void Update() override;
     // The dispatch of a waiting reward (the per-frame step).
     static void Dispatch();
-    // Forgets what the next reward was asked for (its video could not play or was closed
-    // early), unless a reward already waits for dispatch.
+    // Forgets what the next reward was asked for (its video could not play), unless a reward
+    // already waits for dispatch.
     static void DropPendingReward();
     // Tells the player a video button's video is not ready, and asks for one of that
     // placement unless one loads.

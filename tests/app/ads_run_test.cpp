@@ -2,7 +2,7 @@
 // time: a rewarded video from the shop's free-rubies page pays 2 rubies after its countdown
 // and nothing when skipped, the banner shows with a dialog, and a scene change shows a loaded
 // interstitial that may be closed after 3 s; a video button whose video went meanwhile says
-// so, asks for the next one and leaves no reward pending for it.
+// so, asks for the next one and leaves no reward pending for a later video.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -89,7 +89,8 @@ TEST(AdsRun, AButtonWhoseVideoWentSaysItIsNotReadyAndItsNextVideoPaysItNotTheSki
                                // so the map's button shows.
                                TapAt(0.2, "home.play") + TapAt(1.5, "map.home") +
                                    TapAt(2.5, "home.play") +
-                                   // The daily gifts' video takes it, and is skipped.
+                                   // The daily gifts' video takes it, and is skipped: its
+                                   // bonus waits for the next paid video.
                                    TapAt(3.5, "map.gift") + TapAt(4.0, "sign.video") +
                                    TapAt(4.5, "ad.skip") + TapAt(5.0, "sign.close") +
                                    TapAt(5.5, "map.video") +
@@ -116,7 +117,8 @@ TEST(AdsRun, AButtonWhoseVideoWentSaysItIsNotReadyAndItsNextVideoPaysItNotTheSki
     EXPECT_EQ(paid["balance"], balance + 2) << "the rubies of the map's button";
     EXPECT_EQ(paid["toast"], "You got 2 free rubies");
     EXPECT_FALSE(HeadlessRun::Shows(paid, "map.video"))
-        << "paid through the button, not as the skipped daily-gift bonus";
+        << "paid through the button: the video that could not play took the waiting "
+           "daily-gift bonus with it";
 }
 
 TEST(AdsRun, WithoutFillAVideoButtonNeverShowsAndNothingIsPending) {

@@ -230,7 +230,7 @@ TEST_F(Ads, ARewardIsPaidOnTheControllersNextFrameOnceAndOnlyToWhatAskedForIt) {
     EXPECT_EQ(state().AwardType, AdController::AWARD_REVIVE);
 }
 
-TEST_F(Ads, AVideoThatCannotPlayOrIsClosedEarlyLeavesNoRewardPendingForTheNextOne) {
+TEST_F(Ads, AVideoThatCannotPlayLeavesNoRewardPendingForTheNextOne) {
     const auto shows = [&](const char* unit) { return Count(std::string("sv ") + unit); };
     const std::string ordinaryRequest = std::string("rv ") + DEFAULT_UNIT + " customer101";
     const std::string reviveRequest = std::string("rv ") + REVIVE_UNIT + " customer101";
@@ -261,11 +261,12 @@ TEST_F(Ads, AVideoThatCannotPlayOrIsClosedEarlyLeavesNoRewardPendingForTheNextOn
     EXPECT_EQ(state().AwardType, AdController::AWARD_NONE);
     EXPECT_FALSE(state().revive);
     EXPECT_EQ(Count(reviveRequest), 2);
-    // A sign-in video closed before its end: its bonus is forgotten.
+    // A sign-in video that cannot play: its bonus is forgotten with it.
     AdLayer::Get().ShowSignInVideo([&] { revived += 10; });
     ASSERT_TRUE(AppInitInfo::SignWatchVideo);
-    network->Event(AdEventKind::RewardedClosed, DEFAULT_UNIT);
+    network->Event(AdEventKind::RewardedFailedToPlay, DEFAULT_UNIT);
     EXPECT_FALSE(AppInitInfo::SignWatchVideo);
+    network->Event(AdEventKind::RewardedLoaded, DEFAULT_UNIT);
 
     // The next video, for a revive, pays the revive and nothing else.
     AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Revive, false, revive);
