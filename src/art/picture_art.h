@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -48,6 +49,10 @@ Image DrawPicture(std::string_view name, int width, int height, const PictureOpt
 // Changes whenever DrawPicture would draw a background ("bg/") otherwise: copies of older
 // ones kept between runs are then drawn anew.
 inline constexpr int PICTURE_VERSION = 1;
+// A digest of the backgrounds as this version draws them (the art version test draws each
+// at 36 x 64 pixels): when the drawing changes, that test fails until PICTURE_VERSION is
+// raised and the new digest recorded here.
+inline constexpr std::uint64_t PICTURE_DIGEST = 0xec90442b5987ddcaull;
 
 // Whether the picture of that name changes with PictureOptions::symbols (the marbles and
 // the items that show a marble), so that a renderer redraws only those when it changes.

@@ -33,6 +33,10 @@ Pcm SynthesizeMusic(std::string_view name);
 // Changes whenever SynthesizeMusic would give other samples: kept copies of older ones are
 // then made anew.
 inline constexpr int MUSIC_VERSION = 1;
+// A digest of the first second of each loop as this version makes it (the art version
+// test): when the synthesis changes, that test fails until MUSIC_VERSION is raised and the
+// new digest recorded here.
+inline constexpr std::uint64_t MUSIC_DIGEST = 0x4bae67c15702fbcbull;
 
 // A RIFF/WAVE file image of the samples (for loading through SDL2_mixer).
 std::vector<std::uint8_t> ToWav(const Pcm& pcm);
