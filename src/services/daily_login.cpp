@@ -243,6 +243,11 @@ void SignControll::OnButtonClick() {
         dialogs->ShowDialog(DialogType::DailyGift, DialogShow::REPLACE_CURRENT);
 }
 
+namespace {
+// World units kept clear between a day box's words and its edges, both sides together.
+constexpr float SIGN_BOX_MARGIN = 0.3f;
+}  // namespace
+
 DailyLoginControll* BuildSignPanel() {
     constexpr int order = Dialog::ORDER;
     const DialogFrame frame = MakeDialogFrame("SignPanel", {8.4f, 11.6f}, 5.0f, "Daily gifts");
@@ -276,6 +281,10 @@ DailyLoginControll* BuildSignPanel() {
         what->SetLocalPosition({0.0f, -0.25f, 0.0f});
         auto* giftText = what->AddComponent<TextRenderer>(SignGiftWords(gift), 0.26f);
         giftText->sortingOrder = order + 3;
+        // The longer gifts on a one-place box ("Bomb rain + Bomb") ran over its edges.
+        if (const float room = p.w - SIGN_BOX_MARGIN, wide = giftText->PreferredWidth();
+            wide > room)
+            giftText->fontSize *= room / wide;
         giftText->color = {1.0f, 1.0f, 1.0f, 0.85f};
         Node* check = Node::Create("Select", box);
         check->SetLocalPosition({p.w / 2.0f - 0.4f, -H / 2.0f + 0.4f, 0.0f});

@@ -244,6 +244,20 @@ TEST_F(DailyLoginTest, AsADialogItStacksAndComesBackWorkingOutWhatItOffers) {
     EXPECT_EQ(DailyLoginControll::instance.get(), shown);
 }
 
+TEST_F(DailyLoginTest, EveryDaysWordsFitInsideTheirBox) {
+    for (int day = 1; day <= 10; ++day) {
+        SCOPED_TRACE(day);
+        const Node* box = panel->node()->FindChild("Day" + std::to_string(day));
+        ASSERT_NE(box, nullptr);
+        const float width = box->GetComponent<SpriteRenderer>()->size.x;
+        for (const char* part : {"Name", "Gift"}) {
+            const auto* words = box->FindChild(part)->GetComponent<TextRenderer>();
+            EXPECT_LE(words->PreferredWidth(), width - 0.25f) << words->text;
+            EXPECT_GE(words->fontSize, 0.2f) << "still readable: " << words->text;
+        }
+    }
+}
+
 TEST_F(DailyLoginTest, AVideoWithoutRewardLeavesTheFlagForTheNextPaidVideo) {
     Open();
     panel->WatchVideo();
