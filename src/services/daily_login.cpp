@@ -150,6 +150,10 @@ Button* DailyLoginControll::Award(std::string_view name) const {
 void DailyLoginControll::ShowAward(std::string_view name, std::string_view number) {
     Button* popup = Award(name);
     if (popup == nullptr) return;
+    // One pop-up at a time, the newest: a claim made while the video bonus's pop-up still
+    // showed drew the two gifts' words over each other.
+    for (const std::string_view other : AWARDS)
+        if (Button* b = Award(other); b != nullptr && b != popup) b->node()->SetActive(false);
     popup->node()->SetActive(true);
     Handle<Button> handle(popup);
     popup->onClick = [handle] {

@@ -244,6 +244,18 @@ TEST_F(DailyLoginTest, AsADialogItStacksAndComesBackWorkingOutWhatItOffers) {
     EXPECT_EQ(DailyLoginControll::instance.get(), shown);
 }
 
+TEST_F(DailyLoginTest, AClaimWhileTheVideoBonusPopUpShowsReplacesIt) {
+    Open();
+    panel->GetBricks_100();
+    ASSERT_TRUE(panel->Award("awardBricks")->node()->activeSelf());
+    Claim();
+    int shown = 0;
+    for (const std::string_view award : DailyLoginControll::AWARDS)
+        shown += panel->Award(award)->node()->activeSelf() ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(panel->Award("awardBack")->node()->activeSelf()) << "day 1's gift in front";
+}
+
 TEST_F(DailyLoginTest, EveryDaysWordsFitInsideTheirBox) {
     for (int day = 1; day <= 10; ++day) {
         SCOPED_TRACE(day);
