@@ -267,11 +267,19 @@ const SdlRenderer::Texture* SdlRenderer::Keep(const std::string& name, const Pic
     Texture t = std::move(*made);
     if (size.longer > 256) {
         // A large picture at a new exact size (the window was resized) replaces the old
-        // sizes, which would otherwise pile up while a window edge is dragged.
+        // sizes of its shape, which would otherwise pile up while a window edge is dragged.
+        // Only of its shape: one name shown large in two shapes at once (the panel of a
+        // dialog and of the advert banner) dropped the other's picture while the frame
+        // still drew from it, and each frame drew both anew.
         const std::string prefix = name + "@";
+        const auto shape = [](int w, int h) {
+            return static_cast<float>(std::max(w, 1)) / static_cast<float>(std::max(h, 1));
+        };
+        const float aspect = shape(size.width, size.height);
         for (auto it = pictures_.lower_bound(prefix);
              it != pictures_.end() && it->first.compare(0, prefix.size(), prefix) == 0;) {
-            if (std::max(it->second.width, it->second.height) > 256) {
+            if (std::max(it->second.width, it->second.height) > 256 &&
+                std::abs(shape(it->second.width, it->second.height) / aspect - 1.0f) < 0.03f) {
                 Destroy(it->second);
                 it = pictures_.erase(it);
                 ++picturesChanged_;

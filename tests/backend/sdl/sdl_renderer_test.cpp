@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -224,6 +225,33 @@ TEST_F(Drawn, FramesDrawnOverTheLastOneMatchAFreshFrame) {
     EXPECT_EQ(renderer.LastFrame().changedPixels, 0) << "nothing moved";
     EXPECT_FALSE(renderer.TakeChanges().empty()) << "what the frames drew is still to be shown";
     EXPECT_TRUE(renderer.TakeChanges().empty());
+}
+
+TEST_F(Drawn, OnePictureShownLargeInTwoShapesAtOnceIsDrawnRightInBoth) {
+    // A dialog's panel and, above it, the advert banner's strip: both "ui/Panel", large.
+    const auto panel = [](glm::vec3 at, glm::vec2 size, int order) {
+        Node* n = Node::Create("Panel");
+        n->SetPosition(at);
+        n->AddComponent<SpriteRenderer>("ui/Panel", size)->sortingOrder = order;
+        return n;
+    };
+    panel({0, 0, 0}, {7.0f, 9.5f}, 300);
+    const art::Image alone = Draw();
+    Node* banner = panel({0, 7.35f, 0}, {9.0f, 1.3f}, 600);
+    Offscreen kept(540, 960);
+    SdlRenderer renderer(kept.renderer(), fonts, kept.surface());
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        renderer.Render(engine);
+        const art::Image both = kept.Read();
+        // The dialog's panel (pixels 270 +- 210, 480 +- 285) is as it is drawn alone.
+        int differ = 0;
+        for (int y = 200; y < 760; y += 4)
+            for (int x = 62; x < 478; x += 4)
+                differ += std::memcmp(both.Pixel(x, y), alone.Pixel(x, y), 3) != 0 ? 1 : 0;
+        EXPECT_EQ(differ, 0);
+    }
+    EXPECT_NE(banner, nullptr);
 }
 
 // Marbles that roll alike (a chain) are re-shaded about half each frame, not all of them
