@@ -53,5 +53,64 @@ TEST(WholeGameRun, AScriptWalksHomeMapAndLevelAndTheNextRunKeepsWhatItChanged) {
     EXPECT_EQ(second.frames.back()["music"]["playing"], false) << "the setting was kept";
 }
 
+// A press and release at a world point, as a finger tapping there.
+std::string PressAt(double t, double x, double y) {
+    return nlohmann::json{{"t", t}, {"do", "press"}, {"x", x}, {"y", y}}.dump() + "\n" +
+           nlohmann::json{{"t", t + 0.05}, {"do", "release"}}.dump() + "\n";
+}
+
+TEST(WholeGameRun, NothingBeneathAMapDialogTakesATapTheTopBarIncluded) {
+    const TempFolder dir("orbrail_whole_game_run_covered");
+    // The map's own controls, where the map draws them (checked against the first map frame).
+    const struct {
+        const char* name;
+        double x, y;
+    } beneath[] = {{"map.home", -3.35, 7.3},  {"map.settings", -1.05, 7.3},
+                   {"map.shop", 3.35, 7.3},   {"map.gift", 3.85, -7.1},
+                   {"map.social", -0.15, -7.3}, {"map.share", 1.95, -7.3}};
+    std::string script = TapAt(0.2, "home.play");
+    const char* opens[] = {"map.settings", "map.shop", "map.gift"};
+    const char* closes[] = {"settings.close", "shop.close", "sign.close"};
+    double t = 1.5;
+    for (int d = 0; d < 3; ++d) {
+        script += TapAt(t, opens[d]);
+        t += 0.8;
+        for (const auto& b : beneath) {
+            script += PressAt(t, b.x, b.y);
+            t += 0.3;
+        }
+        script += TapAt(t, closes[d]);
+        t += 0.8;
+    }
+    const HeadlessRun run = PlayWholeGame(dir, script, static_cast<int>(t * 60) + 30);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto& map = run.At(1.4);
+    for (const auto& b : beneath) {
+        bool found = false;
+        for (const auto& c : map["controls"])
+            if (c["name"] == b.name) {
+                found = true;
+                EXPECT_NEAR(c["x"].get<double>(), b.x, 0.05) << b.name;
+                EXPECT_NEAR(c["y"].get<double>(), b.y, 0.05) << b.name;
+            }
+        EXPECT_TRUE(found) << b.name;
+    }
+    const char* types[] = {"Settings", "Shop", "DailyGift"};
+    for (int d = 0; d < 3; ++d) {
+        const double open = 1.5 + d * (0.8 + 0.3 * 6 + 0.8);
+        for (double at = open + 0.7; at < open + 0.8 + 0.3 * 6; at += 0.3) {
+            SCOPED_TRACE(std::string(types[d]) + " at " + std::to_string(at));
+            const auto& f = run.At(at);
+            EXPECT_EQ(f["scene"]["name"], "Map");
+            ASSERT_EQ(f["dialogs"].size(), 1u) << f["dialogs"];
+            EXPECT_EQ(f["dialogs"][0]["type"], types[d]);
+            EXPECT_TRUE(f["overlay"]);
+            EXPECT_EQ(f["social"]["panel"], "none");
+            EXPECT_TRUE(f["opened"].empty()) << f["opened"];
+        }
+    }
+    EXPECT_TRUE(run.summary["scene"] == "Map");
+}
+
 }  // namespace
 }  // namespace orbrail
