@@ -135,6 +135,13 @@ double Percentile(std::vector<double> v, double q) {
     return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
 }
 
+double Mean(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
+}
+
 }  // namespace
 
 int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& err) {
@@ -256,7 +263,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     bool sceneLoaded = false;
     bool skipped = false;
     engine.sceneLoaded.Add([&sceneLoaded](int) { sceneLoaded = true; });
-    std::vector<double> frameMs, renderMs, shadeMs, drawMs, changedPixels;
+    std::vector<double> frameMs, renderMs, shadeMs, drawMs, changedPixels, shaded;
     std::vector<double> fadeMs;  // frames (with present) while the fader covers a change
     int fades = 0;
     constexpr int FADE_EVERY = 90;
@@ -354,6 +361,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
             shadeMs.push_back(drawing->LastFrame().shadeMs);
             drawMs.push_back(drawing->LastFrame().drawMs);
             changedPixels.push_back(static_cast<double>(drawing->LastFrame().changedPixels));
+            shaded.push_back(drawing->LastFrame().shaded);
             if (fading || (ScreenFader::instance && ScreenFader::instance->Covering()))
                 fadeMs.push_back(renderMs.back());
         }
@@ -386,6 +394,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
             {"shadeMsMedian", Percentile(shadeMs, 0.5)},
             {"drawMsMedian", Percentile(drawMs, 0.5)},
             {"changedPixelsMedian", Percentile(changedPixels, 0.5)},
+            {"shadedMean", Mean(shaded)},
             {"withPresentMsMedian", Percentile(renderMs, 0.5)},
             {"withPresentMsMax", Percentile(renderMs, 1.0)},
             {"fades", fades},

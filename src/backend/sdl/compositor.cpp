@@ -391,19 +391,12 @@ void Compositor::Finish(std::uint32_t* out, int stride, bool kept) {
         underlayValid_ = false;  // redrawn by the bands below
     }
     underlayOps_ = big;
-    // The pixels each op may touch, whatever its turn: half its diagonal about the centre
-    // (the larger of the drawn and the picture size, as a straight copy uses the picture's),
-    // and a pixel for rounding.
+    // The pixels each op touches, so that it marks only the tiles it draws into.
     spans_.clear();
     for (std::size_t i = big; i < ops_.size(); ++i) {
-        const Op& op = ops_[i];
-        const float w = std::max(std::abs(op.size.x), static_cast<float>(op.source.width));
-        const float h = std::max(std::abs(op.size.y), static_cast<float>(op.source.height));
-        const float reach = 0.5f * std::sqrt(w * w + h * h) + 1.0f;
-        const int top = std::max(clipY0_, static_cast<int>(std::floor(op.centre.y - reach)));
-        const int bottom = std::min(clipY1_, static_cast<int>(std::ceil(op.centre.y + reach)));
-        const int left = std::max(clipX0_, static_cast<int>(std::floor(op.centre.x - reach)));
-        const int right = std::min(clipX1_, static_cast<int>(std::ceil(op.centre.x + reach)));
+        const Rect r = Reach(ops_[i]);
+        const int top = std::max(clipY0_, r.y), bottom = std::min(clipY1_, r.y + r.height);
+        const int left = std::max(clipX0_, r.x), right = std::min(clipX1_, r.x + r.width);
         if (top < bottom && left < right) spans_.push_back({i, top, bottom, left, right});
     }
     // A new underlay is drawn whole, band by band (its tiles are all changed then).
@@ -510,6 +503,37 @@ Compositor::Turned Compositor::Turn(const Source& s, glm::vec2 size, float angle
     return out;
 }
 
+bool Compositor::Straight(const Op& op) {
+    // Within a pixel and a half, or 4 %, of its own size a picture is copied pixel for pixel:
+    // resampling costs several times more, and pictures are drawn at stepped sizes (a
+    // shadow of 62.4 pixels has a picture of 64).
+    const glm::vec2 extent = glm::abs(op.size);
+    const float slackX = std::max(1.5f, 0.04f * extent.x);
+    const float slackY = std::max(1.5f, 0.04f * extent.y);
+    return std::abs(op.angle) < 0.01f && op.size.x > 0 && op.size.y > 0 &&
+           std::abs(extent.x - static_cast<float>(op.source.width)) <= slackX &&
+           std::abs(extent.y - static_cast<float>(op.source.height)) <= slackY;
+}
+
+Compositor::Rect Compositor::Reach(const Op& op) {
+    const Source& s = op.source;
+    if (Straight(op)) {
+        // Copied pixel for pixel: exactly the picture's rectangle, placed as Draw places it.
+        const int left = static_cast<int>(std::lround(op.centre.x - static_cast<float>(s.width) * 0.5f));
+        const int top = static_cast<int>(std::lround(op.centre.y - static_cast<float>(s.height) * 0.5f));
+        return {left, top, s.width, s.height};
+    }
+    // Resampled: the drawn size about the centre, unturned, or half its diagonal when turned,
+    // and a pixel for rounding.
+    const glm::vec2 extent = glm::abs(op.size);
+    glm::vec2 reach = extent * 0.5f + 1.0f;
+    if (std::abs(op.angle) >= 0.01f) reach = glm::vec2(0.5f * std::sqrt(extent.x * extent.x + extent.y * extent.y) + 1.0f);
+    const int left = static_cast<int>(std::floor(op.centre.x - reach.x));
+    const int top = static_cast<int>(std::floor(op.centre.y - reach.y));
+    return {left, top, static_cast<int>(std::ceil(op.centre.x + reach.x)) - left,
+            static_cast<int>(std::ceil(op.centre.y + reach.y)) - top};
+}
+
 void Compositor::Draw(const Op& op, int y0, int y1, int columnFrom, int columnTo) {
     const int left0 = std::max(columnFrom, clipX0_), right0 = std::min(columnTo, clipX1_);
     if (left0 >= right0) return;
@@ -532,14 +556,7 @@ void Compositor::Draw(const Op& op, int y0, int y1, int columnFrom, int columnTo
             d, Pack(layout, static_cast<int>(r), static_cast<int>(g), static_cast<int>(b), 0), a);
     };
 
-    // Within a pixel and a half, or 4 %, of its own size a picture is copied pixel for pixel:
-    // resampling costs several times more, and pictures are drawn at stepped sizes (a
-    // shadow of 62.4 pixels has a picture of 64).
-    const float slackX = std::max(1.5f, 0.04f * extent.x);
-    const float slackY = std::max(1.5f, 0.04f * extent.y);
-    const bool straight = std::abs(op.angle) < 0.01f && size.x > 0 && size.y > 0 &&
-                          std::abs(extent.x - static_cast<float>(s.width)) <= slackX &&
-                          std::abs(extent.y - static_cast<float>(s.height)) <= slackY;
+    const bool straight = Straight(op);
     // Tint factors in the destination's lanes: the channel at bit 0 and the one at bit 16
     // share a multiply, as do green and alpha.
     const std::uint32_t lowTint = static_cast<std::uint32_t>(bgra_ ? tb : tr);

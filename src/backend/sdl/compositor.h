@@ -91,6 +91,10 @@ class Compositor {
     void DrawBand(int band);
     void DrawUnderlay(int y0, int y1);
     static bool Same(const Op& a, const Op& b);
+    // Whether the op's picture is copied pixel for pixel (unturned, at about its own size).
+    static bool Straight(const Op& op);
+    // The frame pixels the op may draw into (before clipping).
+    static Rect Reach(const Op& op);
     static std::uint64_t Hash(const Op& op);
     // Draws the part of `op` in rows [y0, y1) and columns [x0, x1).
     void Draw(const Op& op, int y0, int y1, int x0, int x1);

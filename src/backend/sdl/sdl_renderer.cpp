@@ -345,9 +345,9 @@ void SdlRenderer::ShadeMarbles(std::vector<DrawItem>& items) {
         if (item.look != nullptr) marbles.push_back(&item);
     }
     if (marbles.empty()) return;
-    if (compositing_) {
-        cpuAtlas_.resize(static_cast<std::size_t>(ATLAS) * ATLAS * 4);
-    } else {
+    // The CPU compositor reads each shading where it lies; only SDL's drawing calls need
+    // them gathered into one texture.
+    if (!compositing_) {
         EnsureAtlas();
         if (atlas_ == nullptr) return;
     }
@@ -368,7 +368,7 @@ void SdlRenderer::ShadeMarbles(std::vector<DrawItem>& items) {
         row = std::max(row, size);
         Shader(size);  // made here, on this thread, before the workers read the map
     }
-    void* pixels = cpuAtlas_.data();
+    void* pixels = nullptr;
     int pitch = ATLAS * 4;
     // Only the rows in use are locked: a GPU renderer uploads what is locked.
     const SDL_Rect used{0, 0, ATLAS, std::min(ATLAS, y + row + 1)};

@@ -175,7 +175,6 @@ class SdlRenderer final : public Renderer {
     SDL_Surface* target_ = nullptr;
     Workers workers_;
     Compositor compositor_{&workers_};
-    std::vector<std::uint8_t> cpuAtlas_;
     std::map<const SpriteRenderer*, Shaded> shaded_;
     // Turned copies by (picture id, flips, angle step).
     std::map<std::tuple<std::uint64_t, int, int>, TurnedPicture> turned_;

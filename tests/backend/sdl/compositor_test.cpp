@@ -361,5 +361,40 @@ TEST(CompositorTest, LaterFramesDrawOnlyWhatChangedAndMatchAWholeFrame) {
     EXPECT_EQ(area(), W * H);
 }
 
+// A picture that moves marks only the tiles its pixels reach: copied straight, the
+// picture's own rectangle (not the circle it could sweep turned), turned, its whole reach;
+// either way the kept frame is the one drawn whole.
+TEST(CompositorTest, AMovedPictureMarksOnlyTheTilesItDrawsInto) {
+    constexpr int W = 128, H = 128, T = Compositor::TILE_COLUMNS;
+    static_assert(Compositor::BAND_ROWS == T, "square tiles");
+    const std::vector<std::uint8_t> picture = Picture(28, 28);
+    struct Case {
+        float angle;
+        long tiles;  // tiles changed by a move within the first tile
+    };
+    for (const Case c : {Case{0.0f, 1}, Case{45.0f, 4}}) {
+        SCOPED_TRACE(c.angle);
+        Compositor::Op op;
+        op.source = {picture.data(), 28, 28, 28 * 4};
+        op.size = glm::vec2(28.0f);
+        op.angle = c.angle;
+        op.centre = glm::vec2(T * 0.5f, T * 0.5f);
+        Compositor kept;
+        kept.Resize(W, H);
+        for (int frame = 0; frame < 2; ++frame) {
+            if (frame == 1) op.centre.x += 0.6f;
+            kept.Begin(0, 0, W, H, glm::vec4(0.1f, 0.6f, 0.3f, 1.0f));
+            kept.Add(op);
+            kept.Finish();
+        }
+        long area = 0;
+        for (const Compositor::Rect& r : kept.Changed())
+            area += static_cast<long>(r.width) * r.height;
+        EXPECT_EQ(area, c.tiles * T * T);
+        EXPECT_EQ(std::vector<std::uint32_t>(kept.Pixels(), kept.Pixels() + W * H),
+                  Composite({op}, W, H, false));
+    }
+}
+
 }  // namespace
 }  // namespace orbrail::sdl
