@@ -48,8 +48,9 @@ Node* BuildPromoteQuit() {
 Node* BuildRate() {
     const DialogFrame frame = MakeDialogFrame("RateDialog", RATE_PANEL, 2.0f, "Rate Orbrail");
     frame.root->AddComponent<RateDialog>()->hidingAnimation = ShowHideAnimation::HIDE_LENGTH;
-    DialogText(frame.root, "message", "Do you enjoy the game? Please rate it!", {0.0f, 0.8f},
-               0.36f);
+    // Two lines: on one, the question ran over the panel's edges.
+    DialogText(frame.root, "message", "Do you enjoy the game?", {0.0f, 1.1f}, 0.36f);
+    DialogText(frame.root, "message2", "Please rate it!", {0.0f, 0.55f}, 0.36f);
     DialogButton<RateDialog>(frame.root, "rate.yes", "Rate", {-1.6f, -0.6f}, PROMOTE_BUTTON,
                              &YesNoDialog::OnYesClick);
     DialogButton<RateDialog>(frame.root, "rate.no", "Later", {1.6f, -0.6f}, PROMOTE_BUTTON,
@@ -83,6 +84,10 @@ void PromoteQuitDialog::Start() {
     if (!promote->message.empty()) {
         if (TextRenderer* text = promoteMessage.get()) {
             text->text = promote->message;
+            // The document's words, of any length: shrunk to keep inside the panel.
+            const float room = PROMOTE_PANEL.x - 2.0f * MESSAGE_PADDING;
+            if (const float wide = text->PreferredWidth(); wide > room)
+                text->fontSize *= room / wide;
             if (Node* box = text->node()->parent()) {
                 if (auto* back = box->GetComponent<SpriteRenderer>())
                     back->size.x = text->PreferredWidth() + MESSAGE_PADDING;

@@ -302,6 +302,21 @@ TEST_F(PromoteQuitTest, AnEmptyMessageHidesItsBoxAndLiftsTheInstallButton) {
     EXPECT_FLOAT_EQ(dialog->installBtn->localPosition().y, box->localPosition().y + 0.1f);
 }
 
+TEST_F(PromoteQuitTest, ALongMessageOfTheDocumentIsShrunkToStayInsideThePanel) {
+    std::string document = PromoteDocument(server);
+    const std::string longMessage =
+        "Try Gems, the jewel puzzle with a hundred levels to play!";
+    document.replace(document.find("Try Gems!"), 9, longMessage);
+    server.Serve("/promote.txt", document);
+    apps->Install("org.example.NoAds");  // only Gems, with its message, is left
+    auto* dialog = dynamic_cast<PromoteQuitDialog*>(AskToQuit());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->promoteMessage->text, longMessage);
+    const float box = dialog->promoteMessage->node()->parent()->GetComponent<SpriteRenderer>()->size.x;
+    EXPECT_LE(box, 8.0f) << "the dialog's panel is 8 wide";
+    EXPECT_GE(dialog->promoteMessage->fontSize, 0.2f) << "still readable";
+}
+
 TEST_F(PromoteQuitTest, WithNothingEligibleThePlainQuitDialogShows) {
     apps->Install("org.example.Gems");
     apps->Install("org.example.NoAds");
