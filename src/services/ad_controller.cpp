@@ -322,6 +322,15 @@ AdController::State& AdController::state() {
 
 void AdController::Awake() {
     duplicate_ = !KeepOnlyInstance(*this, instance);
+    // The banner shows with the dialogs; a scene change takes its dialogs away without
+    // closing them (the completion dialog's Next, Retry and Map), so it takes the banner
+    // too, or the strip stayed over the next level's pause button and score.
+    if (!duplicate_)
+        sceneLoaded_ = Engine::Current().sceneLoaded.Add(this, [](int) { HideBanner(); });
+}
+
+void AdController::OnDestroy() {
+    if (!duplicate_ && Engine::HasCurrent()) Engine::Current().sceneLoaded.Remove(sceneLoaded_);
 }
 
 void AdController::Update() {

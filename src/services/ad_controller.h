@@ -7,6 +7,7 @@
 
 #include "engine/behaviour.h"
 #include "engine/engine_local.h"
+#include "engine/event.h"
 #include "platform/ad_network.h"
 #include "services/ad_units.h"
 
@@ -96,6 +97,7 @@ class AdController : public Behaviour {
     static inline Instance<AdController> instance;
 
     void Awake() override;
+    void OnDestroy() override;
     void Update() override;
     // The dispatch of a waiting reward (the per-frame step).
     static void Dispatch();
@@ -121,6 +123,7 @@ class AdController : public Behaviour {
 
   private:
     bool duplicate_ = false;
+    Event<int>::Token sceneLoaded_;
 };
 
 // The network a run uses, from the settings: the sample network with its load delay and fill

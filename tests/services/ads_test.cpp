@@ -149,6 +149,12 @@ TEST_F(Ads, ASecondPairOfControllersGoesAndTheFirstOutlivesASceneLoad) {
 TEST_F(Ads, TheBannerShowsWithADialogUnlessAdsAreRemovedAndAlwaysHides) {
     AdLayer::Get().ShowBanner();
     EXPECT_EQ(network->calls.back(), "show orbrail-sample-banner");
+    // A scene change takes the dialogs that showed it away, closed or not.
+    engine.RegisterScene(0, [] {});
+    engine.LoadScene(0);
+    Frames(1);
+    EXPECT_EQ(network->calls.back(), "hide orbrail-sample-banner");
+    AdLayer::Get().ShowBanner();
     CUtils::SetRemoveAds(true);
     network->calls.clear();
     AdLayer::Get().ShowBanner();
