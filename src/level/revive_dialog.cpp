@@ -39,6 +39,7 @@ Node* ReviveDialog::Build() {
     revive->bumber = number->GetComponent<TextRenderer>();
     revive->dialog = root;
     const auto bind = [root](Button* b, void (ReviveDialog::*action)()) {
+        FitLabel(*b);
         b->onClick = [h = root->handle(), action] {
             if (Node* n = h.get())
                 if (auto* r = n->GetComponent<ReviveDialog>()) (r->*action)();

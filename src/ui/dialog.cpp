@@ -119,6 +119,14 @@ DialogFrame MakeDialogFrame(const std::string& name, glm::vec2 panelSize, float 
     return {root, t};
 }
 
+void FitLabel(Button& button) {
+    TextRenderer* label = button.label.get();
+    if (label == nullptr) return;
+    const float room = button.size.x - LABEL_MARGIN;
+    if (const float wide = label->PreferredWidth(); wide > room && room > 0.0f)
+        label->fontSize *= room / wide;
+}
+
 Node* DialogText(Node* parent, const std::string& name, const std::string& words, glm::vec2 at,
                  float height) {
     Node* n = Node::Create(name, parent);

@@ -103,6 +103,10 @@ DialogFrame MakeDialogFrame(const std::string& name, glm::vec2 panelSize, float 
 template <class D>
 Button* DialogButton(Node* parent, const std::string& name, const std::string& words, glm::vec2 at,
                      glm::vec2 size, void (D::*action)());
+// Shrinks a button's words to keep LABEL_MARGIN (world units, both sides together) clear of
+// its edges: words written for another width ran over them.
+inline constexpr float LABEL_MARGIN = 0.3f;
+void FitLabel(Button& button);
 // A text under `parent` drawn above the panel.
 Node* DialogText(Node* parent, const std::string& name, const std::string& words, glm::vec2 at,
                  float height);
@@ -117,6 +121,7 @@ template <class D>
 Button* DialogButton(Node* parent, const std::string& name, const std::string& words, glm::vec2 at,
                      glm::vec2 size, void (D::*action)()) {
     Button* b = MakeButton(parent, name, words, at, size, Dialog::ORDER + 3);
+    FitLabel(*b);
     b->onClick = [from = parent->handle(), action] {
         for (Node* n = from.get(); n != nullptr; n = n->parent()) {
             if (D* d = n->GetComponent<D>()) {

@@ -8,11 +8,13 @@
 #include "engine/input.h"
 #include "level/ball_shooter.h"
 #include "level/complete_dialog.h"
+#include "level/pause_dialog.h"
 #include "level/level_fixture.h"
 #include "level/revive_dialog.h"
 #include "progress/corvane_utils.h"
 #include "progress/number_text.h"
 #include "progress/currency_controller.h"
+#include "ui/dialog.h"
 #include "ui/dialog_controller.h"
 #include "ui/music.h"
 #include "ui/shop_dialog.h"
@@ -59,6 +61,20 @@ class LevelDialogs : public LevelTest {
         return d;
     }
 };
+
+TEST_F(LevelDialogs, EveryButtonsWordsFitInsideTheButton) {
+    // "Revive: 3 rubies" and "Revive: watch a video" ran over their buttons' edges.
+    for (Node* root : {PauseDialog::Build(), CompleteDialog::Build(), ReviveDialog::Build()}) {
+        SCOPED_TRACE(root->name);
+        for (const Button* b : root->GetComponentsInChildren<Button>(true)) {
+            const TextRenderer* words = b->label.get();
+            if (words == nullptr || words->text.empty()) continue;
+            EXPECT_LE(words->PreferredWidth(), b->size.x - LABEL_MARGIN + 1e-4f)
+                << b->controlName << ": " << words->text;
+            EXPECT_GE(words->fontSize, 0.28f) << b->controlName << " still readable";
+        }
+    }
+}
 
 TEST_F(LevelDialogs, TheReviveOfferCountsDownSixSecondsThenShowsTheFailForm) {
     Lose();
