@@ -1,12 +1,14 @@
 #include "services/sample_social_view.h"
 
 #include "engine/controls.h"
+#include "engine/input.h"
 #include "engine/node.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text_renderer.h"
 #include "engine/time.h"
 #include "platform/social_network.h"
 #include "services/sample_ad_view.h"
+#include "ui/ad_layer.h"
 #include "ui/back_key.h"
 #include "ui/sound.h"
 
@@ -46,15 +48,27 @@ void SampleSocialView::Awake() {
     cancel_->onClick = [answer] { answer(false); };
     screen->SetActive(false);
     screen_ = screen;
+    // Covered also in the frame the back key answered the panel, so that no screen beneath
+    // takes the same press (the map would ask to quit).
     AddBackKeyCover([self = Handle<SampleSocialView>(this)] {
         const SampleSocialView* v = self.get();
         return v != nullptr && v->network &&
-               v->network->panel() != SampleSocialNetwork::Panel::None;
+               (v->network->panel() != SampleSocialNetwork::Panel::None ||
+                v->backKeyFrame_ == Time::frameCount());
     });
 }
 
 void SampleSocialView::Update() {
-    if (network) network->Advance(Time::deltaTime());
+    if (!network) return;
+    // The back key answers the panel as its Cancel does, as a system dialog's would; not
+    // under a full-screen advert.
+    if (network->panel() != SampleSocialNetwork::Panel::None && Input::KeyDown("Escape") &&
+        !AdLayer::Get().IsShowingFullScreen()) {
+        backKeyFrame_ = Time::frameCount();
+        Sound::PlayButton();
+        network->Cancel();
+    }
+    network->Advance(Time::deltaTime());
     Refresh();
 }
 

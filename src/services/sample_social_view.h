@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/behaviour.h"
@@ -32,6 +33,7 @@ class SampleSocialView : public Behaviour {
     Handle<Node> screen_;
     Handle<TextRenderer> title_, text_;
     Handle<Button> login_, post_, cancel_;
+    std::int64_t backKeyFrame_ = -1;  // the frame the back key cancelled the panel in
 };
 
 }  // namespace orbrail

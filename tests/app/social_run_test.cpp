@@ -81,22 +81,24 @@ TEST(SocialRun, FriendsStandOnTheMapDriftADayLaterAndInvitesAndTheShareGoOut) {
     EXPECT_EQ(at(17.9)["balance"], balance + 3) << "the second share pays nothing";
 }
 
-// The log-in panel is drawn over the map: the back key under it asks nothing (it opened the
-// quit dialog behind the panel); once the panel is answered the key asks again.
-TEST(SocialRun, TheBackKeyUnderTheLogInPanelAsksNothing) {
+// The log-in panel is drawn over the map: the back key cancels it, as its Cancel does, and
+// asks nothing behind it (it opened the quit dialog behind the panel); with the panel gone
+// the key asks again.
+TEST(SocialRun, TheBackKeyCancelsTheLogInPanelAndAsksNothingBehindIt) {
     const TempFolder dir("orbrail_social_back_key");
     std::ofstream(dir / "settings.json") << R"({"adFillPercent": 0})";
     HeadlessRunOptions o = ScriptedRun(dir.path(),
                                        TapAt(0.2, "home.play") + TapAt(2.0, "map.social") +
-                                           KeyAt(2.5, "Escape") + TapAt(3.0, "social.cancel") +
-                                           KeyAt(3.5, "Escape"),
+                                           KeyAt(2.5, "Escape") + KeyAt(3.5, "Escape"),
                                        60 * 4, 6);
     o.seed = 5;
     const HeadlessRun run = RunHeadless(o);
     ASSERT_EQ(run.code, 0) << run.err;
-    const auto& covered = run.At(2.9);
-    EXPECT_EQ(covered["social"]["panel"], "login");
-    EXPECT_TRUE(covered["dialog"].is_null()) << covered["dialog"];
+    EXPECT_EQ(run.At(2.4)["social"]["panel"], "login");
+    const auto& cancelled = run.At(2.9);
+    EXPECT_EQ(cancelled["social"]["panel"], "none");
+    EXPECT_FALSE(cancelled["social"]["loggedIn"]);
+    EXPECT_TRUE(cancelled["dialog"].is_null()) << cancelled["dialog"];
     EXPECT_EQ(run.At(3.9)["dialog"]["type"], "QuitGame");
 }
 
