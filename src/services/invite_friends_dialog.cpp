@@ -51,12 +51,13 @@ Node* InviteFriendsDialog::BuildTemplate() {
     view->content = content;
     dialog->scroll = view;
     dialog->content = content;
-    DialogButton<InviteFriendsDialog>(root, "invite.all", "All", {-2.75f, -4.65f}, {2.2f, 0.9f},
+    // Clear of the panel's rim (the outer two reached it).
+    DialogButton<InviteFriendsDialog>(root, "invite.all", "All", {-2.6f, -4.65f}, {2.0f, 0.9f},
                                       &InviteFriendsDialog::ToggleAll);
     DialogButton<InviteFriendsDialog>(root, "invite.send", "Invite", {0.0f, -4.65f},
-                                      {2.8f, 0.9f}, &InviteFriendsDialog::Invite);
-    DialogButton<InviteFriendsDialog>(root, "invite.close", "Close", {2.75f, -4.65f},
-                                      {2.2f, 0.9f}, &InviteFriendsDialog::CloseDialog);
+                                      {2.6f, 0.9f}, &InviteFriendsDialog::Invite);
+    DialogButton<InviteFriendsDialog>(root, "invite.close", "Close", {2.6f, -4.65f},
+                                      {2.0f, 0.9f}, &InviteFriendsDialog::CloseDialog);
     return root;
 }
 

@@ -1,6 +1,7 @@
 // The words of every dialog the map and the home screen show fit where they are drawn: a
-// button's label inside its button, any other text inside the dialog's panel. Widths are the
-// renderer's estimate headless, which the fonts on screen come close to.
+// button's label inside its button, any other text inside the dialog's panel; and every
+// button stands clear of the panel's rim. Widths are the renderer's estimate headless, which
+// the fonts on screen come close to.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ namespace {
 
 // World units kept clear between words and the edges around them, both sides together.
 constexpr float WORDS_MARGIN = 0.25f;
+// World units between a button and the panel's outer edge: the rim and a little air.
+constexpr float RIM_MARGIN = 0.3f;
 
 TEST(DialogWords, FitTheirButtonsAndTheirPanel) {
     CPlayerPrefs prefs;
@@ -34,10 +37,25 @@ TEST(DialogWords, FitTheirButtonsAndTheirPanel) {
         SCOPED_TRACE(name);
         Node* root = engine.Instantiate(name);
         ASSERT_NE(root, nullptr);
-        float panel = 0.0f;
+        const SpriteRenderer* card = nullptr;
         for (const SpriteRenderer* s : root->GetComponentsInChildren<SpriteRenderer>(true))
-            if (s->sprite == "ui/Panel") panel = std::max(panel, s->size.x);
-        ASSERT_GT(panel, 0.0f);
+            if (s->sprite == "ui/Panel" && (card == nullptr || s->size.x > card->size.x)) card = s;
+        ASSERT_NE(card, nullptr);
+        const float panel = card->size.x;
+        const glm::vec2 centre(card->node()->position());
+        for (const Button* b : root->GetComponentsInChildren<Button>(true)) {
+            // Rows of a scrolling list are clipped to its view; the daily gifts' X sits on
+            // the panel's corner by design.
+            bool listed = false;
+            for (const Node* n = b->node(); n != nullptr && !listed; n = n->parent())
+                listed = n->GetComponent<ScrollArea>() != nullptr;
+            if (listed || b->controlName == "sign.close") continue;
+            const glm::vec2 at(b->node()->position());
+            EXPECT_LE(std::abs(at.x - centre.x) + b->size.x / 2, panel / 2 - RIM_MARGIN)
+                << b->controlName;
+            EXPECT_LE(std::abs(at.y - centre.y) + b->size.y / 2, card->size.y / 2 - RIM_MARGIN)
+                << b->controlName;
+        }
         for (const TextRenderer* t : root->GetComponentsInChildren<TextRenderer>(true)) {
             if (t->text.empty()) continue;
             float room = panel;
