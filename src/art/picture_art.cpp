@@ -73,6 +73,10 @@ Image DrawPicture(std::string_view name, int width, int height, const PictureOpt
     return {};
 }
 
+bool PictureIsFlat(std::string_view name) {
+    return name == "ui/Plain" && !Drawings().contains(name);
+}
+
 bool PictureShowsSymbols(std::string_view name) {
     return StartsWith(name, "marble/") || StartsWith(name, "item/");
 }

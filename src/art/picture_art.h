@@ -46,6 +46,12 @@ inline constexpr int WHEEL_FRAMES = 4;
 // Returns an empty image for an unknown name.
 Image DrawPicture(std::string_view name, int width, int height, const PictureOptions& options);
 
+// Whether every pixel of the picture of that name is the same at every size ("ui/Plain",
+// the flat white that dialogs dim the board with and the fader covers it with): one row of
+// it drawn at the picture's width then stands for all its rows, and a renderer need not keep
+// (nor draw) the whole picture, which for a cover larger than the screen is tens of MiB.
+bool PictureIsFlat(std::string_view name);
+
 // Changes whenever DrawPicture would draw a background ("bg/") otherwise: copies of older
 // ones kept between runs are then drawn anew.
 inline constexpr int PICTURE_VERSION = 1;

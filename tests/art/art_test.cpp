@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -48,6 +49,27 @@ TEST(PictureArt, EveryNamedPictureIsDrawnAtTheAskedSizeAndShowsSomething) {
     EXPECT_TRUE(DrawPicture("marble/Sphere6", 32, 32, {}).Empty());
     EXPECT_TRUE(DrawPicture("nothing", 32, 32, {}).Empty());
     EXPECT_TRUE(DrawPicture("marble/Sphere1", 0, 32, {}).Empty());
+}
+
+// A renderer keeps a flat picture as one row standing for all of them: every row of the
+// whole picture must be that row, at any size.
+TEST(PictureArt, AFlatPictureIsItsOneRowRepeated) {
+    int flat = 0;
+    for (const std::string& name : PictureNames()) {
+        if (!PictureIsFlat(name)) continue;
+        ++flat;
+        for (const auto& [w, h] : {std::pair{48, 40}, {570, 990}, {3, 700}}) {
+            SCOPED_TRACE(testing::Message() << name << " " << w << "x" << h);
+            const Image row = DrawPicture(name, w, 1, {});
+            const Image whole = DrawPicture(name, w, h, {});
+            ASSERT_EQ(row.rgba.size(), static_cast<std::size_t>(w) * 4);
+            for (int y = 0; y < h; ++y)
+                ASSERT_TRUE(std::equal(row.rgba.begin(), row.rgba.end(), whole.Pixel(0, y)))
+                    << "row " << y;
+        }
+    }
+    EXPECT_EQ(flat, 1) << "ui/Plain is the flat one";
+    EXPECT_FALSE(PictureIsFlat("ui/Panel"));
 }
 
 TEST(PictureArt, TheFiveColoursDifferInHueAndInShapeAlone) {

@@ -251,8 +251,10 @@ void Compositor::Resize(int width, int height, bool bgra) {
     width_ = std::max(1, width);
     height_ = std::max(1, height);
     bgra_ = bgra;
-    pixels_.assign(static_cast<std::size_t>(width_) * height_, 0xff000000u);
-    underlay_.assign(pixels_.size(), 0);
+    // The frame of its own is made when first drawn into: a caller that gives its target
+    // (a window's surface) never needs it.
+    pixels_ = {};
+    underlay_.assign(static_cast<std::size_t>(width_) * height_, 0);
     underlayKey_.clear();
     underlayValid_ = false;
     tilesX_ = (width_ + TILE_COLUMNS - 1) / TILE_COLUMNS;
@@ -373,6 +375,8 @@ void Compositor::Begin(int clipX, int clipY, int clipWidth, int clipHeight, glm:
 }
 
 void Compositor::Finish(std::uint32_t* out, int stride, bool kept) {
+    if (out == nullptr && pixels_.empty())
+        pixels_.assign(static_cast<std::size_t>(width_) * height_, 0xff000000u);
     out_ = out != nullptr ? out : pixels_.data();
     stride_ = out != nullptr && stride > 0 ? stride : width_;
     const bool all = !drawn_ || !kept || out_ != lastOut_ || stride_ != lastStride_;

@@ -23,7 +23,7 @@ class Compositor {
     struct Source {
         const std::uint8_t* pixels = nullptr;  // RGBA, straight alpha
         int width = 0, height = 0;
-        int pitch = 0;  // bytes between rows
+        int pitch = 0;  // bytes between rows; 0: every row is the first (a flat picture)
     };
     struct Op {
         Source source;

@@ -255,30 +255,43 @@ art::Image SdlRenderer::DrawPicture(const std::string& name, const PictureSize& 
         if (std::optional<art::Image> image = kept_->Load(name, size.width, size.height))
             return std::move(*image);
     }
-    art::Image image = art::DrawPicture(name, size.width, size.height, options_);
+    // A flat picture is drawn as one row, which stands for all of them (see MakeTexture).
+    const int rows = art::PictureIsFlat(name) ? 1 : size.height;
+    art::Image image = art::DrawPicture(name, size.width, rows, options_);
     if (keeps) kept_->Store(name, image);
     return image;
 }
 
 const SdlRenderer::Texture* SdlRenderer::Keep(const std::string& name, const PictureSize& size,
                                               art::Image image) {
-    std::optional<Texture> made = MakeTexture(std::move(image));
+    const bool flat = art::PictureIsFlat(name) && image.height == 1;
+    std::optional<Texture> made = MakeTexture(std::move(image), flat ? size.height : 0);
     if (!made) return nullptr;
     Texture t = std::move(*made);
-    if (size.longer > 256) {
-        // A large picture at a new exact size (the window was resized) replaces the old
-        // sizes of its shape, which would otherwise pile up while a window edge is dragged.
-        // Only of its shape: one name shown large in two shapes at once (the panel of a
-        // dialog and of the advert banner) dropped the other's picture while the frame
-        // still drew from it, and each frame drew both anew.
-        const std::string prefix = name + "@";
-        const auto shape = [](int w, int h) {
-            return static_cast<float>(std::max(w, 1)) / static_cast<float>(std::max(h, 1));
-        };
-        const float aspect = shape(size.width, size.height);
+    ++stats_.picturesKept;
+    // Its older large sizes of the same shape that this frame does not show go once the
+    // frame is drawn.
+    if (size.longer > 256) resized_.push_back({name, size.width, size.height});
+    return &pictures_.emplace(size.key, std::move(t)).first->second;
+}
+
+void SdlRenderer::DropUnshownSizes() {
+    // A large picture at a new exact size (the window was resized) replaces the old sizes
+    // of its shape, which would otherwise pile up while a window edge is dragged. Only of
+    // its shape, and only those the frame did not show: one name may show large in two
+    // shapes at once (the panel of a dialog and of the advert banner, the dimming behind a
+    // dialog and its rows), and dropping one while the frame still drew from it left an
+    // item pointing at a dropped picture and drew both anew every frame.
+    const auto shape = [](int w, int h) {
+        return static_cast<float>(std::max(w, 1)) / static_cast<float>(std::max(h, 1));
+    };
+    for (const Resized& kept : resized_) {
+        const std::string prefix = kept.name + "@";
+        const float aspect = shape(kept.width, kept.height);
         for (auto it = pictures_.lower_bound(prefix);
              it != pictures_.end() && it->first.compare(0, prefix.size(), prefix) == 0;) {
             if (std::max(it->second.width, it->second.height) > 256 &&
+                it->second.shown != stats_.frames &&
                 std::abs(shape(it->second.width, it->second.height) / aspect - 1.0f) < 0.03f) {
                 Destroy(it->second);
                 it = pictures_.erase(it);
@@ -288,18 +301,29 @@ const SdlRenderer::Texture* SdlRenderer::Keep(const std::string& name, const Pic
             }
         }
     }
-    return &pictures_.emplace(size.key, std::move(t)).first->second;
+    resized_.clear();
 }
 
-std::optional<SdlRenderer::Texture> SdlRenderer::MakeTexture(art::Image image) {
+std::optional<SdlRenderer::Texture> SdlRenderer::MakeTexture(art::Image image, int rows) {
     Texture t;
+    const bool oneRow = rows > 1 && image.height == 1;
+    const int height = oneRow ? rows : image.height;
     if (compositing_) {
-        // The CPU compositor blends from the image itself.
+        // The CPU compositor blends from the image itself; a flat picture's one row is read
+        // for every row.
         t.width = image.width;
-        t.height = image.height;
+        t.height = height;
         t.image = std::move(image);
+        t.rowRepeats = oneRow;
         t.id = ++nextId_;
         return t;
+    }
+    if (oneRow) {
+        // A texture holds every row: the picture is whole only while it is uploaded.
+        art::Image whole(image.width, height);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(whole.Pixel(0, y), image.rgba.data(), image.rgba.size());
+        image = std::move(whole);
     }
     t = Upload(image);
     t.id = ++nextId_;
@@ -318,7 +342,7 @@ const SdlRenderer::Texture* SdlRenderer::Text(const std::string& text, int pixel
     }
     art::Image image = fonts_->Render(text, pixelHeight);
     if (image.Empty()) return nullptr;
-    std::optional<Texture> made = MakeTexture(std::move(image));
+    std::optional<Texture> made = MakeTexture(std::move(image), 0);
     if (!made) return nullptr;
     Texture t = std::move(*made);
     return &texts_.emplace(key, std::move(t)).first->second;
@@ -479,11 +503,13 @@ bool SdlRenderer::Resolve(DrawItem& item) {
             item.angle = 0.0f;  // the turn is in the shading
         } else if (const Texture* known = Known(item)) {
             item.texture = known;
+            known->shown = stats_.frames;
         } else {
             const int w = static_cast<int>(std::ceil(std::abs(item.pixels.x)));
             const int h = static_cast<int>(std::ceil(std::abs(item.pixels.y)));
             item.texture = Picture(item.sprite->sprite, w, h);
             if (item.texture == nullptr) return false;
+            item.texture->shown = stats_.frames;
             resolved_[item.sprite] = {item.sprite->sprite, w, h, picturesChanged_, item.texture};
         }
         ++stats_.sprites;
@@ -553,8 +579,7 @@ void SdlRenderer::Composite(const std::vector<DrawItem>& items, int outW, int ou
             op.angle = 0.0f;
             op.version = turned->id;
         } else {
-            const art::Image& image = item.texture->image;
-            op.source = {image.rgba.data(), image.width, image.height, image.width * 4};
+            op.source = SourceOf(*item.texture);
             op.version = item.texture->id;
         }
         compositor_.Add(op);
@@ -636,15 +661,27 @@ const SdlRenderer::TurnedPicture* SdlRenderer::Turned(const DrawItem& item) {
     const int flips = (item.pixels.x < 0 ? 1 : 0) | (item.pixels.y < 0 ? 2 : 0);
     const auto key = std::make_tuple(picture->id, flips, step);
     if (auto it = turned_.find(key); it != turned_.end()) return &it->second;
-    const art::Image& image = picture->image;
     const glm::vec2 size(item.pixels.x < 0 ? -own.x : own.x, item.pixels.y < 0 ? -own.y : own.y);
-    TurnedPicture made{
-        Compositor::Turn({image.rgba.data(), image.width, image.height, image.width * 4}, size,
-                         static_cast<float>(step) * (360.0f / TURN_STEPS)),
-        ++nextId_};
+    TurnedPicture made{Compositor::Turn(SourceOf(*picture), size,
+                                        static_cast<float>(step) * (360.0f / TURN_STEPS)),
+                       ++nextId_};
     if (made.turned.rgba.empty()) return nullptr;
     turnedBytes_ += made.turned.rgba.size();
     return &turned_.emplace(key, std::move(made)).first->second;
+}
+
+Compositor::Source SdlRenderer::SourceOf(const Texture& t) {
+    const art::Image& image = t.image;
+    return {image.rgba.data(), image.width, t.height, t.rowRepeats ? 0 : image.width * 4};
+}
+
+std::size_t SdlRenderer::KeptPictureBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [key, t] : pictures_)
+        bytes += t.image.rgba.size();
+    for (const auto& [key, t] : texts_)
+        bytes += t.image.rgba.size();
+    return bytes;
 }
 
 std::vector<SDL_Rect> SdlRenderer::TakeChanges() {
@@ -751,6 +788,7 @@ void SdlRenderer::Render(Engine& engine) {
     } else {
         DrawWithRenderer(items);
     }
+    if (!resized_.empty()) DropUnshownSizes();
     stats_.drawMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
             .count() -

@@ -80,8 +80,12 @@ class SdlRenderer final : public Renderer {
         double drawMs = 0;       // everything else: gathering, sorting, copying
         double compositeMs = 0;  // of drawMs, the CPU compositor's drawing
         long changedPixels = 0;  // pixels drawn anew (the whole output when all were)
+        int picturesKept = 0;    // pictures drawn (or read back) and kept
     };
     const Stats& LastFrame() const { return stats_; }
+    // The bytes of the pictures and texts kept for the CPU compositor (none are kept in
+    // memory for SDL's own drawing, which uploads them), for tests and measurements.
+    std::size_t KeptPictureBytes() const;
 
   private:
     // A large picture is kept as tiles: fully transparent tiles are left out and fully
@@ -98,7 +102,13 @@ class SdlRenderer final : public Renderer {
         int height = 0;
         std::vector<Tile> tiles;
         art::Image image;  // the picture itself, when compositing on the CPU
+        // `image` is one row that stands for all `height` rows (a flat picture).
+        bool rowRepeats = false;
+        // The last frame that showed it (Stats::frames), kept up by Resolve.
+        mutable long shown = 0;
     };
+    // The picture as the CPU compositor reads it.
+    static Compositor::Source SourceOf(const Texture& texture);
     static void Destroy(Texture& texture);
     struct DrawItem;
     // The last shading of a marble sprite, kept while the sprite is drawn every frame.
@@ -133,15 +143,19 @@ class SdlRenderer final : public Renderer {
     // The procedural picture of that name at that size, read from the kept pictures when
     // they hold it (and kept there when newly drawn); safe on the workers' threads.
     art::Image DrawPicture(const std::string& name, const PictureSize& size) const;
-    // Keeps a drawn picture (a large one replaces its other sizes).
+    // Keeps a drawn picture (a large one replaces its older sizes of the same shape once
+    // the frame is drawn).
     const Texture* Keep(const std::string& name, const PictureSize& size, art::Image image);
+    // Drops the older large sizes of the pictures in `resized_` that the frame did not show.
+    void DropUnshownSizes();
     // Draws the pictures the frame needs and has not got, side by side on the workers.
     void DrawMissingPictures(const std::vector<DrawItem>& items);
     const Texture* Text(const std::string& text, int pixelHeight);
     Texture Upload(const art::Image& image);
     // A texture for the current drawing path (the image itself when compositing on the
-    // CPU, an upload otherwise); none when the upload failed.
-    std::optional<Texture> MakeTexture(art::Image image);
+    // CPU, an upload otherwise); none when the upload failed. `rows` > 1 with an image of
+    // one row: that row stands for `rows` rows (a flat picture, drawn so by DrawPicture).
+    std::optional<Texture> MakeTexture(art::Image image, int rows);
     const art::MarbleShader& Shader(int size);
     void ShadeMarbles(std::vector<DrawItem>& items);
     void EnsureAtlas();
@@ -183,6 +197,12 @@ class SdlRenderer final : public Renderer {
     SDL_Texture* frame_ = nullptr;      // else the composited frame, copied to the target
     std::vector<std::string> missing_;  // picture names already reported as unknown
     std::optional<PictureCache> kept_;
+    // Pictures kept at a new large size this frame, whose older sizes of that shape may go.
+    struct Resized {
+        std::string name;
+        int width = 0, height = 0;
+    };
+    std::vector<Resized> resized_;
     // The picture each sprite was last resolved to, which spares building its key and
     // looking it up every frame; valid while `changes` is picturesChanged_ (counting the
     // pictures dropped).

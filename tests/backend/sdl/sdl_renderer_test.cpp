@@ -347,3 +347,91 @@ TEST_F(Drawn, BackgroundsAreKeptBetweenRunsAndADamagedCopyIsDrawnAnew) {
 
 }  // namespace
 }  // namespace orbrail::sdl
+
+namespace orbrail::sdl {
+namespace {
+
+// The flat white that dims the board is kept as one row standing for all of them (a cover
+// larger than the screen would otherwise keep tens of MiB), and shows exactly as the same
+// white drawn whole: straight, tinted, turned, mirrored and over the letterbox's edge.
+TEST_F(Drawn, AFlatPictureKeptAsOneRowShowsAsTheWholePicture) {
+    art::RegisterDrawing("test/White", 1.0f, [](art::Canvas& c) {
+        c.Fill([](glm::vec2) { return -1.0f; }, art::Hex(0xffffff));
+    });
+    Sprite("bg/2", {0, 0, 1}, 16.0f, -100);
+    std::vector<SpriteRenderer*> plain;
+    const auto add = [&](glm::vec3 at, glm::vec2 size, glm::vec4 tint, float turn) {
+        SpriteRenderer* s = Sprite("ui/Plain", at, 1.0f, 10 + static_cast<int>(plain.size()));
+        s->rolling = false;
+        s->size = size;
+        s->color = tint;
+        s->node()->SetRotation(glm::angleAxis(turn, glm::vec3(0, 0, 1)));
+        plain.push_back(s);
+    };
+    add({0.3f, 0.1f, 0}, {40.0f, 40.0f}, {0.02f, 0.03f, 0.07f, 0.6f}, 0.0f);  // the dimming
+    add({-1.17f, 3.31f, 0}, {5.03f, 1.37f}, {1, 1, 1, 1}, 0.0f);
+    add({2.0f, -2.0f, 0}, {-3.0f, 2.2f}, {0.4f, 0.8f, 0.2f, 0.9f}, 0.0f);     // mirrored
+    add({-2.0f, -4.0f, 0}, {2.5f, 1.5f}, {0.9f, 0.3f, 0.3f, 0.7f}, 0.6f);      // turned
+    add({1.5f, 5.5f, 0}, {0.9f, 0.5f}, {0.2f, 0.4f, 0.9f, 1.0f}, 0.5f);       // turned, small
+    const art::Image flat = Draw();
+    Offscreen target(540, 960);
+    SdlRenderer renderer(target.renderer(), fonts, target.surface());
+    renderer.Render(engine);
+    const std::size_t flatBytes = renderer.KeptPictureBytes();
+
+    for (SpriteRenderer* s : plain)
+        s->sprite = "test/White";
+    const art::Image whole = Draw();
+    SdlRenderer wholeRenderer(target.renderer(), fonts, target.surface());
+    wholeRenderer.Render(engine);
+    art::UnregisterDrawing("test/White");
+    EXPECT_EQ(flat.rgba, whole.rgba);
+    // The 40 x 40 cover alone is 2400 x 2400 pixels, 22 MiB drawn whole.
+    EXPECT_GT(wholeRenderer.KeptPictureBytes(), flatBytes + (20u << 20));
+    EXPECT_LT(flatBytes, 960u * 960 * 4 + (64u << 10)) << "the background and a row of each";
+}
+
+}  // namespace
+}  // namespace orbrail::sdl
+
+namespace orbrail::sdl {
+namespace {
+
+// One picture at two large sizes of one shape in a frame (the dimming behind a dialog and a
+// square of the dialog) keeps both: neither is drawn again in the next frames, and the
+// frame's items never point at a size dropped under them. The sizes of that shape the frame
+// does not show go when another is kept (the window was resized).
+TEST_F(Drawn, TwoLargeSizesOfAPictureShownTogetherAreBothKept) {
+    art::RegisterDrawing("test/Grey", 1.0f, [](art::Canvas& c) {
+        c.Fill([](glm::vec2) { return -1.0f; }, art::Hex(0x808080));
+    });
+    SpriteRenderer* cover = Sprite("test/Grey", {0, 0, 0}, 1.0f, 1);
+    cover->rolling = false;
+    cover->size = {20.0f, 20.0f};
+    cover->color.a = 0.5f;
+    SpriteRenderer* row = Sprite("test/Grey", {0, 2, 0}, 1.0f, 2);
+    row->rolling = false;
+    row->size = {6.0f, 6.0f};
+    Offscreen target(540, 960);
+    SdlRenderer renderer(target.renderer(), fonts, target.surface());
+    renderer.Render(engine);
+    EXPECT_EQ(renderer.LastFrame().picturesKept, 2);
+    const std::size_t both = renderer.KeptPictureBytes();
+    const art::Image first = target.Read();
+    for (int frame = 0; frame < 2; ++frame) {
+        renderer.Invalidate();
+        renderer.Render(engine);
+        EXPECT_EQ(renderer.LastFrame().picturesKept, 0) << "drawn again";
+        EXPECT_EQ(target.Read().rgba, first.rgba);
+    }
+    row->visible = false;
+    cover->size = {19.0f, 19.0f};
+    renderer.Render(engine);
+    EXPECT_EQ(renderer.LastFrame().picturesKept, 1);
+    EXPECT_LT(renderer.KeptPictureBytes(), both) << "the sizes not shown are gone";
+    EXPECT_EQ(renderer.KeptPictureBytes(), 1140u * 1140 * 4);
+    art::UnregisterDrawing("test/Grey");
+}
+
+}  // namespace
+}  // namespace orbrail::sdl
