@@ -30,8 +30,10 @@ Node* BuildPromoteQuit() {
     // The message sits on a box of its own, which the text widens.
     Node* box = Node::Create("messageBox", frame.root);
     box->SetLocalPosition({0.0f, -0.85f, 0.0f});
-    box->AddComponent<SpriteRenderer>("ui/Plain", glm::vec2(4.0f, 0.7f))->sortingOrder =
-        Dialog::ORDER + 1;
+    // Dark, under the white words (a white box hid them).
+    auto* boxImage = box->AddComponent<SpriteRenderer>("ui/Plain", glm::vec2(4.0f, 0.7f));
+    boxImage->sortingOrder = Dialog::ORDER + 1;
+    boxImage->color = {0.08f, 0.11f, 0.24f, 0.9f};
     Node* message = DialogText(box, "message", "", {0.0f, 0.0f}, 0.36f);
     dialog->promoteMessage = message->GetComponent<TextRenderer>();
     Button* install = DialogButton<PromoteQuitDialog>(frame.root, "promote.install", "Install",

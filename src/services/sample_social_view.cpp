@@ -26,7 +26,8 @@ void SampleSocialView::Awake() {
     avatar->AddComponent<SpriteRenderer>("ui/Avatar", glm::vec2(1.3f))->sortingOrder = ORDER + 2;
     OverlayText(screen, "Label", {0.0f, 2.5f}, 0.3f, ORDER + 2)->text = LABEL;
     title_ = OverlayText(screen, "Title", {0.0f, 1.9f}, 0.5f, ORDER + 2);
-    text_ = OverlayText(screen, "Text", {0.0f, -0.3f}, 0.32f, ORDER + 2);
+    text_ = OverlayText(screen, "Text", {0.0f, -0.2f}, 0.32f, ORDER + 2);
+    detail_ = OverlayText(screen, "Detail", {0.0f, -0.72f}, DETAIL_SIZE, ORDER + 2);
     login_ = MakeButton(screen, "social.login", "Log in", {-1.7f, -1.7f}, {3.0f, 0.9f},
                         ORDER + 3, 0.4f);
     post_ = MakeButton(screen, "social.post", "Post", {-1.7f, -1.7f}, {3.0f, 0.9f}, ORDER + 3,
@@ -80,8 +81,15 @@ void SampleSocialView::Refresh() {
     if (panel == SampleSocialNetwork::Panel::None) return;
     const bool login = panel == SampleSocialNetwork::Panel::Login;
     if (TextRenderer* t = title_.get()) t->text = login ? "Log in" : "Share Orbrail";
-    if (TextRenderer* t = text_.get())
-        t->text = login ? network->panelText() : "Post a link to " + network->panelText();
+    if (TextRenderer* t = text_.get()) t->text = login ? network->panelText() : "Post a link to";
+    // The shared address on a line of its own, shrunk to stay on the panel (on one line with
+    // the words above, a store address ran off both sides of the screen).
+    if (TextRenderer* t = detail_.get()) {
+        t->text = login ? std::string() : network->panelText();
+        t->fontSize = DETAIL_SIZE;
+        if (const float wide = t->PreferredWidth(); wide > DETAIL_WIDTH)
+            t->fontSize *= DETAIL_WIDTH / wide;
+    }
     if (Button* b = login_.get()) b->node()->SetActive(login);
     if (Button* b = post_.get()) b->node()->SetActive(!login);
 }

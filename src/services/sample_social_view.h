@@ -31,7 +31,9 @@ class SampleSocialView : public Behaviour {
   private:
     void Refresh();
     Handle<Node> screen_;
-    Handle<TextRenderer> title_, text_;
+    static constexpr float DETAIL_SIZE = 0.3f;   // world units, before shrinking to fit
+    static constexpr float DETAIL_WIDTH = 7.4f;  // of the 8-wide panel
+    Handle<TextRenderer> title_, text_, detail_;
     Handle<Button> login_, post_, cancel_;
     std::int64_t backKeyFrame_ = -1;  // the frame the back key cancelled the panel in
 };

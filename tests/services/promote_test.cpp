@@ -315,6 +315,11 @@ TEST_F(PromoteQuitTest, ALongMessageOfTheDocumentIsShrunkToStayInsideThePanel) {
     const float box = dialog->promoteMessage->node()->parent()->GetComponent<SpriteRenderer>()->size.x;
     EXPECT_LE(box, 8.0f) << "the dialog's panel is 8 wide";
     EXPECT_GE(dialog->promoteMessage->fontSize, 0.2f) << "still readable";
+    // White words need a dark box (a white one hid them).
+    const glm::vec4 back = dialog->promoteMessage->node()->parent()->GetComponent<SpriteRenderer>()->color;
+    const glm::vec4 words = dialog->promoteMessage->color;
+    const auto light = [](glm::vec4 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
+    EXPECT_GT(std::abs(light(words) - light(back)), 0.5f);
 }
 
 TEST_F(PromoteQuitTest, WithNothingEligibleThePlainQuitDialogShows) {

@@ -12,6 +12,7 @@
 #include "engine/controls.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/text_renderer.h"
 #include "platform/prefs_store.h"
 #include "platform/social_network.h"
 #include "platform/wall_clock.h"
@@ -22,6 +23,7 @@
 #include "services/facebook_controller.h"
 #include "services/invite_friends_dialog.h"
 #include "services/photo.h"
+#include "services/sample_social_view.h"
 #include "services/share_reward.h"
 #include "support/temp_folder.h"
 #include "ui/dialog_controller.h"
@@ -197,6 +199,25 @@ TEST_F(SocialTest, TheShareRewardIsPaidOnce) {
     }
     EXPECT_EQ(CurrencyController::GetBalance(), balance + orbrail::Test::SHARE_REWARD) << "the second pays nothing";
     EXPECT_EQ(store->GetInt(PrefCatalogue::FB_SHARE), 1);
+}
+
+TEST_F(SocialTest, TheSharePanelKeepsAStoreAddressOnThePanel) {
+    LogInWith(3);
+    Node* holder = Node::Create("Social");
+    holder->SetActive(false);
+    holder->AddComponent<SampleSocialView>()->network = network;
+    holder->SetActive(true);
+    network->ShareLink("https://play.google.com/store/apps/details?id=org.orbrail.Orbrail",
+                       "Orbrail, a marble shooter", "", "", [](const SocialResult&) {});
+    engine.Run(1);
+    int shown = 0;
+    for (const TextRenderer* t : holder->GetComponentsInChildren<TextRenderer>()) {
+        if (t->text.empty()) continue;
+        ++shown;
+        EXPECT_LE(t->PreferredWidth(), 8.0f - 0.3f) << '"' << t->text << "\" on the 8-wide panel";
+        EXPECT_GE(t->fontSize, 0.2f) << t->text;
+    }
+    EXPECT_GE(shown, 4) << "label, title, words and the address";
 }
 
 TEST(FacePicture, TheGraphPathOfAProfilePicture) {
