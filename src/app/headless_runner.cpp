@@ -230,6 +230,8 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
         session.emplace(attacks, options.seed);
     }
     Engine& engine = session ? session->engine() : *appEngine;
+    // Nothing draws this run's scene, so the marbles need not turn as they roll.
+    Sphere::ShowRolls(engine, false);
     std::optional<Autoplay> bot;
     if (options.autoplay) {
         bot.emplace(options.seed);

@@ -18,27 +18,63 @@ bool Approximately(float a, float b) {
            std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), FLT_MIN * 8.0f);
 }
 
-std::optional<PathPoint> PositionAlong(std::span<const glm::vec3> w, const glm::vec3& marker,
+SegmentTable MeasureSegments(std::span<const glm::vec3> w) {
+    SegmentTable t;
+    if (w.size() < 2) return t;
+    t.lengths.reserve(w.size() - 1);
+    t.directions.reserve(w.size() - 1);
+    for (std::size_t i = 0; i + 1 < w.size(); ++i) {
+        const glm::vec3 d = w[i + 1] - w[i];
+        t.lengths.push_back(glm::length(d));
+        t.directions.push_back(Unit(d));
+    }
+    return t;
+}
+
+PathSpan::PathSpan(std::span<const glm::vec3> w, const SegmentTable& table) : points(w) {
+    if (table.lengths.size() + 1 == w.size() && table.directions.size() + 1 == w.size()) {
+        lengths = table.lengths;
+        directions = table.directions;
+    }
+}
+
+float PathSpan::Length(int i) const {
+    const auto k = static_cast<std::size_t>(i);
+    return lengths.empty() ? glm::length(points[k + 1] - points[k]) : lengths[k];
+}
+
+glm::vec3 PathSpan::Forward(int i) const {
+    const auto k = static_cast<std::size_t>(i);
+    return directions.empty() ? Unit(points[k + 1] - points[k]) : directions[k];
+}
+
+glm::vec3 PathSpan::Backward(int i) const {
+    const auto k = static_cast<std::size_t>(i);
+    if (directions.empty()) return Unit(points[k] - points[k + 1]);
+    // Unit of the reversed segment: the same length, so the same cut-off, and each
+    // quotient negated exactly.
+    return lengths[k] > 1e-5f ? -directions[k] : glm::vec3(0.0f);
+}
+
+std::optional<PathPoint> PositionAlong(const PathSpan& w, const glm::vec3& marker,
                                        int pathMarker, int side, float distance) {
-    const int count = static_cast<int>(w.size());
-    const auto at = [&](int i) { return w[static_cast<std::size_t>(i)]; };
+    const int count = w.count();
     float acc = 0.0f;
     if (side == -1) {
         if (pathMarker < 0 || pathMarker >= count) return std::nullopt;
         for (int i = pathMarker; i >= 0; --i) {
-            acc += i == pathMarker ? glm::length(marker - at(i)) : glm::length(at(i + 1) - at(i));
+            acc += i == pathMarker ? glm::length(marker - w[i]) : w.Length(i);
             if (acc >= distance) {
-                const glm::vec3 dir = i + 1 < count ? Unit(at(i + 1) - at(i)) : glm::vec3(0.0f);
-                return PathPoint{at(i) + dir * (acc - distance), i};
+                const glm::vec3 dir = i + 1 < count ? w.Forward(i) : glm::vec3(0.0f);
+                return PathPoint{w[i] + dir * (acc - distance), i};
             }
         }
         return std::nullopt;
     }
     for (int i = std::max(pathMarker, 0);; ++i) {
         if (i + 1 >= count) return std::nullopt;
-        acc += i == pathMarker ? glm::length(at(i + 1) - marker) : glm::length(at(i + 1) - at(i));
-        if (acc >= distance)
-            return PathPoint{at(i + 1) + Unit(at(i) - at(i + 1)) * (acc - distance), i};
+        acc += i == pathMarker ? glm::length(w[i + 1] - marker) : w.Length(i);
+        if (acc >= distance) return PathPoint{w[i + 1] + w.Backward(i) * (acc - distance), i};
     }
 }
 
@@ -61,10 +97,10 @@ float DistanceToEnd(std::span<const glm::vec3> w, int index) {
     return sum;
 }
 
-HeadStep StepHead(std::span<const glm::vec3> w, const glm::vec3& position, int pathIndex,
+HeadStep StepHead(const PathSpan& w, const glm::vec3& position, int pathIndex,
                   int direction, float step) {
-    const int count = static_cast<int>(w.size());
-    const auto at = [&](int i) { return w[static_cast<std::size_t>(std::clamp(i, 0, count - 1))]; };
+    const int count = w.count();
+    const auto at = [&](int i) { return w[std::clamp(i, 0, count - 1)]; };
     const auto destination = [&](int index) { return direction == 1 ? at(index + 1) : at(index); };
     float r = step - glm::length(position - destination(pathIndex));
     if (r > 0.0f) {
@@ -75,7 +111,10 @@ HeadStep StepHead(std::span<const glm::vec3> w, const glm::vec3& position, int p
                 k = pathIndex;
                 break;
             }
-            r -= glm::length(at(k + direction) - at(k));
+            // k and k + direction lie in 0 .. count − 1 here: the segment between them.
+            r -= direction == 1    ? w.Length(k)
+                 : direction == -1 ? w.Length(k - 1)
+                                   : glm::length(at(k + direction) - at(k));
             if (r <= 0.0f || k == count - 2) {
                 pathIndex = k;
                 break;

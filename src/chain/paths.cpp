@@ -12,6 +12,7 @@ void Paths::Awake() {
     for (std::size_t i = 0; i < waypoints.size(); ++i) {
         waypoints[i] =
             i < pathNodes.size() ? SampleCatmullRom(pathNodes[i]) : std::vector<glm::vec3>();
+        segments[i] = MeasureSegments(waypoints[i]);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 
 #include "chain/attacks.h"
+#include "chain/path_geometry.h"
 #include "engine/behaviour.h"
 #include "engine/engine_local.h"
 #include "engine/object.h"
@@ -22,6 +23,8 @@ class Paths : public Behaviour {
     // Template data: the node lists, in order.
     std::vector<std::vector<glm::vec3>> pathNodes;
     std::array<std::vector<glm::vec3>, 2> waypoints;
+    // The segment table of each polyline, made with it.
+    std::array<SegmentTable, 2> segments;
 
     void Awake() override;
 };

@@ -45,10 +45,9 @@ const std::string& Pusher::WheelPicture(float ribs) {
     return pictures[static_cast<std::size_t>(index)];
 }
 
-void Pusher::UpdateRotation(float /*rollSpeed*/) {
-    const auto w = waypoints();
-    if (pathIndex < 0 || pathIndex + 1 >= static_cast<int>(w.size())) return;
-    const glm::vec3 d = w[static_cast<std::size_t>(pathIndex + 1)] - position();
+void Pusher::UpdateRotation(float /*rollSpeed*/, const PathSpan& w) {
+    if (pathIndex < 0 || pathIndex + 1 >= w.count()) return;
+    const glm::vec3 d = w[pathIndex + 1] - position();
     const float degrees = glm::degrees(std::atan2(d.y, d.x)) - 90.0f;
     node()->SetRotation(glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, 0.0f, 1.0f)));
 }

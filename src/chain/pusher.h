@@ -23,7 +23,7 @@ class Pusher : public Sphere {
     static const std::string& WheelPicture(float ribs);
 
     void Update() override;
-    void UpdateRotation(float rollSpeed) override;
+    void UpdateRotation(float rollSpeed, const PathSpan& path) override;
 
   protected:
     void OnDirectionChanged() override;

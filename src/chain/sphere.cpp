@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "chain/sphere_controller.h"
 #include "engine/collider.h"
 #include "engine/engine.h"
+#include "engine/engine_local.h"
 #include "engine/sprite_renderer.h"
 #include "engine/time.h"
 #include "engine/tween.h"
@@ -39,6 +41,25 @@ void DropRepeats(std::vector<Sphere*>& group) {
         if (std::find(seen.begin(), seen.end(), s) == seen.end()) seen.push_back(s);
     }
     group = std::move(seen);
+}
+
+// Whether the current engine's marbles roll (Sphere::RollsShown).
+struct RollDisplay {
+    bool shown = true;
+};
+const EngineLocal<RollDisplay> kRollDisplay;
+
+// Unit(−d.y, d.x, 0) for d = w[to] − w[from] (neighbouring waypoints): the axis a marble
+// rolls about on that segment. Read from the segment table where that gives the same bits:
+// for a segment in the play plane (d.z = 0) the quarter turn of its unit direction has the
+// same length, quotients and cut-off.
+glm::vec3 AcrossSegment(const PathSpan& w, int from, int to) {
+    const glm::vec3 a = w[to], b = w[from];
+    if (a.z != b.z || (to != from + 1 && to != from - 1)) return Unit(glm::vec3(-(a - b).y, (a - b).x, 0.0f));
+    const int segment = std::min(from, to);
+    if (!(w.Length(segment) > 1e-5f)) return glm::vec3(0.0f);
+    const glm::vec3 u = to > from ? w.Forward(segment) : w.Backward(segment);
+    return glm::vec3(-u.y, u.x, 0.0f);
 }
 
 // The cannon's direction, which the waiting and flying marbles roll with.
@@ -246,9 +267,9 @@ void Sphere::CopyArgs(const Sphere& from) {
     isPausing = from.isPausing;
 }
 
-bool Sphere::UpdateLeaderPosition(float stepSpeed) {
+bool Sphere::UpdateLeaderPosition(float stepSpeed, const PathSpan& w) {
     const HeadStep step =
-        StepHead(waypoints(), position(), pathIndex, direction_, Time::deltaTime() * stepSpeed);
+        StepHead(w, position(), pathIndex, direction_, Time::deltaTime() * stepSpeed);
     pathIndex = step.pathIndex;
     if (step.fellInHole) {
         isFallingHole = true;
@@ -260,6 +281,11 @@ bool Sphere::UpdateLeaderPosition(float stepSpeed) {
 }
 
 void Sphere::MyUpdate() {
+    const SphereController* c = controller.get();
+    MyUpdate(c != nullptr ? c->path() : PathSpan());
+}
+
+void Sphere::MyUpdate(const PathSpan& w) {
     if (status == Status::Joining) {
         ShotJoin::Slide(*this);
         return;
@@ -269,11 +295,11 @@ void Sphere::MyUpdate() {
     if (c == nullptr) return;
     if (Sphere* l = leader()) {
         CopyArgs(*l);
-        const auto p = PositionAlong(c->waypoints(), l->position(), l->pathIndex, -1, SPACING);
+        const auto p = PositionAlong(w, l->position(), l->pathIndex, -1, SPACING);
         if (!p) return;
         pathIndex = p->pathIndex;
         SetPosition(p->point);
-        if (!isPausing) UpdateRotation(speed);
+        if (!isPausing) UpdateRotation(speed, w);
         return;
     }
     const bool atLevelSpeed = Approximately(speed, c->defaultSpeed);
@@ -282,7 +308,7 @@ void Sphere::MyUpdate() {
     needBackwarding = GameState::IsBackwarding() && (atLevelSpeed || speed == 0.0f);
     if (isPausing) return;
     if (needBackwarding) BeginBackwarding();
-    if (UpdateLeaderPosition(speed)) UpdateRotation(speed);
+    if (UpdateLeaderPosition(speed, w)) UpdateRotation(speed, w);
 }
 
 void Sphere::BeginBackwarding() {
@@ -292,22 +318,36 @@ void Sphere::BeginBackwarding() {
     SetDirection(-1);
 }
 
-void Sphere::UpdateRotation(float rollSpeed) {
-    const auto w = waypoints();
+void Sphere::UpdateRotation(float rollSpeed, const PathSpan& w) {
+    if (!RollsShown()) return;
     const int next = pathIndex + direction_;
-    if (pathIndex >= 0 && next >= 0 && next < static_cast<int>(w.size()) &&
-        pathIndex < static_cast<int>(w.size())) {
-        const glm::vec3 d =
-            w[static_cast<std::size_t>(next)] - w[static_cast<std::size_t>(pathIndex)];
-        rotateAxis = Unit(glm::vec3(-d.y, d.x, 0.0f));
+    if (pathIndex >= 0 && next >= 0 && next < w.count() && pathIndex < w.count()) {
+        rotateAxis = AcrossSegment(w, pathIndex, next);
     }
-    node()->Rotate(rotateAxis * Time::deltaTime() * (-kPathRollRate) * rollSpeed, true);
+    Roll(rotateAxis * Time::deltaTime() * (-kPathRollRate) * rollSpeed);
 }
 
 void Sphere::UpdateRotation(glm::vec3 v, float rollSpeed) {
-    if (type == Type::Pusher || type == Type::Bomb) return;
+    if (type == Type::Pusher || type == Type::Bomb || !RollsShown()) return;
     rotateAxis = Unit(glm::vec3(-v.y, v.x, 0.0f));
-    node()->Rotate(rotateAxis * Time::deltaTime() * (-rollSpeed), true);
+    Roll(rotateAxis * Time::deltaTime() * (-rollSpeed));
+}
+
+void Sphere::Roll(const glm::vec3& degrees) {
+    // Matched bit for bit, so the turn is exactly the one the angles give.
+    if (std::memcmp(&degrees, &rollDegrees_, sizeof degrees) != 0) {
+        rollTurn_ = Node::EulerRotation(degrees);
+        rollDegrees_ = degrees;
+    }
+    node()->Rotate(rollTurn_, true);
+}
+
+bool Sphere::RollsShown() {
+    return kRollDisplay->shown;
+}
+
+void Sphere::ShowRolls(Engine& engine, bool shown) {
+    kRollDisplay.get(engine).shown = shown;
 }
 
 void Sphere::UpdateShadow() {
@@ -350,7 +390,7 @@ void Sphere::Update() {
             if (const auto aim = CannonDirection()) UpdateRotation(*aim, 500.0f);
             break;
         case Status::Joining:
-            node()->Rotate(kForward * Time::deltaTime() * -200.0f, true);
+            if (RollsShown()) node()->Rotate(kForward * Time::deltaTime() * -200.0f, true);
             break;
         case Status::Flying:
             SetPosition(position() + flyingDirection * Time::deltaTime() * FLYING_SPEED);

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "chain/path_geometry.h"
 #include "chain/sphere_kind.h"
 #include "engine/behaviour.h"
 #include "engine/event.h"
@@ -15,6 +18,7 @@
 namespace orbrail {
 
 class Collider;
+class Engine;
 class Node;
 class SphereController;
 
@@ -170,14 +174,25 @@ class Sphere : public Behaviour {
     void SetSpeedAtOnce(float v);
     void ChangeSpeedValue(float from, float to, float time);
     void CopyArgs(const Sphere& from);
-    bool UpdateLeaderPosition(float stepSpeed);
+    bool UpdateLeaderPosition(float stepSpeed, const PathSpan& path);
+    // The marble's chain step on `path`, its controller's (MyUpdate() looks it up).
+    void MyUpdate(const PathSpan& path);
     void MyUpdate();
     // The settle step of a marble that finished joining this frame: it becomes a Moving
     // member of its segment and the group around it is checked. Run by the controller after
     // every marble of the path has moved.
     void MyLateUpdate();
-    virtual void UpdateRotation(float rollSpeed);
+    // The roll of a frame: about the axis across the path segment the marble is on (or
+    // across the cannon's direction v), by rollSpeed × 160 degrees a second along the path
+    // (or rollSpeed degrees a second).
+    virtual void UpdateRotation(float rollSpeed, const PathSpan& path);
     void UpdateRotation(glm::vec3 v, float rollSpeed);
+    // Whether the marbles of the current engine turn as they roll (on by default). Only a
+    // drawing shows the roll: no rule, snapshot, trigger volume or child node reads a
+    // rolling marble's rotation (a pusher turns its wheels all the same), so a run that
+    // never draws its scene turns the roll off and plays exactly as with it.
+    static bool RollsShown();
+    static void ShowRolls(Engine& engine, bool shown);
     void UpdateShadow();
     void UpdateIceCover();
     void MyDestroy();
@@ -217,6 +232,8 @@ class Sphere : public Behaviour {
     virtual void OnDirectionChanged() {}
 
   private:
+    // Turns the node by Euler angles in degrees about the world axes, as Node::Rotate does.
+    void Roll(const glm::vec3& degrees);
     void Hit(Sphere& o);
     void CatchUp(Sphere& o);
     // A bomb shot landing on o: its blast marks o and two marbles on each side.
@@ -231,6 +248,10 @@ class Sphere : public Behaviour {
     int direction_ = 1;
     // Creation-order number, from the level's counter (ChainLevel); fixed at construction.
     std::uint64_t serial_ = 0;
+    // The last roll's angles and their rotation: a marble rolls by the same angles frame
+    // after frame while its speed and segment stay, and each new rotation costs sines.
+    glm::vec3 rollDegrees_{NAN};
+    glm::quat rollTurn_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 namespace Corvane::Utils {

@@ -65,6 +65,13 @@ std::span<const glm::vec3> SphereController::waypoints() const {
     return p->waypoints[static_cast<std::size_t>(index)];
 }
 
+PathSpan SphereController::path() const {
+    const Paths* p = Paths::instance.get();
+    if (p == nullptr || index < 0 || index >= static_cast<int>(p->waypoints.size())) return {};
+    const auto i = static_cast<std::size_t>(index);
+    return PathSpan(p->waypoints[i], p->segments[i]);
+}
+
 const Attacks* SphereController::attacks() {
     const ChainLevel* level = ChainLevel::Find();
     return level != nullptr ? level->attacks.get() : nullptr;
@@ -94,9 +101,11 @@ void SphereController::Start() {
 }
 
 void SphereController::Update() {
+    // The path set stays in place through the frame (a new one comes only with a Start).
+    const PathSpan w = path();
     // The list is read anew each pass: a marble removed during the loop shortens it.
     for (std::size_t i = 0; i < spheres.size(); ++i) {
-        if (Sphere* s = spheres[i].get()) s->MyUpdate();
+        if (Sphere* s = spheres[i].get()) s->MyUpdate(w);
     }
     // Each entry leaves the list before its settle step: the group check it runs may
     // destroy marbles, which drops them from the list.
@@ -387,7 +396,7 @@ float SphereController::GetSlowDownTime() const {
 
 std::optional<glm::vec3> SphereController::GetPosition(glm::vec3 marker, int pathMarker, int side,
                                                        float distance, int& outPathIndex) const {
-    const auto p = PositionAlong(waypoints(), marker, pathMarker, side, distance);
+    const auto p = PositionAlong(path(), marker, pathMarker, side, distance);
     if (!p) return std::nullopt;
     outPathIndex = p->pathIndex;
     return p->point;

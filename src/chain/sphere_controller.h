@@ -9,6 +9,7 @@
 
 #include "chain/attacks.h"
 #include "chain/chain_level.h"
+#include "chain/path_geometry.h"
 #include "chain/sphere.h"
 #include "engine/behaviour.h"
 #include "engine/object.h"
@@ -57,6 +58,8 @@ class SphereController : public Behaviour {
     static const Attacks* attacks();
 
     std::span<const glm::vec3> waypoints() const;
+    // The waypoints with their segment table; empty when the scene has no path set.
+    PathSpan path() const;
 
     void Awake() override;
     void Start() override;

@@ -13,12 +13,20 @@
 namespace orbrail {
 namespace {
 
+// glm::angleAxis, without the sine and cosine of a zero angle: sin(±0) is ±0 and cos(±0)
+// is 1 exactly, so the answer is the same to the bit. A marble rolling in the play plane
+// turns about z by zero every frame.
+glm::quat AngleAxis(float radians, const glm::vec3& axis) {
+    if (radians == 0.0f) return glm::quat(1.0f, axis * (radians * 0.5f));
+    return glm::angleAxis(radians, axis);
+}
+
 // Euler angles in degrees, applied z, then x, then y (rotation = Ry * Rx * Rz).
 glm::quat EulerToQuat(glm::vec3 degrees) {
     const glm::vec3 r = glm::radians(degrees);
-    const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
-    const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
-    const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+    const glm::quat qx = AngleAxis(r.x, glm::vec3(1, 0, 0));
+    const glm::quat qy = AngleAxis(r.y, glm::vec3(0, 1, 0));
+    const glm::quat qz = AngleAxis(r.z, glm::vec3(0, 0, 1));
     return glm::normalize(qy * qx * qz);
 }
 
@@ -57,6 +65,12 @@ glm::vec3 EulerFromQuat(glm::quat q) {
     }
     const glm::vec3 d = glm::degrees(glm::vec3(x, y, z));
     return {Wrap360(d.x), Wrap360(d.y), Wrap360(d.z)};
+}
+
+// glm's matrix × (p, 1), term by term in its order, so the result is the same to the bit,
+// but inline: positions go through a parent's matrix several times per marble and frame.
+inline glm::vec3 MapPoint(const glm::mat4& m, const glm::vec3& p) {
+    return glm::vec3((m[0] * p.x + m[1] * p.y) + (m[2] * p.z + m[3] * 1.0f));
 }
 
 float SafeDiv(float a, float b) {
@@ -228,6 +242,14 @@ const glm::quat& Node::WorldRotation() const {
     return worldRotation_;
 }
 
+const glm::quat& Node::WorldRotationInverse() const {
+    if ((worldValid_ & VALID_ROTATION_INVERSE) == 0) {
+        worldRotationInverse_ = glm::inverse(WorldRotation());
+        Validate(VALID_ROTATION_INVERSE);
+    }
+    return worldRotationInverse_;
+}
+
 const glm::vec3& Node::WorldScale() const {
     if ((worldValid_ & VALID_SCALE) == 0) {
         worldScale_ = parent_ ? parent_->WorldScale() * localScale_ : localScale_;
@@ -239,7 +261,7 @@ const glm::vec3& Node::WorldScale() const {
 glm::vec3 Node::position() const {
     if (parent_ == nullptr) return localPosition_;
     if ((worldValid_ & VALID_POSITION) == 0) {
-        worldPosition_ = glm::vec3(parent_->WorldMatrix() * glm::vec4(localPosition_, 1.0f));
+        worldPosition_ = MapPoint(parent_->WorldMatrix(), localPosition_);
         Validate(VALID_POSITION);
     }
     return worldPosition_;
@@ -254,7 +276,7 @@ glm::quat Node::rotation() const {
 }
 
 void Node::SetRotation(glm::quat world) {
-    SetLocalRotation(parent_ ? glm::inverse(parent_->WorldRotation()) * world : world);
+    SetLocalRotation(parent_ ? parent_->WorldRotationInverse() * world : world);
 }
 
 glm::vec3 Node::eulerAngles() const {
@@ -268,8 +290,15 @@ glm::vec3 Node::lossyScale() const {
     return parent_ ? WorldScale() : localScale_;
 }
 
+glm::quat Node::EulerRotation(glm::vec3 degrees) {
+    return QuatFromEuler(degrees);
+}
+
 void Node::Rotate(glm::vec3 degrees, bool world) {
-    const glm::quat q = QuatFromEuler(degrees);
+    Rotate(QuatFromEuler(degrees), world);
+}
+
+void Node::Rotate(const glm::quat& q, bool world) {
     if (world)
         SetRotation(q * rotation());
     else
@@ -281,7 +310,7 @@ glm::mat4 Node::localToWorld() const {
 }
 
 glm::vec3 Node::TransformPoint(glm::vec3 local) const {
-    return glm::vec3(WorldMatrix() * glm::vec4(local, 1.0f));
+    return MapPoint(WorldMatrix(), local);
 }
 
 glm::vec3 Node::WorldOrigin() const {
@@ -302,7 +331,7 @@ glm::vec3 Node::WorldOrigin() const {
 }
 
 glm::vec3 Node::InverseTransformPoint(glm::vec3 world) const {
-    return glm::vec3(WorldInverse() * glm::vec4(world, 1.0f));
+    return MapPoint(WorldInverse(), world);
 }
 
 std::vector<Behaviour*> Node::components() const {

@@ -91,6 +91,11 @@ class Node final : public Object {
     // Rotates by Euler angles in degrees about the world axes (world = true) or the node's
     // own axes.
     void Rotate(glm::vec3 degrees, bool world = true);
+    // Rotate(degrees, world) with the turn given as EulerRotation(degrees), for callers
+    // that turn by the same angles frame after frame and keep the quaternion.
+    void Rotate(const glm::quat& turn, bool world = true);
+    // The rotation of Euler angles in degrees (z, then x, then y).
+    static glm::quat EulerRotation(glm::vec3 degrees);
     glm::mat4 localToWorld() const;
     glm::vec3 TransformPoint(glm::vec3 local) const;
     // TransformPoint(0): the world point of the node's origin, computed as the world
@@ -164,6 +169,9 @@ class Node final : public Object {
     const glm::mat4& WorldMatrix() const;
     const glm::mat4& WorldInverse() const;
     const glm::quat& WorldRotation() const;
+    // glm::inverse(WorldRotation()), kept for the children that turn in world axes each
+    // frame under a parent that holds still.
+    const glm::quat& WorldRotationInverse() const;
     const glm::vec3& WorldScale() const;
     // Keeps a value computed for a dead node from being reused: a dead node leaves its
     // parent's child list at the flush, so a later move of the parent would not reach it.
@@ -202,7 +210,8 @@ class Node final : public Object {
     // so a node with any valid bit has live ancestors with valid bits: a node with none
     // has a subtree with none, which lets an invalidation stop there.
     static constexpr std::uint8_t VALID_MATRIX = 1, VALID_INVERSE = 2, VALID_ROTATION = 4,
-                                  VALID_SCALE = 8, VALID_POSITION = 16;
+                                  VALID_SCALE = 8, VALID_POSITION = 16,
+                                  VALID_ROTATION_INVERSE = 32;
     mutable std::uint8_t worldValid_ = 0;
     // activeInHierarchy() cached: -1 unknown, else 0 or 1. Same rule as the world cache: a
     // known value needs known values in the live ancestors, and dead nodes never keep one.
@@ -210,6 +219,7 @@ class Node final : public Object {
     mutable glm::vec3 worldPosition_{0.0f};
     mutable glm::vec3 worldScale_{1.0f};
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::quat worldRotationInverse_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::mat4 worldMatrix_{1.0f};
     mutable glm::mat4 worldInverse_{1.0f};
 };

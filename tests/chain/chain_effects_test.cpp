@@ -1,4 +1,7 @@
+#include <cmath>
+
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "chain/const.h"
 #include "chain/game_state.h"
@@ -20,6 +23,43 @@ class ChainEffectsTest : public ChainTest {
     }
     Sphere& head() { return *Marbles()[0]; }
 };
+
+// Heads and followers turn about the axis across the path, 160 degrees per unit they
+// travel; with the roll hidden they keep their rotation and travel just the same.
+TEST_F(ChainEffectsTest, MarblesRollAcrossThePathByTheDistanceTheyTravel) {
+    const auto roll = [&](bool shown) {
+        StartRolling();
+        Sphere::ShowRolls(session_->engine(), shown);
+        std::vector<glm::quat> before;
+        std::vector<glm::vec3> from;
+        for (Sphere* m : Marbles()) {
+            before.push_back(m->node()->rotation());
+            from.push_back(m->position());
+        }
+        Frames(45);
+        std::vector<glm::vec3> positions;
+        const auto marbles = Marbles();
+        for (std::size_t i = 0; i < marbles.size(); ++i) {
+            const Sphere& m = *marbles[i];
+            positions.push_back(m.position());
+            const glm::quat now = m.node()->rotation();
+            if (!shown) {
+                EXPECT_EQ(now, before[i]) << "marble " << i;
+            } else if (m.type != Sphere::Type::Pusher) {
+                const float travelled = m.position().x - from[i].x;  // the path runs along +x
+                EXPECT_GT(travelled, 0.3f);
+                const glm::quat expected =
+                    glm::angleAxis(glm::radians(-160.0f * travelled), glm::vec3(0, 1, 0));
+                EXPECT_NEAR(std::abs(glm::dot(now * glm::inverse(before[i]), expected)), 1.0f,
+                            1e-5f)
+                    << "marble " << i;
+            }
+        }
+        return positions;
+    };
+    const auto shown = roll(true);
+    EXPECT_EQ(shown, roll(false));
+}
 
 TEST_F(ChainEffectsTest, PauseHoldsTheChainFiveSecondsFromTheFirstPause) {
     StartRolling();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include "chain/path_geometry.h"
@@ -69,6 +70,43 @@ TEST(PathGeometry, HeadStepsTurnCornersAndFallIntoTheHole) {
     s = StepHead(corner, {0.05f, 0, 0}, 0, -1, 0.1f);
     EXPECT_FALSE(s.fellInHole);
     EXPECT_EQ(s.pathIndex, 0);
+}
+
+// The chain steps read segment lengths and directions from the path's table; every answer
+// must be the one measured on the way, to the last bit (replays compare positions exactly),
+// on a curve with a zero-length segment, for markers on every segment, both sides and both
+// head directions.
+TEST(PathGeometry, TheSegmentTableGivesTheMeasuredAnswersBitForBit) {
+    std::vector<glm::vec3> w = SampleCatmullRom({{-3, 5, 0}, {2, 4, 0}, {-1, -2, 0}, {3, -6, 0}});
+    const glm::vec3 repeated = w[7];
+    w.insert(w.begin() + 7, repeated);  // a segment of length 0
+    const SegmentTable table = MeasureSegments(w);
+    ASSERT_EQ(table.lengths.size() + 1, w.size());
+    const PathSpan measured(w), tabled(w, table);
+    ASSERT_FALSE(tabled.lengths.empty());
+    const auto same = [](const std::optional<PathPoint>& a, const std::optional<PathPoint>& b) {
+        if (a.has_value() != b.has_value()) return false;
+        return !a || (a->point == b->point && a->pathIndex == b->pathIndex);
+    };
+    for (int i = 0; i + 1 < static_cast<int>(w.size()); ++i) {
+        const glm::vec3 marker = glm::mix(w[i], w[i + 1], 0.3f);
+        for (const int side : {-1, 1}) {
+            for (const float d : {0.0f, 0.1f, 0.52f, 1.7f, 40.0f}) {
+                EXPECT_TRUE(same(PositionAlong(measured, marker, i, side, d),
+                                 PositionAlong(tabled, marker, i, side, d)))
+                    << "segment " << i << " side " << side << " distance " << d;
+            }
+            for (const float step : {0.01f, 0.3f, 2.5f}) {
+                const HeadStep a = StepHead(measured, marker, i, side, step);
+                const HeadStep b = StepHead(tabled, marker, i, side, step);
+                EXPECT_TRUE(a.position == b.position && a.pathIndex == b.pathIndex &&
+                            a.fellInHole == b.fellInHole)
+                    << "segment " << i << " direction " << side << " step " << step;
+            }
+        }
+    }
+    // A table that does not fit the polyline is not used.
+    EXPECT_TRUE(PathSpan(std::span<const glm::vec3>(w).first(5), table).lengths.empty());
 }
 
 TEST(PathGeometry, SampledPathRunsFromFirstToLastNode) {

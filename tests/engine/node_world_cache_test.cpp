@@ -54,6 +54,10 @@ void ExpectFresh(const Node& n, const std::string& when) {
     const glm::vec3 probe(0.5f, -1.25f, 2.0f);
     ExpectNear(n.TransformPoint(probe), glm::vec3(world * glm::vec4(probe, 1.0f)),
                what + " TransformPoint");
+    // Points are mapped as glm maps them through the same matrix, to the last bit: stored
+    // plays replay only if every position comes out the same.
+    EXPECT_EQ(n.TransformPoint(probe), glm::vec3(n.localToWorld() * glm::vec4(probe, 1.0f)))
+        << what << " TransformPoint bits";
     ExpectNear(n.InverseTransformPoint(n.TransformPoint(probe)), probe,
                what + " InverseTransformPoint");
     EXPECT_EQ(origin, n.TransformPoint(glm::vec3(0.0f))) << what << " WorldOrigin";
@@ -89,6 +93,10 @@ TEST_F(NodeWorldCacheTest, EveryChangeReachesTheCachedSubtree) {
              g.SetLocalEulerAngles({0, 30, 60});
          }},
         {"grandparent scaled", [](Node& g, Node&, Node&, Node&) { g.SetLocalScale(0.5f); }},
+        {"child turned under turned parents",
+         [](Node&, Node&, Node& c, Node&) {
+             c.Rotate({12, -7, 0});
+         }},
         {"parent moved in the world",
          [](Node&, Node& p, Node&, Node&) {
              p.SetPosition({-4, 0.5f, 0});
