@@ -286,9 +286,7 @@ DailyLoginControll* BuildSignPanel() {
         auto* giftText = what->AddComponent<TextRenderer>(SignGiftWords(gift), 0.26f);
         giftText->sortingOrder = order + 3;
         // The longer gifts on a one-place box ("Bomb rain + Bomb") ran over its edges.
-        if (const float room = p.w - SIGN_BOX_MARGIN, wide = giftText->PreferredWidth();
-            wide > room)
-            giftText->fontSize *= room / wide;
+        FitTextWidth(*giftText, p.w - SIGN_BOX_MARGIN);
         giftText->color = {1.0f, 1.0f, 1.0f, 0.85f};
         Node* check = Node::Create("Select", box);
         check->SetLocalPosition({p.w / 2.0f - 0.4f, -H / 2.0f + 0.4f, 0.0f});

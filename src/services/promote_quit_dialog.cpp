@@ -87,9 +87,7 @@ void PromoteQuitDialog::Start() {
         if (TextRenderer* text = promoteMessage.get()) {
             text->text = promote->message;
             // The document's words, of any length: shrunk to keep inside the panel.
-            const float room = PROMOTE_PANEL.x - 2.0f * MESSAGE_PADDING;
-            if (const float wide = text->PreferredWidth(); wide > room)
-                text->fontSize *= room / wide;
+            FitTextWidth(*text, PROMOTE_PANEL.x - 2.0f * MESSAGE_PADDING);
             if (Node* box = text->node()->parent()) {
                 if (auto* back = box->GetComponent<SpriteRenderer>())
                     back->size.x = text->PreferredWidth() + MESSAGE_PADDING;

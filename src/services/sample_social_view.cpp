@@ -10,6 +10,7 @@
 #include "services/sample_ad_view.h"
 #include "ui/ad_layer.h"
 #include "ui/back_key.h"
+#include "ui/dialog.h"
 #include "ui/sound.h"
 
 namespace orbrail {
@@ -87,8 +88,7 @@ void SampleSocialView::Refresh() {
     if (TextRenderer* t = detail_.get()) {
         t->text = login ? std::string() : network->panelText();
         t->fontSize = DETAIL_SIZE;
-        if (const float wide = t->PreferredWidth(); wide > DETAIL_WIDTH)
-            t->fontSize *= DETAIL_WIDTH / wide;
+        FitTextWidth(*t, DETAIL_WIDTH);
     }
     if (Button* b = login_.get()) b->node()->SetActive(login);
     if (Button* b = post_.get()) b->node()->SetActive(!login);

@@ -119,12 +119,13 @@ DialogFrame MakeDialogFrame(const std::string& name, glm::vec2 panelSize, float 
     return {root, t};
 }
 
+void FitTextWidth(TextRenderer& text, float width) {
+    if (const float wide = text.PreferredWidth(); wide > width && width > 0.0f)
+        text.fontSize *= width / wide;
+}
+
 void FitLabel(Button& button) {
-    TextRenderer* label = button.label.get();
-    if (label == nullptr) return;
-    const float room = button.size.x - LABEL_MARGIN;
-    if (const float wide = label->PreferredWidth(); wide > room && room > 0.0f)
-        label->fontSize *= room / wide;
+    if (TextRenderer* label = button.label.get()) FitTextWidth(*label, button.size.x - LABEL_MARGIN);
 }
 
 Node* DialogText(Node* parent, const std::string& name, const std::string& words, glm::vec2 at,

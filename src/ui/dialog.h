@@ -14,6 +14,7 @@
 namespace orbrail {
 
 class Button;
+class TextRenderer;
 class Node;
 
 // A modal window on its own node, made from a template by DialogController::GetDialog and
@@ -107,6 +108,8 @@ Button* DialogButton(Node* parent, const std::string& name, const std::string& w
 // its edges: words written for another width ran over them.
 inline constexpr float LABEL_MARGIN = 0.3f;
 void FitLabel(Button& button);
+// Shrinks `text` so that its line is at most `width` world units wide (never grows it).
+void FitTextWidth(TextRenderer& text, float width);
 // A text under `parent` drawn above the panel.
 Node* DialogText(Node* parent, const std::string& name, const std::string& words, glm::vec2 at,
                  float height);
