@@ -336,7 +336,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
         sceneLoaded = false;
         skipped = unfinished && !skipped;
         if (!skipped) {
-            const std::vector<SDL_Rect> changes = drawing->TakeChanges();
+            const std::vector<SDL_Rect>& changes = drawing->TakeChanges();
             stillWhilePaused = changes.empty();
             window->Present(changes);
         }

@@ -364,7 +364,9 @@ void SdlRenderer::EnsureAtlas() {
 }
 
 void SdlRenderer::ShadeMarbles(std::vector<DrawItem>& items) {
-    std::vector<DrawItem*> marbles;
+    // The frame's lists live in members, so a frame allocates none once they have grown.
+    std::vector<DrawItem*>& marbles = marbles_;
+    marbles.clear();
     for (DrawItem& item : items) {
         if (item.look != nullptr) marbles.push_back(&item);
     }
@@ -405,9 +407,12 @@ void SdlRenderer::ShadeMarbles(std::vector<DrawItem>& items) {
     // A marble that has turned less than 2.5 degrees since it was last shaded keeps those
     // pixels: chains roll about a degree a frame, so most marbles are shaded every other
     // frame or less, and a fast one every frame.
-    std::vector<std::pair<DrawItem*, Shaded*>> work;
-    std::vector<std::pair<DrawItem*, Shaded*>> placed;
-    std::vector<std::pair<DrawItem*, Shaded*>> early;  // fresh, but past half the turn
+    auto& work = work_;
+    auto& placed = placed_;
+    auto& early = early_;  // fresh, but past half the turn
+    work.clear();
+    placed.clear();
+    early.clear();
     for (DrawItem* m : marbles) {
         if (m->cell.w == 0) continue;
         Shaded& entry = shaded_[m->sprite];
@@ -684,18 +689,19 @@ std::size_t SdlRenderer::KeptPictureBytes() const {
     return bytes;
 }
 
-std::vector<SDL_Rect> SdlRenderer::TakeChanges() {
-    std::vector<SDL_Rect> out;
+const std::vector<SDL_Rect>& SdlRenderer::TakeChanges() {
+    // The two lists trade places, so taking the changes allocates nothing once both grew.
+    taken_.clear();
     if (changedAll_) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
-        out.push_back(SDL_Rect{0, 0, w, h});
+        taken_.push_back(SDL_Rect{0, 0, w, h});
     } else {
-        out.swap(changed_);
+        taken_.swap(changed_);
     }
     changed_.clear();
     changedAll_ = false;
-    return out;
+    return taken_;
 }
 
 void SdlRenderer::Invalidate() {
@@ -710,10 +716,11 @@ SDL_Rect SdlRenderer::LetterboxRect() {
                     static_cast<int>(std::lround(box.height))};
 }
 
-std::vector<SdlRenderer::DrawItem> SdlRenderer::Gather(Engine& engine) {
+std::vector<SdlRenderer::DrawItem>& SdlRenderer::Gather(Engine& engine) {
     Camera& camera = Camera::main();
     const float ppu = camera.pixelsPerUnit();
-    std::vector<DrawItem> items;
+    std::vector<DrawItem>& items = items_;
+    items.clear();
     std::size_t seq = 0;
     for (SpriteRenderer* s : engine.FindObjectsOfType<SpriteRenderer>()) {
         ++seq;
@@ -754,7 +761,9 @@ std::vector<SdlRenderer::DrawItem> SdlRenderer::Gather(Engine& engine) {
         item.pixels = glm::vec2(0, t->fontSize * std::abs(t->node()->lossyScale().y) * ppu);
         items.push_back(item);
     }
-    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    // Every item has its own scene order, so the order is total and a plain sort (which,
+    // unlike a stable one, takes no buffer) gives the one order there is.
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.z != b.z) return a.z > b.z;
         return a.seq < b.seq;
@@ -773,7 +782,7 @@ void SdlRenderer::Render(Engine& engine) {
     if (outW > 0 && outH > 0 && (camera.viewport().x != outW || camera.viewport().y != outH)) {
         camera.SetViewport(outW, outH);
     }
-    std::vector<DrawItem> items = Gather(engine);
+    std::vector<DrawItem>& items = Gather(engine);
     // Sprites gone since leave their entries behind: cleared now and then.
     if (resolved_.size() > 2 * items.size() + 256) resolved_.clear();
     const auto shadeStart = std::chrono::steady_clock::now();

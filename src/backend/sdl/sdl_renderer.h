@@ -56,8 +56,8 @@ class SdlRenderer final : public Renderer {
 
     // The parts of the output drawn anew since the last call, to be shown (SdlWindow's
     // Present): none when nothing changed, the whole output when all of it may have.
-    // Frames drawn but not shown add up until they are.
-    std::vector<SDL_Rect> TakeChanges();
+    // Frames drawn but not shown add up until they are. Valid until the next call.
+    const std::vector<SDL_Rect>& TakeChanges();
     // The next frame is drawn whole (the window was uncovered or its surface replaced).
     void Invalidate();
 
@@ -160,7 +160,7 @@ class SdlRenderer final : public Renderer {
     void ShadeMarbles(std::vector<DrawItem>& items);
     void EnsureAtlas();
     // The frame's sprites and texts in drawing order.
-    std::vector<DrawItem> Gather(Engine& engine);
+    std::vector<DrawItem>& Gather(Engine& engine);
     // The picture the item's sprite was last resolved to, while its name and drawn size
     // stay the same and no picture was dropped since; null otherwise.
     const Texture* Known(const DrawItem& item) const;
@@ -190,6 +190,10 @@ class SdlRenderer final : public Renderer {
     Workers workers_;
     Compositor compositor_{&workers_};
     std::map<const SpriteRenderer*, Shaded> shaded_;
+    // The frame's draw list and marble work, kept for their buffers.
+    std::vector<DrawItem> items_;
+    std::vector<DrawItem*> marbles_;
+    std::vector<std::pair<DrawItem*, Shaded*>> work_, placed_, early_;
     // Turned copies by (picture id, flips, angle step).
     std::map<std::tuple<std::uint64_t, int, int>, TurnedPicture> turned_;
     std::size_t turnedBytes_ = 0;  // their pixels
@@ -217,6 +221,7 @@ class SdlRenderer final : public Renderer {
     std::uint64_t nextId_ = 0;          // the last id given to a texture or a shading
     // What the frames since the last TakeChanges drew anew; `changedAll_`: all of it.
     std::vector<SDL_Rect> changed_;
+    std::vector<SDL_Rect> taken_;  // what the last TakeChanges returned
     bool changedAll_ = false;
     // With SDL's drawing calls: a hash of the last frame drawn, which an equal frame is not
     // drawn again over (0: draw the next one whatever it holds).
