@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -263,7 +264,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     bool sceneLoaded = false;
     bool skipped = false;
     engine.sceneLoaded.Add([&sceneLoaded](int) { sceneLoaded = true; });
-    std::vector<double> frameMs, renderMs, shadeMs, drawMs, changedPixels, shaded;
+    std::vector<double> frameMs, renderMs, shadeMs, drawMs, changedPixels, shaded, shownRects;
     std::vector<double> fadeMs;  // frames (with present) while the fader covers a change
     int fades = 0;
     constexpr int FADE_EVERY = 90;
@@ -281,6 +282,8 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
         std::chrono::duration<double>(1.0 / std::max(1, Time::targetFrameRate())));
     auto due = wallStart;
     bool stillWhilePaused = false;  // the last frame of a paused window changed nothing
+    double rectsShown = 0;          // rectangles the last frame showed
+    std::optional<bool> seenFullscreen;  // the window's fullscreen state the loop last saw
     // The quit dialog's yes closes the window after its frame.
     bool quitRequested = false;
     QuitGameDialog::quitApplication = [&quitRequested] { quitRequested = true; };
@@ -310,10 +313,14 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
         // the bot waits with it, as a player cannot press meanwhile.
         if (bot && !window->paused()) bot->BeforeFrame(player);
         if (Input::KeyDown("F2")) SettingsDialog::SetSymbols(!drawing->Symbols());
-        // F11 toggles fullscreen in the window itself: the setting follows it.
-        if (window->fullscreen() != SettingsDialog::FullscreenOn()) {
-            CPlayerPrefs::Current().SetBool(SettingsDialog::FULLSCREEN_KEY, window->fullscreen());
-            FlushSavedGame();
+        // F11 toggles fullscreen in the window itself: the setting follows it. The saved
+        // game is read only when the window's state is new, not every frame.
+        if (window->fullscreen() != seenFullscreen) {
+            seenFullscreen = window->fullscreen();
+            if (*seenFullscreen != SettingsDialog::FullscreenOn()) {
+                CPlayerPrefs::Current().SetBool(SettingsDialog::FULLSCREEN_KEY, *seenFullscreen);
+                FlushSavedGame();
+            }
         }
         // A measurement of scene changes reloads the scene on show through the fader every
         // FADE_EVERY frames.
@@ -335,9 +342,11 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
         const bool unfinished = sceneLoaded;
         sceneLoaded = false;
         skipped = unfinished && !skipped;
+        rectsShown = 0;
         if (!skipped) {
             const std::vector<SDL_Rect>& changes = drawing->TakeChanges();
             stillWhilePaused = changes.empty();
+            rectsShown = static_cast<double>(changes.size());
             window->Present(changes);
         }
         if (options.benchStartup && !skipped) {
@@ -362,6 +371,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
             drawMs.push_back(drawing->LastFrame().drawMs);
             changedPixels.push_back(static_cast<double>(drawing->LastFrame().changedPixels));
             shaded.push_back(drawing->LastFrame().shaded);
+            shownRects.push_back(rectsShown);
             if (fading || (ScreenFader::instance && ScreenFader::instance->Covering()))
                 fadeMs.push_back(renderMs.back());
         }
@@ -395,6 +405,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
             {"drawMsMedian", Percentile(drawMs, 0.5)},
             {"changedPixelsMedian", Percentile(changedPixels, 0.5)},
             {"shadedMean", Mean(shaded)},
+            {"shownRectsMedian", Percentile(shownRects, 0.5)},
             {"withPresentMsMedian", Percentile(renderMs, 0.5)},
             {"withPresentMsMax", Percentile(renderMs, 1.0)},
             {"fades", fades},

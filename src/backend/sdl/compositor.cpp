@@ -403,6 +403,22 @@ void Compositor::Finish(std::uint32_t* out, int stride, bool kept) {
         const int left = std::max(clipX0_, r.x), right = std::min(clipX1_, r.x + r.width);
         if (top < bottom && left < right) spans_.push_back({i, top, bottom, left, right});
     }
+    // Each band's spans, in op order: a band then looks only at the ops that cross it.
+    const int bandCount = (height_ + BAND_ROWS - 1) / BAND_ROWS;
+    bandFirst_.assign(static_cast<std::size_t>(bandCount) + 1, 0);
+    for (const Span& span : spans_) {
+        for (int b = span.top / BAND_ROWS; b <= (span.bottom - 1) / BAND_ROWS && b < bandCount; ++b)
+            ++bandFirst_[static_cast<std::size_t>(b) + 1];
+    }
+    for (std::size_t b = 1; b < bandFirst_.size(); ++b)
+        bandFirst_[b] += bandFirst_[b - 1];
+    bandSpans_.resize(bandFirst_.back());
+    bandFill_.assign(bandFirst_.begin(), bandFirst_.end() - 1);
+    for (std::size_t i = 0; i < spans_.size(); ++i) {
+        const Span& span = spans_[i];
+        for (int b = span.top / BAND_ROWS; b <= (span.bottom - 1) / BAND_ROWS && b < bandCount; ++b)
+            bandSpans_[bandFill_[static_cast<std::size_t>(b)]++] = static_cast<std::uint32_t>(i);
+    }
     // A new underlay is drawn whole, band by band (its tiles are all changed then).
     if (!FindChanges(all || !underlayValid_)) {
         drawn_ = true;
@@ -454,7 +470,9 @@ void Compositor::DrawBand(int band) {
                             static_cast<std::size_t>(x1 - x0) * 4);
             }
         }
-        for (const Span& span : spans_) {
+        for (std::size_t k = bandFirst_[static_cast<std::size_t>(band)];
+             k < bandFirst_[static_cast<std::size_t>(band) + 1]; ++k) {
+            const Span& span = spans_[bandSpans_[k]];
             const int top = std::max(y0, span.top), bottom = std::min(y1, span.bottom);
             if (top < bottom && span.left < x1 && span.right > x0)
                 Draw(ops_[span.op], top, bottom, x0, x1);

@@ -109,6 +109,10 @@ class Compositor {
     std::uint32_t* out_ = nullptr;  // the frame being drawn
     int stride_ = 0;                // pixels between its rows
     std::vector<Span> spans_;       // the ops after the underlay that touch the clip
+    // The spans crossing band b: bandSpans_[bandFirst_[b] .. bandFirst_[b + 1]), indices into
+    // spans_ in op order.
+    std::vector<std::size_t> bandFirst_, bandFill_;
+    std::vector<std::uint32_t> bandSpans_;
     std::vector<std::uint32_t> pixels_;
     std::vector<Op> ops_;
     // The leading large ops (background, track) drawn once into a layer that later frames
