@@ -1,6 +1,7 @@
 #include "app/window_run.h"
 
 #include <SDL.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -48,6 +49,13 @@ double CpuSeconds() {
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
     };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The most memory the process has held resident (its peak RSS), MiB.
+double PeakResidentMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
 }
 
 // What the renderer probe's answer was asked for: another display or SDL asks anew.
@@ -146,6 +154,13 @@ double Mean(const std::vector<double>& v) {
 }  // namespace
 
 int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& err) {
+    // The window draws pictures and makes sounds of several MiB at start-up and frees what
+    // it only needed while drawing them. Left to itself, glibc raises its threshold for
+    // mapping a block on its own to the largest block freed (up to 32 MiB), and from then on
+    // serves blocks that large from its heaps, where they stay resident after they are
+    // freed: about 12 MiB more for the rest of a run. A fixed threshold (its default) keeps
+    // large blocks mapped on their own and given back when freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     HoverAim::mouseInside = false;
     CPlayerPrefs prefs;  // the run's: the saved game's once opened
     // The log goes to standard error and to the data folder's log file.
@@ -410,7 +425,8 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
             {"withPresentMsMax", Percentile(renderMs, 1.0)},
             {"fades", fades},
             {"fadeFrameMsMax", Percentile(fadeMs, 1.0)},
-            {"cpuPercent", wall > 0 ? 100.0 * (CpuSeconds() - cpuStart) / wall : 0.0}};
+            {"cpuPercent", wall > 0 ? 100.0 * (CpuSeconds() - cpuStart) / wall : 0.0},
+            {"peakRssMiB", PeakResidentMiB()}};
         out << summary.dump() << "\n";
     }
     UnloadWindowScene();
