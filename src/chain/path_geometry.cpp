@@ -62,14 +62,28 @@ std::optional<PathPoint> PositionAlong(const PathSpan& w, const glm::vec3& marke
     float acc = 0.0f;
     if (side == -1) {
         if (pathMarker < 0 || pathMarker >= count) return std::nullopt;
-        for (int i = pathMarker; i >= 0; --i) {
-            acc += i == pathMarker ? glm::length(marker - w[i]) : w.Length(i);
-            if (acc >= distance) {
-                const glm::vec3 dir = i + 1 < count ? w.Forward(i) : glm::vec3(0.0f);
-                return PathPoint{w[i] + dir * (acc - distance), i};
+        // Back from the marker to the start of its segment, then whole segments, the
+        // lengths summed in that order. Every follower of a chain walks here each frame,
+        // over several segments on a finely sampled path, so the table's walk is a bare loop.
+        int i = pathMarker;
+        acc = glm::length(marker - w[i]);
+        if (!(acc >= distance)) {
+            if (!w.lengths.empty()) {
+                const float* lengths = w.lengths.data();
+                for (--i; i >= 0; --i) {
+                    acc += lengths[i];
+                    if (acc >= distance) break;
+                }
+            } else {
+                for (--i; i >= 0; --i) {
+                    acc += w.Length(i);
+                    if (acc >= distance) break;
+                }
             }
+            if (i < 0) return std::nullopt;
         }
-        return std::nullopt;
+        const glm::vec3 dir = i + 1 < count ? w.Forward(i) : glm::vec3(0.0f);
+        return PathPoint{w[i] + dir * (acc - distance), i};
     }
     for (int i = std::max(pathMarker, 0);; ++i) {
         if (i + 1 >= count) return std::nullopt;
