@@ -15,8 +15,18 @@ glm::vec2 Rotate(glm::vec2 v, float c, float s) {
     return {c * v.x - s * v.y, s * v.x + c * v.y};
 }
 
-bool CircleBox(const Volume& circle, const Volume& box) {
-    const float c = std::cos(box.angle), s = std::sin(box.angle);
+// A volume's turn as cosine and sine (1 and 0 for a circle, which has none): computed once per
+// volume and step, as every test of a box against its neighbours needs them.
+struct VolumeTurn {
+    float c = 1.0f, s = 0.0f;
+    static VolumeTurn Of(const Volume& v) {
+        if (v.shape == Volume::Shape::Circle) return {};
+        return {std::cos(v.angle), std::sin(v.angle)};
+    }
+};
+
+bool CircleBox(const Volume& circle, const Volume& box, VolumeTurn turn) {
+    const float c = turn.c, s = turn.s;
     // The circle's centre in the box's own axes.
     const glm::vec2 local = Rotate(circle.centre - box.centre, c, -s);
     const glm::vec2 nearest = glm::clamp(local, -box.halfSize, box.halfSize);
@@ -25,11 +35,9 @@ bool CircleBox(const Volume& circle, const Volume& box) {
 }
 
 // Separating axes: the two axes of each box.
-bool BoxBox(const Volume& a, const Volume& b) {
-    const glm::vec2 axesA[2] = {{std::cos(a.angle), std::sin(a.angle)},
-                                {-std::sin(a.angle), std::cos(a.angle)}};
-    const glm::vec2 axesB[2] = {{std::cos(b.angle), std::sin(b.angle)},
-                                {-std::sin(b.angle), std::cos(b.angle)}};
+bool BoxBox(const Volume& a, const Volume& b, VolumeTurn ta, VolumeTurn tb) {
+    const glm::vec2 axesA[2] = {{ta.c, ta.s}, {-ta.s, ta.c}};
+    const glm::vec2 axesB[2] = {{tb.c, tb.s}, {-tb.s, tb.c}};
     const glm::vec2 d = b.centre - a.centre;
     auto radius = [](const glm::vec2 axes[2], glm::vec2 half, glm::vec2 axis) {
         return half.x * std::abs(glm::dot(axes[0], axis)) +
@@ -45,18 +53,34 @@ bool BoxBox(const Volume& a, const Volume& b) {
     return true;
 }
 
-}  // namespace
-
-bool Overlaps(const Volume& a, const Volume& b) {
+bool OverlapsTurned(const Volume& a, const Volume& b, VolumeTurn ta, VolumeTurn tb) {
     using S = Volume::Shape;
     if (a.shape == S::Circle && b.shape == S::Circle) {
         const glm::vec2 d = a.centre - b.centre;
         const float r = a.radius + b.radius;
         return glm::dot(d, d) <= r * r;
     }
-    if (a.shape == S::Circle) return CircleBox(a, b);
-    if (b.shape == S::Circle) return CircleBox(b, a);
-    return BoxBox(a, b);
+    if (a.shape == S::Circle) return CircleBox(a, b, tb);
+    if (b.shape == S::Circle) return CircleBox(b, a, ta);
+    return BoxBox(a, b, ta, tb);
+}
+
+// Sorts a short run in place (the pairs of one first index: one or two as a rule).
+void SortShort(std::pair<std::uint32_t, std::uint32_t>* first,
+               std::pair<std::uint32_t, std::uint32_t>* last) {
+    if (last - first > 16) {
+        std::sort(first, last);
+        return;
+    }
+    for (auto* i = first + 1; i < last; ++i)
+        for (auto* j = i; j > first && *j < *(j - 1); --j)
+            std::swap(*j, *(j - 1));
+}
+
+}  // namespace
+
+bool Overlaps(const Volume& a, const Volume& b) {
+    return OverlapsTurned(a, b, VolumeTurn::Of(a), VolumeTurn::Of(b));
 }
 
 void OverlapGrid::Find(const std::vector<Volume>& volumes,
@@ -64,16 +88,19 @@ void OverlapGrid::Find(const std::vector<Volume>& volumes,
     pairs.clear();
     const std::size_t n = volumes.size();
     bounds_.resize(n);
+    turns_.resize(n);
     glm::vec2 lo(INFINITY), hi(-INFINITY);
     double extentSum = 0.0;
     std::size_t counted = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Volume& v = volumes[i];
+        const VolumeTurn turn = VolumeTurn::Of(v);
+        turns_[i] = {turn.c, turn.s};
         glm::vec2 half;
         if (v.shape == Volume::Shape::Circle) {
             half = glm::vec2(std::abs(v.radius));
         } else {
-            const float c = std::abs(std::cos(v.angle)), s = std::abs(std::sin(v.angle));
+            const float c = std::abs(turn.c), s = std::abs(turn.s);
             half = {c * std::abs(v.halfSize.x) + s * std::abs(v.halfSize.y),
                     s * std::abs(v.halfSize.x) + c * std::abs(v.halfSize.y)};
         }
@@ -91,6 +118,7 @@ void OverlapGrid::Find(const std::vector<Volume>& volumes,
         bounds_[i] = b;
     }
     if (counted < 2) return;
+    const auto turnOf = [this](std::uint32_t i) { return VolumeTurn{turns_[i].x, turns_[i].y}; };
 
     // Up to a few hundred volumes (a level's load) a sweep along the wider axis costs less
     // than the grid: the volumes in order of their lower bound on that axis, each tested
@@ -136,7 +164,7 @@ void OverlapGrid::Find(const std::vector<Volume>& volumes,
                     continue;
                 const std::uint32_t i = std::min(order_[p], order_[q]);
                 const std::uint32_t j = std::max(order_[p], order_[q]);
-                if (Overlaps(volumes[i], volumes[j])) found_.emplace_back(i, j);
+                if (OverlapsTurned(volumes[i], volumes[j], turnOf(i), turnOf(j))) found_.emplace_back(i, j);
             }
         }
         groupStart_.assign(n + 1, 0);
@@ -149,8 +177,7 @@ void OverlapGrid::Find(const std::vector<Volume>& volumes,
             pairs[groupStart_[pair.first]++] = pair;
         // groupStart_[i] is now the end of group i, and the start of group i + 1.
         for (std::size_t i = 0, begin = 0; i < n; begin = groupStart_[i], ++i)
-            std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(begin),
-                      pairs.begin() + static_cast<std::ptrdiff_t>(groupStart_[i]));
+            SortShort(pairs.data() + begin, pairs.data() + groupStart_[i]);
         return;
     }
     orderedCount_ = 0;
@@ -217,7 +244,7 @@ void OverlapGrid::Find(const std::vector<Volume>& volumes,
                 if (std::max(firstCell_[i].x, firstCell_[j].x) != cx ||
                     std::max(firstCell_[i].y, firstCell_[j].y) != cy)
                     continue;
-                if (Overlaps(volumes[i], volumes[j])) pairs.emplace_back(i, j);
+                if (OverlapsTurned(volumes[i], volumes[j], turnOf(i), turnOf(j))) pairs.emplace_back(i, j);
             }
         }
     }

@@ -36,6 +36,7 @@ class OverlapGrid {
         glm::vec2 lo, hi;
     };
     std::vector<Bounds> bounds_;
+    std::vector<glm::vec2> turns_;  // each volume's cosine and sine of its angle
     std::vector<std::uint32_t> cellStart_;
     std::vector<std::uint32_t> cellItems_;
     std::vector<std::uint32_t> itemCells_;
