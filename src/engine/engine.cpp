@@ -50,7 +50,7 @@ Engine::Engine()
     olderOnThread_ = tNewestEngine;
     if (olderOnThread_ != nullptr) olderOnThread_->newerOnThread_ = this;
     tNewestEngine = this;
-    tCurrentEngine = this;
+    MakeCurrent(this);
     renderer_ = std::make_unique<NullRenderer>();
     audio_ = std::make_unique<SilentAudio>();
 }
@@ -76,7 +76,7 @@ Engine::~Engine() {
     else if (tNewestEngine == this)
         tNewestEngine = olderOnThread_;
     if (olderOnThread_ != nullptr) olderOnThread_->newerOnThread_ = newerOnThread_;
-    if (tCurrentEngine == this) tCurrentEngine = tNewestEngine;
+    if (tCurrentEngine == this) MakeCurrent(tNewestEngine);
 }
 
 Engine& Engine::Current() {
@@ -89,10 +89,12 @@ Engine* Engine::CurrentOrNull() {
     return tCurrentEngine;
 }
 
-Engine::Scope::Scope(Engine& engine) : previous_(std::exchange(tCurrentEngine, &engine)) {}
+Engine::Scope::Scope(Engine& engine) : previous_(tCurrentEngine) {
+    if (previous_ != &engine) MakeCurrent(&engine);
+}
 
 Engine::Scope::~Scope() {
-    tCurrentEngine = previous_;
+    if (tCurrentEngine != previous_) MakeCurrent(previous_);
 }
 
 std::size_t Engine::NewLocalKey() {
@@ -101,15 +103,15 @@ std::size_t Engine::NewLocalKey() {
 }
 
 namespace detail {
-Object* ResolveObject(std::uint32_t engineSerial, std::uint32_t slot, std::uint64_t id) {
-    const Engine* e = tCurrentEngine;
-    if (id == 0 || e == nullptr || e->serial_ != engineSerial) return nullptr;
-    const auto& slots = e->objects_.slots;
-    if (slot >= slots.size()) return nullptr;
-    const auto& s = slots[slot];
-    return s.id == id ? s.object : nullptr;
-}
+thread_local constinit CurrentObjects tCurrentObjects;
 }  // namespace detail
+
+void Engine::MakeCurrent(Engine* engine) {
+    tCurrentEngine = engine;
+    detail::tCurrentObjects = engine != nullptr
+                                  ? detail::CurrentObjects{engine->serial_, &engine->objects_.slots}
+                                  : detail::CurrentObjects{};
+}
 
 void Engine::SetRenderer(std::unique_ptr<Renderer> renderer) {
     renderer_ = std::move(renderer);

@@ -195,15 +195,13 @@ class Engine {
     // Which object each slot holds. Slot 0 is never used, so a default handle resolves to
     // null. Ids count from 1 and are never reused, so a handle never matches a later object.
     struct ObjectTable {
-        struct Slot {
-            Object* object = nullptr;
-            std::uint64_t id = 0;
-        };
+        using Slot = detail::ObjectSlot;
         std::vector<Slot> slots{Slot{}};
         std::vector<std::uint32_t> free;
         std::uint64_t lastId = 0;
     };
-    friend Object* detail::ResolveObject(std::uint32_t, std::uint32_t, std::uint64_t);
+    // Makes `engine` (may be null) the current one of this thread, with its object table.
+    static void MakeCurrent(Engine* engine);
 
     void Register(Behaviour* behaviour);
     // The controls registry's bookkeeping: the count of controls in `node`'s subtree went

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <type_traits>
+#include <vector>
 
 namespace orbrail {
 
@@ -51,10 +52,32 @@ class Object {
 };
 
 namespace detail {
+// One entry of an engine's object table: the object in the slot and its id (null and 0 when
+// the slot is free).
+struct ObjectSlot {
+    Object* object = nullptr;
+    std::uint64_t id = 0;
+};
+// The object table of the engine current on this thread, kept beside the current engine
+// (Engine::Scope and the engine's life set both), so that resolving a handle, which game code
+// does millions of times a level, is a few loads inline. serial 0: no engine is current.
+struct CurrentObjects {
+    std::uint32_t serial = 0;
+    const std::vector<ObjectSlot>* slots = nullptr;
+};
+extern thread_local constinit CurrentObjects tCurrentObjects;
+
 // The object in `slot` of the current engine's table when that engine is the one with
 // `engineSerial` and the slot still holds `id`; null otherwise (no engine current, another
 // engine current, or the object destroyed).
-Object* ResolveObject(std::uint32_t engineSerial, std::uint32_t slot, std::uint64_t id);
+inline Object* ResolveObject(std::uint32_t engineSerial, std::uint32_t slot, std::uint64_t id) {
+    const CurrentObjects& current = tCurrentObjects;
+    if (id == 0 || current.serial != engineSerial || current.serial == 0) return nullptr;
+    const std::vector<ObjectSlot>& slots = *current.slots;
+    if (slot >= slots.size()) return nullptr;
+    const ObjectSlot& s = slots[slot];
+    return s.id == id ? s.object : nullptr;
+}
 }  // namespace detail
 
 // A generation-checked reference: reads null as soon as its object is destroyed. Copyable,
