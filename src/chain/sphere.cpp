@@ -1,8 +1,10 @@
 #include "chain/sphere.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -335,9 +337,13 @@ void Sphere::UpdateRotation(glm::vec3 v, float rollSpeed) {
 
 void Sphere::Roll(const glm::vec3& degrees) {
     // Matched bit for bit, so the turn is exactly the one the angles give.
-    if (std::memcmp(&degrees, &rollDegrees_, sizeof degrees) != 0) {
+    const std::array<std::uint32_t, 3> bits = {std::bit_cast<std::uint32_t>(degrees.x),
+                                               std::bit_cast<std::uint32_t>(degrees.y),
+                                               std::bit_cast<std::uint32_t>(degrees.z)};
+    if (!rollKept_ || bits != rollDegrees_) {
         rollTurn_ = Node::EulerRotation(degrees);
-        rollDegrees_ = degrees;
+        rollDegrees_ = bits;
+        rollKept_ = true;
     }
     node()->Rotate(rollTurn_, true);
 }

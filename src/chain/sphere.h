@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cmath>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -248,9 +248,11 @@ class Sphere : public Behaviour {
     int direction_ = 1;
     // Creation-order number, from the level's counter (ChainLevel); fixed at construction.
     std::uint64_t serial_ = 0;
-    // The last roll's angles and their rotation: a marble rolls by the same angles frame
-    // after frame while its speed and segment stay, and each new rotation costs sines.
-    glm::vec3 rollDegrees_{NAN};
+    // The last roll's angles (their bits) and their rotation, once there was a roll: a
+    // marble rolls by the same angles frame after frame while its speed and segment stay,
+    // and each new rotation costs sines.
+    bool rollKept_ = false;
+    std::array<std::uint32_t, 3> rollDegrees_{};
     glm::quat rollTurn_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 

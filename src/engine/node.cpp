@@ -299,10 +299,21 @@ void Node::Rotate(glm::vec3 degrees, bool world) {
 }
 
 void Node::Rotate(const glm::quat& q, bool world) {
-    if (world)
-        SetRotation(q * rotation());
-    else
+    if (!world) {
         SetLocalRotation(localRotation_ * q);
+    } else if (parent_ == nullptr || !alive()) {
+        SetRotation(q * rotation());
+    } else {
+        // SetRotation(q * rotation()) in one pass, the same operations in the same order:
+        // a marble under its path's node turns so every frame, and the world rotation it
+        // reads is stale each time (its last turn made it so).
+        const glm::quat above = parent_->WorldRotation();
+        const glm::quat now = (worldValid_ & VALID_ROTATION) != 0
+                                  ? worldRotation_
+                                  : glm::normalize(above * localRotation_);
+        localRotation_ = glm::normalize(parent_->WorldRotationInverse() * (q * now));
+        Moved();
+    }
 }
 
 glm::mat4 Node::localToWorld() const {
