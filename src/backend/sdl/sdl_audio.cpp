@@ -42,8 +42,15 @@ std::filesystem::path KeptLoop(const std::filesystem::path& dir, const std::stri
 std::vector<std::uint8_t> ReadKeptLoop(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return {};
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
+    // Read at its size in one piece: grown as it is read, the copy of a loop (3 to 4 MiB)
+    // would pass through blocks of up to twice that.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size < 44 || size > (64u << 20)) return {};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)) ||
+        in.peek() != std::ifstream::traits_type::eof())
+        return {};
     std::uint32_t riff = 0;
     if (bytes.size() < 44 || std::memcmp(bytes.data(), "RIFF", 4) != 0) return {};
     std::memcpy(&riff, bytes.data() + 4, 4);
@@ -125,6 +132,7 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::optional<std::filesystem::path> ca
     std::unique_ptr<SdlAudio> audio(new SdlAudio());
     Mix_AllocateChannels(CHANNELS);
     Mix_ReserveChannels(LOOP_CHANNEL + 1);
+    audio->loopsKept_ = cacheDir.has_value();
     audio->maker_ = std::make_shared<MusicMaker>();
     audio->maker_->cacheDir = std::move(cacheDir);
     try {
@@ -237,6 +245,25 @@ void SdlAudio::StartMusic() {
     Mix_PlayChannel(MUSIC_CHANNEL, chunk, -1);
     musicStarted_ = true;
     ApplyMusicVolume();
+    DropOtherLoops();
+}
+
+void SdlAudio::DropOtherLoops() {
+    // Only when a loop asked for again is read back from its kept copy (a few milliseconds
+    // on the worker); made anew it would take the worker a second or more.
+    if (!loopsKept_ || !maker_) return;
+    for (auto it = music_.begin(); it != music_.end();) {
+        if (it->first == musicName_) {
+            ++it;
+            continue;
+        }
+        Mix_FreeChunk(it->second);  // not on the music channel, which plays musicName_
+        {
+            const std::lock_guard lock(maker_->mutex);
+            std::erase(maker_->known, it->first);  // asked for anew when it plays again
+        }
+        it = music_.erase(it);
+    }
 }
 
 void SdlAudio::PlayMusic(const std::string& name, float volume) {

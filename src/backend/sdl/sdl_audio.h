@@ -17,7 +17,8 @@ namespace orbrail::sdl {
 // on a worker thread after MakeEffects; a music loop is made on that thread when it is
 // first asked for, ahead of the effects (read from the kept copy in the
 // cache folder when there is one of this synthesiser's version, else synthesised and kept),
-// and starts as soon as it is ready. Closing never waits for the worker. Effects overlap on
+// and starts as soon as it is ready. With a cache folder only the loop playing is held in
+// memory: another is read back from its kept copy when asked for again. Closing never waits for the worker. Effects overlap on
 // a pool of channels; the music loops sample-exactly on a channel of its own. Names: the
 // effects and loops of the synthesiser (art/sound_synth.h); an unknown name plays nothing.
 class SdlAudio final : public Audio {
@@ -51,6 +52,8 @@ class SdlAudio final : public Audio {
     void Poll();
     // The asked-for music loop is playing (false while it is still being made).
     bool MusicStarted() const { return musicStarted_; }
+    // The music loops held in memory, for tests.
+    std::size_t LoopsHeld() const { return music_.size(); }
 
   private:
     SdlAudio() = default;
@@ -59,6 +62,9 @@ class SdlAudio final : public Audio {
     // The loop's chunk once made; asks the worker for it the first time.
     Mix_Chunk* Music(const std::string& name);
     void StartMusic();
+    // With the loops kept in the cache folder, frees every loop but the one playing (3 to
+    // 4 MiB each): a whole game would otherwise hold all four.
+    void DropOtherLoops();
     void ApplyMusicVolume();
 
     std::map<std::string, Mix_Chunk*> effects_;
@@ -68,6 +74,7 @@ class SdlAudio final : public Audio {
     std::string musicName_;  // asked for; empty when stopped
     bool musicStarted_ = false;
     bool effectsAsked_ = false;
+    bool loopsKept_ = false;  // the loops have kept copies to be read back from
     float musicVolume_ = 1.0f;
     bool effectsMuted_ = false;
     bool musicMuted_ = false;

@@ -83,7 +83,8 @@ class PauseProbe : public Behaviour {
 };
 
 // A music loop is made when first asked for and kept in the cache folder; a kept copy cut
-// short is made anew; loops never asked for are not made.
+// short is made anew; loops never asked for are not made. With kept copies only the loop
+// playing is held: one asked for again is read back.
 TEST(SdlAudio, MusicLoopsAreMadeOnDemandAndKept) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::filesystem::path dir =
@@ -97,16 +98,18 @@ TEST(SdlAudio, MusicLoopsAreMadeOnDemandAndKept) {
         std::ofstream cut(kept("Main1"), std::ios::binary);
         cut << "RIFF\x10\x00\x00\x00WAVE";  // says 16 bytes follow, has 4
     }
+    const auto startIn = [](SdlAudio& audio, const char* name) {
+        audio.PlayMusic(name, 1.0f);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!audio.MusicStarted() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+            audio.Poll();
+        }
+        return audio.MusicStarted();
+    };
     const auto playUntilStarted = [&](const char* name) {
         auto audio = SdlAudio::Open(dir);
-        if (audio == nullptr) return false;
-        audio->PlayMusic(name, 1.0f);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!audio->MusicStarted() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::yield();
-            audio->Poll();
-        }
-        return audio->MusicStarted();
+        return audio != nullptr && startIn(*audio, name);
     };
     ASSERT_TRUE(playUntilStarted("Home"));
     ASSERT_TRUE(playUntilStarted("Main1"));
@@ -114,6 +117,17 @@ TEST(SdlAudio, MusicLoopsAreMadeOnDemandAndKept) {
     EXPECT_GT(std::filesystem::file_size(kept("Main1")), 100000u) << "the cut copy was made anew";
     EXPECT_FALSE(std::filesystem::exists(kept("Main2")));
     ASSERT_TRUE(playUntilStarted("Home"));  // from the kept copy
+    {
+        auto audio = SdlAudio::Open(dir);
+        ASSERT_NE(audio, nullptr);
+        for (const char* name : {"Home", "Main1", "Home"}) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(startIn(*audio, name));
+            EXPECT_EQ(audio->LoopsHeld(), 1u);
+        }
+        audio->StopMusic();
+        EXPECT_EQ(audio->LoopsHeld(), 1u) << "a stopped loop stays for its next start";
+    }
     std::filesystem::remove_all(dir);
 }
 
