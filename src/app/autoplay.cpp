@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "app/flight_table.h"
 #include "chain/game_state.h"
 #include "chain/mono_utils.h"
 #include "chain/path_geometry.h"
@@ -138,122 +139,6 @@ float CascadeValue(const std::vector<Seen>& m, int first, int last) {
         back = b + 1;
     }
     return value;
-}
-
-// The obstacles as the flight test reads them (see BestShots).
-class FlightTable {
-  public:
-    static FlightTable Of(const std::vector<Obstacle>& obstacles, glm::vec3 pivot, float muzzle,
-                          bool sliding);
-    // The index (in the obstacle list) of the first obstacle a shot from `from` at velocity
-    // `v` (world units per second) touches before tHit seconds, tHit then set to that time;
-    // the list's size when none. `pivot` is the cannon's, as given to Of.
-    std::size_t FirstHit(glm::vec3 from, glm::vec3 v, glm::vec3 pivot, float& tHit) const;
-
-  private:
-    // The shot's speed and the distance of its start from the pivot (along y only for a
-    // sliding cannon, whose start moves along x) that the earliest times allow for, with room
-    // for rounding; a shot outside them is tested against every obstacle.
-    static constexpr double SPEED_BOUND = Sphere::FLYING_SPEED * 1.001;
-    static constexpr double START_SLACK = 1e-3;  // world units
-    // Seconds and relative room kept between an earliest time and a hit time before a block
-    // is passed over: far more than the rounding of either.
-    static constexpr double TIME_SLACK = 1e-3;
-
-    std::size_t count_ = 0;
-    bool sliding_ = false;
-    float muzzle_ = 0.0f;
-    // Padded to a multiple of 4; entry k is obstacle index_[k].
-    std::vector<float> px_, py_, vx_, vy_, reach2_;
-    std::vector<std::uint32_t> index_;
-    std::vector<double> earliest_;  // per block of 4: the least earliest time in it
-};
-
-FlightTable FlightTable::Of(const std::vector<Obstacle>& obstacles, glm::vec3 pivot, float muzzle,
-                            bool sliding) {
-    FlightTable t;
-    t.count_ = obstacles.size();
-    t.sliding_ = sliding;
-    t.muzzle_ = muzzle;
-    // Earliest time: the shot starts within `muzzle` of the pivot (a turning cannon) or on the
-    // muzzle's row (a sliding one) and closes on the obstacle at no more than its own speed
-    // plus the obstacle's; it touches at the reach.
-    std::vector<double> earliest(t.count_);
-    for (std::size_t i = 0; i < t.count_; ++i) {
-        const Obstacle& o = obstacles[i];
-        const double dx = static_cast<double>(o.position.x) - pivot.x;
-        const double dy = static_cast<double>(o.position.y) - pivot.y;
-        const double gap =
-            sliding ? std::abs(dy - static_cast<double>(muzzle))
-                    : std::sqrt(dx * dx + dy * dy) - static_cast<double>(muzzle);
-        const double speed = std::sqrt(static_cast<double>(o.velocity.x) * o.velocity.x +
-                                       static_cast<double>(o.velocity.y) * o.velocity.y);
-        earliest[i] = (gap - START_SLACK - static_cast<double>(o.radius)) / (SPEED_BOUND + speed);
-    }
-    t.index_.resize(t.count_);
-    for (std::size_t i = 0; i < t.count_; ++i)
-        t.index_[i] = static_cast<std::uint32_t>(i);
-    std::sort(t.index_.begin(), t.index_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return earliest[a] < earliest[b] || (earliest[a] == earliest[b] && a < b);
-    });
-    const std::size_t padded = (t.count_ + 3) / 4 * 4;
-    t.px_.assign(padded, 0.0f);
-    t.py_.assign(padded, 0.0f);
-    t.vx_.assign(padded, 0.0f);
-    t.vy_.assign(padded, 0.0f);
-    t.reach2_.assign(padded, INFINITY);  // padding: every shot is "already in reach"
-    t.earliest_.assign(padded / 4, INFINITY);
-    for (std::size_t k = 0; k < t.count_; ++k) {
-        const Obstacle& o = obstacles[t.index_[k]];
-        t.px_[k] = o.position.x;
-        t.py_[k] = o.position.y;
-        t.vx_[k] = o.velocity.x;
-        t.vy_[k] = o.velocity.y;
-        t.reach2_[k] = o.radius * o.radius;
-        if (k % 4 == 0) t.earliest_[k / 4] = earliest[t.index_[k]];
-    }
-    t.index_.resize(padded, static_cast<std::uint32_t>(t.count_));
-    return t;
-}
-
-std::size_t FlightTable::FirstHit(glm::vec3 from, glm::vec3 v, glm::vec3 pivot, float& tHit) const {
-    // Whether this shot keeps to the bounds the earliest times assume.
-    const double speed = std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y);
-    const double sx = static_cast<double>(from.x) - pivot.x;
-    const double sy = static_cast<double>(from.y) - pivot.y;
-    const bool bounded =
-        speed <= SPEED_BOUND &&
-        (sliding_ ? std::abs(sy - static_cast<double>(muzzle_)) <= START_SLACK
-                  : std::sqrt(sx * sx + sy * sy) <= static_cast<double>(muzzle_) + START_SLACK);
-    std::size_t hit = count_;
-    float t[4];
-    for (std::size_t block = 0; block < earliest_.size(); ++block) {
-        if (bounded && earliest_[block] * (1.0 - TIME_SLACK) - TIME_SLACK > tHit) break;
-        const std::size_t k0 = block * 4;
-        // The time of each of the four, as the plain test computes it; +inf where the test
-        // finds no hit (in reach already, not closing, missing, or behind).
-        for (std::size_t l = 0; l < 4; ++l) {
-            const std::size_t k = k0 + l;
-            const float r0x = px_[k] - from.x, r0y = py_[k] - from.y;
-            const float c = (r0x * r0x + r0y * r0y) - reach2_[k];
-            const float wx = vx_[k] - v.x, wy = vy_[k] - v.y;
-            const float a = wx * wx + wy * wy;
-            const float b = 2.0f * (r0x * wx + r0y * wy);
-            const float disc = b * b - 4.0f * a * c;
-            const float root = (-b - std::sqrt(std::max(disc, 0.0f))) / (2.0f * a);
-            const bool miss = c <= 0.0f || a < 1e-9f || disc < 0.0f || root < 0.0f;
-            t[l] = miss ? INFINITY : root;
-        }
-        for (std::size_t l = 0; l < 4; ++l) {
-            const std::uint32_t i = index_[k0 + l];
-            // Before the best so far, or as early and listed before it.
-            if (t[l] < tHit || (t[l] == tHit && hit < count_ && i < hit)) {
-                tHit = t[l];
-                hit = i;
-            }
-        }
-    }
-    return hit;
 }
 
 std::uint64_t NextRandom(std::uint64_t& state) {
@@ -414,15 +299,14 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
 
     const Sphere* shots[2] = {current, next};
 
-    // The flight test below runs over every obstacle for every aim, so the obstacles are
-    // laid out for it: x-y places, velocities and squared reaches, one array each, in
-    // blocks of four (padding that reaches nothing), sorted by the earliest time a shot
-    // could touch each one wherever the cannon fires from. The scan stops at the first
-    // block that cannot come before the hit found so far: its result is the one a scan of
-    // every obstacle in list order gives, bit for bit (the same arithmetic for each
-    // obstacle, ties to the one listed first).
+    // The flight test below runs for every aim: the obstacles laid out for it (see
+    // FlightTable, which answers as a test of every obstacle in list order would).
     const std::size_t count = obstacles.size();
-    const FlightTable table = FlightTable::Of(obstacles, p0, muzzle, sliding);
+    std::vector<FlightTarget> targets;
+    targets.reserve(count);
+    for (const Obstacle& o : obstacles)
+        targets.push_back({o.position, o.velocity, o.radius});
+    const FlightTable table = FlightTable::Of(targets, p0, muzzle, sliding, Sphere::FLYING_SPEED);
 
     // The first thing a shot along `dir` from `from` touches, and when (seconds): the
     // earliest time t >= 0 at which the shot comes within reach of an obstacle moving on at
