@@ -43,7 +43,7 @@ namespace orbrail {
 namespace map_scene {
 
 float ContentHeight() {
-    return 2.0f * MARGIN + static_cast<float>(CommonConst::TOTAL_LEVELS - 1) * SPACING;
+    return MARGIN_BELOW + MARGIN + static_cast<float>(CommonConst::TOTAL_LEVELS - 1) * SPACING;
 }
 
 float ButtonX(int level) {
@@ -52,7 +52,7 @@ float ButtonX(int level) {
 }
 
 float ButtonY(int level) {
-    return -ContentHeight() + MARGIN + static_cast<float>(level - 1) * SPACING;
+    return -ContentHeight() + MARGIN_BELOW + static_cast<float>(level - 1) * SPACING;
 }
 
 }  // namespace map_scene

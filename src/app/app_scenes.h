@@ -34,7 +34,11 @@ std::string PrepareLevel(const std::optional<std::filesystem::path>& file,
 // top edge (y <= 0), the content's height, and the view's size.
 namespace map_scene {
 inline constexpr float SPACING = 2.3f;  // between two levels, up the road
-inline constexpr float MARGIN = 1.5f;   // below level 1 and above the last level
+inline constexpr float MARGIN = 1.5f;   // above the last level
+// Below level 1: its button (1.25 high) keeps 0.25 clear of the row of buttons under the map
+// (social, share, video, gift; their tops 6.825 under the screen's centre) when the map is
+// scrolled to the bottom.
+inline constexpr float MARGIN_BELOW = 2.1f;
 inline constexpr float VIEW_WIDTH = 9.0f, VIEW_HEIGHT = 14.4f, VIEW_Y = -0.8f;
 float ContentHeight();
 float ButtonX(int level);

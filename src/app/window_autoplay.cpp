@@ -17,10 +17,11 @@ namespace orbrail {
 
 namespace {
 
-// The label sits in the bottom left corner, clear of the score at the top and of the
-// cannon at the bottom centre, and above the end panels' dimming (which draws at 200), so
-// a viewer sees that the bot will press the panel's button.
-constexpr glm::vec3 LABEL_PLACE{-4.25f, -7.65f, -3.5f};
+// The label sits at the left edge just above the booster row (whose buttons reach 6.825
+// below the centre and fill the bottom edge from side to side), clear of the score at the
+// top and of the cannon at the bottom centre, and above the end panels' dimming (which
+// draws at 200), so a viewer sees that the bot will press the panel's button.
+constexpr glm::vec3 LABEL_PLACE{-4.25f, -6.5f, -3.5f};
 constexpr float LABEL_SIZE = 0.3f;  // line height, world units
 constexpr int LABEL_ORDER = 210;
 constexpr glm::vec4 LABEL_COLOUR{0.92f, 0.95f, 1.0f, 0.7f};

@@ -2,6 +2,7 @@
 
 #include "engine/controls.h"
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/node.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text_renderer.h"
@@ -111,7 +112,23 @@ void PromoteQuitDialog::HideText() {
     if (box == nullptr) return;
     const glm::vec3 at = box->localPosition() + text->node()->localPosition();
     box->SetActive(false);
-    if (install != nullptr) install->SetLocalPosition(at + glm::vec3(0.0f, 0.1f, 0.0f));
+    if (install == nullptr) return;
+    const glm::vec3 place = at + glm::vec3(0.0f, 0.1f, 0.0f);
+    const float lift = place.y - install->localPosition().y;
+    install->SetLocalPosition(place);
+    // Quit and Stay rise as far, keeping their spacing under Install, and the panel's lower
+    // edge comes up with them (its top and the title stay): no empty band is left where
+    // Install was. Once lifted, the lift is nought, so this never moves anything twice.
+    Node* root = node();
+    for (const char* name : {"promote.yes", "promote.no"}) {
+        if (Node* b = root->FindChild(name))
+            b->SetLocalPosition(b->localPosition() + glm::vec3(0.0f, lift, 0.0f));
+    }
+    if (Node* panel = root->FindChild("panel")) {
+        panel->SetLocalPosition(panel->localPosition() + glm::vec3(0.0f, lift / 2.0f, 0.0f));
+        if (auto* image = panel->GetComponent<SpriteRenderer>()) image->size.y -= lift;
+        if (auto* area = panel->GetComponent<Control>()) area->size.y -= lift;
+    }
 }
 
 void PromoteQuitDialog::LoadPictureComplete(std::shared_ptr<const Texture> texture) {

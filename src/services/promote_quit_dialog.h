@@ -18,7 +18,7 @@ class TextRenderer;
 // The quit dialog with a cross-promotion: the promotion's picture and message, an install
 // button that opens the promoted app's store page (promote.install), quit (promote.yes) and
 // stay (promote.no). An empty message hides its box and moves the install button up into
-// its place. The template "dialog/PromoteQuit" builds it (RegisterServiceDialogTemplates).
+// its place; quit and stay follow it up and the panel's lower edge with them. The template "dialog/PromoteQuit" builds it (RegisterServiceDialogTemplates).
 class PromoteQuitDialog : public YesNoDialog {
   public:
     // The message box is the text's preferred width plus this, world units (30 pixels of

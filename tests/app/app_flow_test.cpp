@@ -168,6 +168,27 @@ TEST_F(AppFlowTest, TheMapScrollsByKeysAndWheelWithinItsEnds) {
     EXPECT_FLOAT_EQ(map->Scroll(), 0.0f) << "held at the bottom";
 }
 
+// Scrolled to the bottom, as the map opens on a new game, level 1's button stands clear of
+// the buttons under the map (log in, share, the video for rubies, the daily gifts).
+TEST_F(AppFlowTest, AtTheBottomLevelOnesButtonTouchesNoButtonUnderTheMap) {
+    Start(CUtils::MAP_SCENE);
+    Frames(2);
+    ASSERT_FLOAT_EQ(MapController::instance->Scroll(), 0.0f);
+    const Button* level1 = FindVisibleButton("map.level.1");
+    ASSERT_NE(level1, nullptr);
+    const ControlRect one = RectOf(*level1);
+    int under = 0;
+    for (const Button* b : VisibleButtons()) {
+        if (b->controlName.rfind("map.level.", 0) == 0) continue;
+        const ControlRect other = RectOf(*b);
+        if (other.centre.y > 0.0f) continue;  // the top bar
+        ++under;
+        const glm::vec2 gap = glm::abs(one.centre - other.centre) - (one.size + other.size) / 2.0f;
+        EXPECT_GT(std::max(gap.x, gap.y), 0.1f) << b->controlName;
+    }
+    EXPECT_GE(under, 3) << "log in, share and the gifts at least";
+}
+
 TEST_F(AppFlowTest, SettingsApplyAtOnceAndAreKeptInTheSave) {
     Start();
     Seconds(0.6f);

@@ -11,6 +11,7 @@
 #include "app/window_scene.h"
 #include "chain/game_state.h"
 #include "level/ball_shooter.h"
+#include "level/level_scene.h"
 #include "level/main_controller.h"
 #include "ui/dialog_controller.h"
 #include "engine/camera.h"
@@ -217,6 +218,38 @@ TEST_F(WindowBot, PressesTheEndPanelsAfterAPause) {
     // The bot plays the new level on.
     PlayUntil([&] { return bot->shots() > 0; }, 60 * 20);
     EXPECT_GT(bot->shots(), 0);
+}
+
+// The label keeps clear of everything a player reads or presses in a level: the booster
+// row filling the bottom edge, the pause button, the score with its bar.
+TEST_F(WindowBot, TheLabelCoversNoControlNorTheScore) {
+    Open(true);
+    Play(2);
+    const TextRenderer* label = nullptr;
+    for (TextRenderer* t : Engine::Current().FindObjectsOfType<TextRenderer>())
+        if (t->text == WindowAutoplay::LABEL) label = t;
+    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(label->alignment, TextRenderer::Alignment::Left);
+    const glm::vec3 at = label->node()->position();
+    const ControlRect box{{at.x + label->PreferredWidth() / 2.0f, at.y},
+                          {label->PreferredWidth(), label->fontSize}};
+    const auto apart = [](const ControlRect& a, const ControlRect& b) {
+        const glm::vec2 gap = glm::abs(a.centre - b.centre) - (a.size + b.size) / 2.0f;
+        return gap.x > 0.0f || gap.y > 0.0f;
+    };
+    // Inside the 9 x 16 view.
+    EXPECT_GE(box.centre.x - box.size.x / 2.0f, -4.5f);
+    EXPECT_GE(box.centre.y - box.size.y / 2.0f, -8.0f);
+    int boosters = 0;
+    for (const Button* b : VisibleButtons()) {
+        boosters += b->controlName.rfind("booster.", 0) == 0 ? 1 : 0;
+        EXPECT_TRUE(apart(box, RectOf(*b))) << b->controlName;
+    }
+    EXPECT_EQ(boosters, 5);
+    // The score as wide as seven digits, centred on its place, and the bar under it.
+    const float digits = TextRenderer::EstimateWidth("8888888", 0.6f);
+    EXPECT_TRUE(apart(box, {{level_scene::SCORE_X, level_scene::SCORE_Y}, {digits, 0.6f}}));
+    EXPECT_TRUE(apart(box, {{0.0f, level_scene::BAR_Y}, {level_scene::BAR_WIDTH, 0.4f}}));
 }
 
 // A press on an on-screen control works the control instead of firing: the bot does not

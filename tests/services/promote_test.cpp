@@ -14,6 +14,7 @@
 #include "services/promote_quit_dialog.h"
 #include "services/rate_dialog.h"
 #include "services/app_util.h"
+#include "engine/input.h"
 #include "engine/node.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text_renderer.h"
@@ -300,6 +301,27 @@ TEST_F(PromoteQuitTest, AnEmptyMessageHidesItsBoxAndLiftsTheInstallButton) {
     EXPECT_FALSE(box->activeSelf());
     // The button takes the message's place, 0.1 higher.
     EXPECT_FLOAT_EQ(dialog->installBtn->localPosition().y, box->localPosition().y + 0.1f);
+
+    // Below it, the dialog is laid out as with a message (the template as built): Quit and
+    // Stay as far under Install, the panel's lower edge as far under them, its top in place.
+    struct Layout {
+        float install, yes, no, panelTop, panelBottom;
+    };
+    const auto layout = [](Node* root) {
+        const auto y = [root](const char* name) { return root->FindChild(name)->localPosition().y; };
+        Node* panel = root->FindChild("panel");
+        const float half = panel->GetComponent<SpriteRenderer>()->size.y / 2.0f;
+        EXPECT_FLOAT_EQ(panel->GetComponent<Control>()->size.y, 2.0f * half) << "presses follow the picture";
+        return Layout{y("promote.install"), y("promote.yes"), y("promote.no"),
+                      panel->localPosition().y + half, panel->localPosition().y - half};
+    };
+    const Layout lifted = layout(dialog->node());
+    const Layout full = layout(engine->Instantiate("dialog/PromoteQuit"));
+    EXPECT_GT(lifted.install, full.install) << "Install rose";
+    EXPECT_NEAR(lifted.install - lifted.yes, full.install - full.yes, 1e-4f);
+    EXPECT_NEAR(lifted.install - lifted.no, full.install - full.no, 1e-4f);
+    EXPECT_NEAR(lifted.yes - lifted.panelBottom, full.yes - full.panelBottom, 1e-4f);
+    EXPECT_NEAR(lifted.panelTop, full.panelTop, 1e-4f);
 }
 
 TEST_F(PromoteQuitTest, ALongMessageOfTheDocumentIsShrunkToStayInsideThePanel) {
