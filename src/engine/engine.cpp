@@ -206,9 +206,13 @@ void Engine::ForEachLiveBehaviour(Call call) {
 }
 
 void Engine::RunStarts() {
+    // The lists trade places with spare buffers, which keep their capacity: behaviours that
+    // wait for their node to become active are looked at every frame.
     std::vector<Handle<Behaviour>> pending = std::move(toStart_);
+    toStart_ = std::move(startSpare_);
     toStart_.clear();
-    std::vector<Handle<Behaviour>> later;
+    std::vector<Handle<Behaviour>> later = std::move(laterSpare_);
+    later.clear();
     for (const auto& h : pending) {
         Behaviour* b = h.get();
         if (b == nullptr || b->started_) continue;
@@ -221,7 +225,9 @@ void Engine::RunStarts() {
     }
     // Behaviours made during this pass start next frame, after the ones still waiting.
     later.insert(later.end(), toStart_.begin(), toStart_.end());
+    laterSpare_ = std::move(toStart_);
     toStart_ = std::move(later);
+    startSpare_ = std::move(pending);
 }
 
 void Engine::RunFixedStep() {

@@ -255,6 +255,7 @@ class Engine {
     // is kept until the flush has called them.
     std::vector<Behaviour*> destroyedBehaviours_;
     std::vector<Handle<Behaviour>> toStart_;
+    std::vector<Handle<Behaviour>> startSpare_, laterSpare_;  // RunStarts' spare buffers
     struct DelayedDestroy {
         Handle<Object> target;
         bool isNode;
