@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,9 @@ class Behaviour : public Object {
     bool noUpdate_ = false;       // Update is the base one: the update pass skips it
     bool noFixedUpdate_ = false;  // FixedUpdate is the base one: the fixed pass skips it
     bool isControl_ = false;      // a Control: counted in its nodes' controlsBelow_ while alive
+    // A SpriteRenderer (1) or TextRenderer (2), counted in its nodes' drawablesBelow_ while
+    // alive; 0 for everything else.
+    std::uint8_t drawKind_ = 0;
     std::uint64_t order_ = 0;  // creation order; ties in every engine phase go by it
 };
 

@@ -11,6 +11,8 @@
 #include "engine/input.h"
 #include "engine/random.h"
 #include "engine/renderer.h"
+#include "engine/sprite_renderer.h"
+#include "engine/text_renderer.h"
 #include "engine/time.h"
 #include "engine/tween.h"
 
@@ -63,6 +65,7 @@ Engine::~Engine() {
         // The nodes go without being marked destroyed: the registry is rebuilt from what
         // is left if the teardown's game code reads it.
         controlsStale_ = true;
+        drawablesStale_ = true;
         tweens_->Clear();
         routines_.Clear();
         triggers_.Clear();
@@ -270,6 +273,12 @@ void Engine::Register(Behaviour* b) {
         b->isControl_ = true;
         CountControls(b->node_, +1);
     }
+    if (dynamic_cast<SpriteRenderer*>(b) != nullptr) {
+        b->drawKind_ = 1;
+    } else if (dynamic_cast<TextRenderer*>(b) != nullptr) {
+        b->drawKind_ = 2;
+    }
+    if (b->drawKind_ != 0) CountDrawables(b->node_, +1);
     if (auto* collider = dynamic_cast<Collider*>(b)) triggers_.Register(collider);
     if (buildingTemplate_ > 0) {
         awaitingPlacement_.emplace_back(b);
@@ -329,6 +338,7 @@ void Engine::Destroy(Behaviour* behaviour, float delaySeconds) {
 void Engine::MarkDestroyed(Behaviour* b) {
     if (!b->alive()) return;
     if (b->isControl_) CountControls(b->node_, -1);
+    if (b->drawKind_ != 0) CountDrawables(b->node_, -1);
     if (b->awoken_) destroyedBehaviours_.push_back(b);
     b->Invalidate();
     anyDestroyed_ = true;
@@ -359,14 +369,27 @@ void Engine::CountControls(Node* node, int delta) {
     controlsStale_ = true;
 }
 
-void Engine::ControlsMoved(Node* node, Node* oldParent) {
-    const std::uint32_t count = node->controlsBelow_;
-    if (count == 0) return;
-    for (Node* n = oldParent; n != nullptr; n = n->parent_)
-        n->controlsBelow_ -= count;
-    for (Node* n = node->parent_; n != nullptr; n = n->parent_)
-        n->controlsBelow_ += count;
-    controlsStale_ = true;
+void Engine::CountDrawables(Node* node, int delta) {
+    for (Node* n = node; n != nullptr; n = n->parent_)
+        n->drawablesBelow_ =
+            static_cast<std::uint32_t>(static_cast<int>(n->drawablesBelow_) + delta);
+    drawablesStale_ = true;
+}
+
+void Engine::CountsMoved(Node* node, Node* oldParent) {
+    const std::uint32_t controls = node->controlsBelow_;
+    const std::uint32_t drawables = node->drawablesBelow_;
+    if (controls == 0 && drawables == 0) return;
+    for (Node* n = oldParent; n != nullptr; n = n->parent_) {
+        n->controlsBelow_ -= controls;
+        n->drawablesBelow_ -= drawables;
+    }
+    for (Node* n = node->parent_; n != nullptr; n = n->parent_) {
+        n->controlsBelow_ += controls;
+        n->drawablesBelow_ += drawables;
+    }
+    if (controls > 0) controlsStale_ = true;
+    if (drawables > 0) drawablesStale_ = true;
 }
 
 void Engine::CollectControls(const Node& node) const {
@@ -377,6 +400,32 @@ void Engine::CollectControls(const Node& node) const {
         if (c->isControl_ && c->alive()) controls_.push_back(static_cast<Control*>(c.get()));
     for (const auto& c : node.children_)
         CollectControls(*c);
+}
+
+void Engine::CollectDrawables(const Node& node) const {
+    // The order of Node::CollectInChildren, as CollectControls keeps it.
+    if (node.drawablesBelow_ == 0 || !node.alive() || !node.activeInHierarchy()) return;
+    for (const auto& c : node.components_) {
+        if (c->drawKind_ == 0 || !c->alive()) continue;
+        if (c->drawKind_ == 1) {
+            drawables_.sprites.push_back(static_cast<SpriteRenderer*>(c.get()));
+        } else {
+            drawables_.texts.push_back(static_cast<TextRenderer*>(c.get()));
+        }
+    }
+    for (const auto& c : node.children_)
+        CollectDrawables(*c);
+}
+
+const Engine::Drawables& Engine::drawables() const {
+    if (drawablesStale_) {
+        drawables_.sprites.clear();
+        drawables_.texts.clear();
+        for (const auto& r : roots_)
+            CollectDrawables(*r);
+        drawablesStale_ = false;
+    }
+    return drawables_;
 }
 
 const std::vector<Control*>& Engine::controls() const {

@@ -23,6 +23,8 @@ namespace orbrail {
 
 class Audio;
 class Control;
+class SpriteRenderer;
+class TextRenderer;
 class Renderer;
 class TweenService;
 struct InputState;
@@ -122,6 +124,19 @@ class Engine {
     // read by a walk that enters only the subtrees holding controls. The reference holds
     // until the next change of the tree.
     const std::vector<Control*>& controls() const;
+    // The drawing registry: every live SpriteRenderer and every live TextRenderer on a node
+    // active in the hierarchy, each list in scene order exactly as
+    // FindObjectsOfType<SpriteRenderer>() and FindObjectsOfType<TextRenderer>() list them
+    // (disabled and hidden ones included; the renderer tests `enabled` and `visible`). The
+    // renderer gathers each frame's pictures from it. It is kept like controls(): stale when
+    // a renderer is added or destroyed, or a subtree holding one is activated, deactivated
+    // or moved, and rebuilt at the next read by a walk of the subtrees holding renderers.
+    // The reference holds until the next change of the tree.
+    struct Drawables {
+        std::vector<SpriteRenderer*> sprites;
+        std::vector<TextRenderer*> texts;
+    };
+    const Drawables& drawables() const;
     // Keeps the node's root alive across scene loads.
     void DontDestroyOnLoad(Node* node);
 
@@ -208,8 +223,12 @@ class Engine {
     // up or down by `delta` (added to it and to every ancestor), or `node`, holding some,
     // moved in the tree or changed its active flag.
     void CountControls(Node* node, int delta);
-    void ControlsMoved(Node* node, Node* oldParent);
+    // The same for sprite and text renderers (the drawing registry).
+    void CountDrawables(Node* node, int delta);
+    // `node` moved from under `oldParent` to its present parent: both counts follow it.
+    void CountsMoved(Node* node, Node* oldParent);
     void CollectControls(const Node& node) const;
+    void CollectDrawables(const Node& node) const;
     void Awaken(Node* node);
     void Deactivated(Node* node);
     void MarkDestroyed(Node* node);
@@ -277,6 +296,9 @@ class Engine {
     // The controls registry (see controls()); rebuilt when stale.
     mutable std::vector<Control*> controls_;
     mutable bool controlsStale_ = true;
+    // The drawing registry (see drawables()); rebuilt when stale.
+    mutable Drawables drawables_;
+    mutable bool drawablesStale_ = true;
 
     std::int64_t fixedTicks_ = 0;
     std::uint64_t nextOrder_ = 0;

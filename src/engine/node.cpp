@@ -109,6 +109,7 @@ void Node::SetActive(bool active) {
     activeSelf_ = active;
     InvalidateActive();
     if (controlsBelow_ > 0) engine().controlsStale_ = true;
+    if (drawablesBelow_ > 0) engine().drawablesStale_ = true;
     const bool now = activeInHierarchy();
     if (was && !now) engine().Deactivated(this);
     if (!was && now) engine().Awaken(this);
@@ -133,7 +134,7 @@ void Node::SetParent(Node* parent, bool keepWorldPosition) {
     to.push_back(std::move(self));
     Node* const oldParent = parent_;
     parent_ = parent;
-    engine.ControlsMoved(this, oldParent);
+    engine.CountsMoved(this, oldParent);
     InvalidateWorld();
     InvalidateActive();
 
@@ -190,6 +191,7 @@ void Node::SetSiblingIndex(int index) {
         if ((*pos)->alive()) ++live;
     list.insert(pos, std::move(self));
     if (controlsBelow_ > 0) engine().controlsStale_ = true;
+    if (drawablesBelow_ > 0) engine().drawablesStale_ = true;
 }
 
 Node* Node::root() {

@@ -200,6 +200,8 @@ class Node final : public Object {
     // not: the engine's controls registry walks only subtrees where this is not 0, and a
     // change to a subtree where it is 0 leaves the registry as it is.
     std::uint32_t controlsBelow_ = 0;
+    // The same count for sprite and text renderers (the drawing registry's).
+    std::uint32_t drawablesBelow_ = 0;
 
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

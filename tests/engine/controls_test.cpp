@@ -3,6 +3,8 @@
 #include "engine/animator.h"
 #include "engine/camera.h"
 #include "engine/controls.h"
+#include "engine/sprite_renderer.h"
+#include "engine/text_renderer.h"
 #include "support/engine_test.h"
 
 namespace orbrail {
@@ -103,6 +105,60 @@ TEST_F(ControlsTest, TheControlsRegistryFollowsTheTreeScan) {
     Destroy(panel);
     Frames(1);
     EXPECT_TRUE(engine.controls().empty());
+}
+
+// The renderer gathers each frame's pictures from the drawing registry: it must list what
+// walks of the tree find, in their order, through every change that could leave it behind.
+TEST_F(ControlsTest, TheDrawingRegistryFollowsTheTreeScan) {
+    const auto expectSame = [&](const char* step) {
+        const Engine::Drawables& kept = engine.drawables();
+        EXPECT_EQ(kept.sprites, FindObjectsOfType<SpriteRenderer>()) << step;
+        EXPECT_EQ(kept.texts, FindObjectsOfType<TextRenderer>()) << step;
+    };
+    Node* hud = Node::Create("Hud");
+    Node* board = Node::Create("Board");
+    Node* empty = Node::Create("Empty", hud);  // nothing drawn below it
+    Node::Create("Bare", empty);
+    std::vector<SpriteRenderer*> marbles;
+    for (int i = 0; i < 3; ++i)
+        marbles.push_back(Node::Create("Marble", board)->AddComponent<SpriteRenderer>("m"));
+    TextRenderer* score = Node::Create("Score", hud)->AddComponent<TextRenderer>();
+    // A node with a sprite and a text: both listed, each in its own list.
+    Node* label = Node::Create("Label", hud);
+    label->AddComponent<TextRenderer>();
+    label->AddComponent<SpriteRenderer>("plate");
+    ASSERT_EQ(engine.drawables().sprites.size(), 4u);
+    ASSERT_EQ(engine.drawables().texts.size(), 2u);
+    expectSame("made");
+
+    marbles[1]->enabled = false;
+    score->visible = false;
+    expectSame("disabled and hidden renderers stay listed, as the scan lists them");
+    marbles[2]->node()->SetSiblingIndex(0);
+    expectSame("reordered among its siblings");
+    marbles[0]->node()->SetParent(hud);
+    expectSame("moved under another root");
+    label->SetParent(empty);
+    expectSame("a subtree holding renderers moved under one holding none");
+    board->SetActive(false);
+    expectSame("an ancestor deactivated");
+    board->SetActive(true);
+    expectSame("and activated again");
+    Node* late = Node::Create("Late", empty->children().front());
+    late->AddComponent<SpriteRenderer>("late");
+    late->AddComponent<TextRenderer>();
+    expectSame("added deep in a subtree");
+    Destroy(marbles[2]);
+    expectSame("a renderer destroyed");
+    Destroy(label);
+    expectSame("a node holding renderers destroyed");
+    Frames(1);  // the flush releases the memory
+    expectSame("after the flush");
+    Destroy(hud);
+    Destroy(board);
+    Frames(1);
+    EXPECT_TRUE(engine.drawables().sprites.empty());
+    EXPECT_TRUE(engine.drawables().texts.empty());
 }
 
 TEST_F(ControlsTest, TogglesFlipAndTabsShowTheirPage) {

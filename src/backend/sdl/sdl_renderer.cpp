@@ -722,7 +722,10 @@ std::vector<SdlRenderer::DrawItem>& SdlRenderer::Gather(Engine& engine) {
     std::vector<DrawItem>& items = items_;
     items.clear();
     std::size_t seq = 0;
-    for (SpriteRenderer* s : engine.FindObjectsOfType<SpriteRenderer>()) {
+    // The registry lists what a walk of the tree would, in its order: sprites first, then
+    // texts, so `seq` (the tie-break of equal order and z) is the walk's.
+    const Engine::Drawables& drawables = engine.drawables();
+    for (SpriteRenderer* s : drawables.sprites) {
         ++seq;
         if (!s->visible || !s->enabled || s->sprite.empty() || s->color.a <= 0.0f) continue;
         const Node* node = s->node();
@@ -748,7 +751,7 @@ std::vector<SdlRenderer::DrawItem>& SdlRenderer::Gather(Engine& engine) {
         }
         items.push_back(item);
     }
-    for (TextRenderer* t : engine.FindObjectsOfType<TextRenderer>()) {
+    for (TextRenderer* t : drawables.texts) {
         ++seq;
         if (!t->visible || !t->enabled || t->text.empty() || t->color.a <= 0.0f) continue;
         DrawItem item;
