@@ -391,12 +391,40 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
 
     // A player does not aim through an on-screen control (the cannon's own touch area, a
     // button): a press there works the control instead of firing.
-    std::vector<const Control*> controls;
-    for (const Control* c : Engine::Current().controls())
-        if (c->enabled) controls.push_back(c);
+    // Each control with the world box around its corners (and room for rounding), which a
+    // point must lie in before the exact test is worth making.
+    struct Covered {
+        const Control* control;
+        glm::vec2 lo, hi;
+    };
+    std::vector<Covered> controls;
+    for (const Control* c : Engine::Current().controls()) {
+        if (!c->enabled) continue;
+        Covered covered{c, glm::vec2(INFINITY), glm::vec2(-INFINITY)};
+        for (const float sx : {-0.5f, 0.5f})
+            for (const float sy : {-0.5f, 0.5f}) {
+                const glm::vec3 corner =
+                    c->node()->TransformPoint({sx * c->size.x, sy * c->size.y, 0.0f});
+                covered.lo = glm::min(covered.lo, glm::vec2(corner));
+                covered.hi = glm::max(covered.hi, glm::vec2(corner));
+            }
+        constexpr float ROOM = 1e-3f;  // world units
+        const glm::vec2 room = ROOM + 1e-4f * glm::max(glm::abs(covered.lo), glm::abs(covered.hi));
+        covered.lo -= room;
+        covered.hi += room;
+        // A box that is not finite (a control scaled to nothing) filters nothing.
+        if (!std::isfinite(covered.lo.x) || !std::isfinite(covered.lo.y) ||
+            !std::isfinite(covered.hi.x) || !std::isfinite(covered.hi.y)) {
+            covered.lo = glm::vec2(-INFINITY);
+            covered.hi = glm::vec2(INFINITY);
+        }
+        controls.push_back(covered);
+    }
     const auto onControl = [&controls](glm::vec3 p) {
-        return std::any_of(controls.begin(), controls.end(),
-                           [p](const Control* c) { return c->Contains(p); });
+        return std::any_of(controls.begin(), controls.end(), [p](const Covered& c) {
+            return p.x >= c.lo.x && p.y >= c.lo.y && p.x <= c.hi.x && p.y <= c.hi.y &&
+                   c.control->Contains(p);
+        });
     };
 
     // Aims at every reachable marble and item, and a little to either side of it.
