@@ -145,27 +145,47 @@ void ScrollArea::Update() {
     Clip();
 }
 
+void ScrollArea::FindClipped(Node& c) {
+    clippedSprites_ = c.GetComponentsInChildren<SpriteRenderer>();
+    clippedTexts_ = c.GetComponentsInChildren<TextRenderer>();
+    clippedButtons_.clear();
+    for (Button* b : c.GetComponentsInChildren<Button>())
+        clippedButtons_.push_back({b, b->node()->GetComponentsInChildren<SpriteRenderer>(),
+                                   b->node()->GetComponentsInChildren<TextRenderer>()});
+    clippedContent_ = &c;
+    clippedVersion_ = Engine::Current().registryVersion();
+    clippedValid_ = true;
+}
+
 void ScrollArea::Clip() {
     Node* c = content.get();
     if (c == nullptr) return;
+    // The walks run only when a renderer or control was added, destroyed, activated or
+    // moved somewhere in the tree; the places are tested every frame, since content may
+    // move or be resized without the tree changing.
+    if (!clippedValid_ || clippedContent_ != c ||
+        clippedVersion_ != Engine::Current().registryVersion()) {
+        FindClipped(*c);
+    }
     const glm::vec3 centre = node()->position();
     const float top = centre.y + size.y * 0.5f, bottom = centre.y - size.y * 0.5f;
     const auto inside = [&](const Node* n, float halfHeight) {
         const float y = n->position().y;
         return y + halfHeight <= top + 1e-4f && y - halfHeight >= bottom - 1e-4f;
     };
-    for (SpriteRenderer* s : c->GetComponentsInChildren<SpriteRenderer>())
+    for (SpriteRenderer* s : clippedSprites_)
         s->visible = inside(s->node(), s->size.y * 0.5f * std::abs(s->node()->lossyScale().y));
-    for (TextRenderer* t : c->GetComponentsInChildren<TextRenderer>())
+    for (TextRenderer* t : clippedTexts_)
         t->visible = inside(t->node(), t->fontSize * 0.5f);
     // A button out of the view takes its words and decorations with it, so no label shows
     // without its button.
-    for (Button* b : c->GetComponentsInChildren<Button>()) {
+    for (const ClippedButton& entry : clippedButtons_) {
+        Button* b = entry.button;
         b->clipped_ = !inside(b->node(), b->size.y * 0.5f * std::abs(b->node()->lossyScale().y));
         if (!b->clipped_) continue;
-        for (SpriteRenderer* s : b->node()->GetComponentsInChildren<SpriteRenderer>())
+        for (SpriteRenderer* s : entry.sprites)
             s->visible = false;
-        for (TextRenderer* t : b->node()->GetComponentsInChildren<TextRenderer>())
+        for (TextRenderer* t : entry.texts)
             t->visible = false;
     }
 }

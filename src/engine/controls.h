@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -132,6 +133,24 @@ class ScrollArea : public Control {
 
   private:
     void Clip();
+    // Fills the lists below from a walk of the content; Clip calls it only when the tree
+    // has changed since (the engine's registry version) or the content is another node.
+    void FindClipped(Node& content);
+
+    // What Clip shows or hides, as walks of the content find them: its sprites, its texts,
+    // and each button with the renderers of its own subtree (hidden with it). Valid while
+    // the engine's registry version is clippedVersion_ and the content clippedContent_.
+    struct ClippedButton {
+        Button* button;
+        std::vector<SpriteRenderer*> sprites;
+        std::vector<TextRenderer*> texts;
+    };
+    std::vector<SpriteRenderer*> clippedSprites_;
+    std::vector<TextRenderer*> clippedTexts_;
+    std::vector<ClippedButton> clippedButtons_;
+    const Node* clippedContent_ = nullptr;
+    std::uint64_t clippedVersion_ = 0;
+    bool clippedValid_ = false;
 
     float offset_ = 0.0f;
     bool dragging_ = false;

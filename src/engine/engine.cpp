@@ -66,6 +66,7 @@ Engine::~Engine() {
         // is left if the teardown's game code reads it.
         controlsStale_ = true;
         drawablesStale_ = true;
+        ++registryVersion_;
         tweens_->Clear();
         routines_.Clear();
         triggers_.Clear();
@@ -367,6 +368,7 @@ void Engine::CountControls(Node* node, int delta) {
     for (Node* n = node; n != nullptr; n = n->parent_)
         n->controlsBelow_ = static_cast<std::uint32_t>(static_cast<int>(n->controlsBelow_) + delta);
     controlsStale_ = true;
+    ++registryVersion_;
 }
 
 void Engine::CountDrawables(Node* node, int delta) {
@@ -374,6 +376,7 @@ void Engine::CountDrawables(Node* node, int delta) {
         n->drawablesBelow_ =
             static_cast<std::uint32_t>(static_cast<int>(n->drawablesBelow_) + delta);
     drawablesStale_ = true;
+    ++registryVersion_;
 }
 
 void Engine::CountsMoved(Node* node, Node* oldParent) {
@@ -390,6 +393,7 @@ void Engine::CountsMoved(Node* node, Node* oldParent) {
     }
     if (controls > 0) controlsStale_ = true;
     if (drawables > 0) drawablesStale_ = true;
+    ++registryVersion_;
 }
 
 void Engine::CollectControls(const Node& node) const {

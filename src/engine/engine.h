@@ -137,6 +137,11 @@ class Engine {
         std::vector<TextRenderer*> texts;
     };
     const Drawables& drawables() const;
+    // Counts the changes that make either registry stale (see controls() and drawables()):
+    // while it stands still, no control or renderer was added, destroyed, activated,
+    // deactivated or moved in the tree. For caches of parts of the tree, such as a scroll
+    // area's list of what it clips.
+    std::uint64_t registryVersion() const { return registryVersion_; }
     // Keeps the node's root alive across scene loads.
     void DontDestroyOnLoad(Node* node);
 
@@ -299,6 +304,7 @@ class Engine {
     // The drawing registry (see drawables()); rebuilt when stale.
     mutable Drawables drawables_;
     mutable bool drawablesStale_ = true;
+    std::uint64_t registryVersion_ = 0;
 
     std::int64_t fixedTicks_ = 0;
     std::uint64_t nextOrder_ = 0;

@@ -110,6 +110,7 @@ void Node::SetActive(bool active) {
     InvalidateActive();
     if (controlsBelow_ > 0) engine().controlsStale_ = true;
     if (drawablesBelow_ > 0) engine().drawablesStale_ = true;
+    if (controlsBelow_ > 0 || drawablesBelow_ > 0) ++engine().registryVersion_;
     const bool now = activeInHierarchy();
     if (was && !now) engine().Deactivated(this);
     if (!was && now) engine().Awaken(this);
@@ -192,6 +193,7 @@ void Node::SetSiblingIndex(int index) {
     list.insert(pos, std::move(self));
     if (controlsBelow_ > 0) engine().controlsStale_ = true;
     if (drawablesBelow_ > 0) engine().drawablesStale_ = true;
+    if (controlsBelow_ > 0 || drawablesBelow_ > 0) ++engine().registryVersion_;
 }
 
 Node* Node::root() {

@@ -240,6 +240,64 @@ TEST_F(ControlsTest, AScrollAreaHidesWhatLiesOutsideItsViewAndADragIsNoClick) {
     EXPECT_EQ(clicks, 1);
 }
 
+// The area keeps what it clips between frames: every change of what decides the clipping
+// must still be seen at the next frame.
+TEST_F(ControlsTest, AScrollAreaSeesEachChangeOfOffsetAreaAndContent) {
+    Node* view = Node::Create("View");
+    auto* area = view->AddComponent<ScrollArea>(glm::vec2(4.0f, 4.0f));
+    // The content lies outside the view's node, so that the view can move over it.
+    Node* content = Node::Create("Content");
+    area->content = content;
+    area->contentHeight = 10.0f;
+    // Rows 1 unit tall, 2 units apart, from the content's top edge down; the view shows
+    // rows 0 and 1 at offset 0.
+    const auto row = [](Node* parent, int i) {
+        return MakeButton(parent, "row." + std::to_string(i), "", {0.0f, -1.0f - 2.0f * i},
+                          {3.0f, 1.0f}, 0);
+    };
+    for (int i = 0; i < 5; ++i)
+        row(content, i);
+    const auto shown = [this] {
+        Frames(1);
+        std::vector<std::string> out;
+        for (const Button* b : VisibleButtons())
+            out.push_back(b->controlName);
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    ASSERT_EQ(shown(), (Names{"row.0", "row.1"}));
+
+    area->ScrollTo(2.0f);
+    EXPECT_EQ(shown(), (Names{"row.1", "row.2"})) << "the offset";
+    view->SetLocalPosition({0.0f, -2.0f, 0.0f});
+    EXPECT_EQ(shown(), (Names{"row.2", "row.3"})) << "the area moved";
+    area->size.y = 8.0f;
+    EXPECT_EQ(shown(), (Names{"row.1", "row.2", "row.3", "row.4"})) << "the area resized";
+    content->FindChild("row.1")->SetLocalPosition({0.0f, -20.0f, 0.0f});
+    EXPECT_EQ(shown(), (Names{"row.2", "row.3", "row.4"})) << "a row moved within the content";
+    Node* late = Node::Create("Late", content);
+    late->SetLocalPosition({4.0f, -2.0f, 0.0f});
+    row(late, 2);  // at -7: beside row.3
+    EXPECT_EQ(shown(), (Names{"row.2", "row.3", "row.4", "row.2"})) << "a row added";
+    TextRenderer* lateLabel = late->GetComponentsInChildren<TextRenderer>().front();
+    Destroy(content->FindChild("row.3"));
+    EXPECT_EQ(shown(), (Names{"row.2", "row.4", "row.2"})) << "a row destroyed";
+    late->SetActive(false);
+    EXPECT_EQ(shown(), (Names{"row.2", "row.4"})) << "a subtree deactivated";
+    late->SetActive(true);
+    late->SetLocalPosition({4.0f, 20.0f, 0.0f});
+    Frames(1);
+    EXPECT_FALSE(lateLabel->visible) << "the label of a button out of view is hidden";
+
+    // The old content keeps its last clipping; the new one is clipped.
+    Node* other = Node::Create("Other");
+    other->SetLocalPosition({-4.0f, 0.0f, 0.0f});
+    row(other, 0);
+    row(other, 4);
+    area->content = other;
+    EXPECT_EQ(shown(), (Names{"row.2", "row.4", "row.0"})) << "another content";
+}
+
 TEST_F(ControlsTest, ShowAndHideClipsEndOnTime) {
     Node* n = Node::Create("Dialog");
     auto* pop = n->AddComponent<ShowHideAnimation>();
