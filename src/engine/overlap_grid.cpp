@@ -68,6 +68,8 @@ bool OverlapsTurned(const Volume& a, const Volume& b, VolumeTurn ta, VolumeTurn 
 // Sorts a short run in place (the pairs of one first index: one or two as a rule).
 void SortShort(std::pair<std::uint32_t, std::uint32_t>* first,
                std::pair<std::uint32_t, std::uint32_t>* last) {
+    // An empty run may be two null pointers (a list that never held a pair): step nothing.
+    if (last - first < 2) return;
     if (last - first > 16) {
         std::sort(first, last);
         return;
