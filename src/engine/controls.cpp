@@ -154,7 +154,6 @@ void ScrollArea::FindClipped(Node& c) {
                                    b->node()->GetComponentsInChildren<TextRenderer>()});
     clippedContent_ = &c;
     clippedVersion_ = Engine::Current().registryVersion();
-    clippedValid_ = true;
 }
 
 void ScrollArea::Clip() {
@@ -163,10 +162,8 @@ void ScrollArea::Clip() {
     // The walks run only when a renderer or control was added, destroyed, activated or
     // moved somewhere in the tree; the places are tested every frame, since content may
     // move or be resized without the tree changing.
-    if (!clippedValid_ || clippedContent_ != c ||
-        clippedVersion_ != Engine::Current().registryVersion()) {
+    if (clippedContent_ != c || clippedVersion_ != Engine::Current().registryVersion())
         FindClipped(*c);
-    }
     const glm::vec3 centre = node()->position();
     const float top = centre.y + size.y * 0.5f, bottom = centre.y - size.y * 0.5f;
     const auto inside = [&](const Node* n, float halfHeight) {
@@ -207,11 +204,11 @@ std::vector<Button*> VisibleButtons() {
     if (!Engine::HasCurrent()) return out;
     // Covered ones (under a dialog's dimming) are left out: a press at their centre would
     // go to what lies above them.
-    std::vector<Button*> buttons;
+    // The registry's list holds while nothing is added or moved, which a hit test never does.
     for (Control* c : Engine::Current().controls())
-        if (auto* b = dynamic_cast<Button*>(c)) buttons.push_back(b);
-    for (Button* b : buttons)
-        if (b->IsVisible() && TopControlAt({RectOf(*b).centre, 0.0f}) == b) out.push_back(b);
+        if (auto* b = dynamic_cast<Button*>(c); b != nullptr && b->IsVisible() &&
+                                                TopControlAt({RectOf(*b).centre, 0.0f}) == b)
+            out.push_back(b);
     return out;
 }
 

@@ -139,7 +139,8 @@ class ScrollArea : public Control {
 
     // What Clip shows or hides, as walks of the content find them: its sprites, its texts,
     // and each button with the renderers of its own subtree (hidden with it). Valid while
-    // the engine's registry version is clippedVersion_ and the content clippedContent_.
+    // the engine's registry version is clippedVersion_ and the content clippedContent_
+    // (null until the first walk).
     struct ClippedButton {
         Button* button;
         std::vector<SpriteRenderer*> sprites;
@@ -150,7 +151,6 @@ class ScrollArea : public Control {
     std::vector<ClippedButton> clippedButtons_;
     const Node* clippedContent_ = nullptr;
     std::uint64_t clippedVersion_ = 0;
-    bool clippedValid_ = false;
 
     float offset_ = 0.0f;
     bool dragging_ = false;
