@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that Orbrail needs to build, run and test, and only those
-# that are missing. Uses sudo when not run as root.
+# Installs the Debian 12 packages that Orbrail needs, and only those that are missing. Uses
+# sudo when not run as root.
+#   scripts/deps.sh play   what building and running the game needs
+#   scripts/deps.sh        that and the test, benchmark and fuzzing tools as well
 set -euo pipefail
 
-packages=(
+play_packages=(
     cmake ninja-build g++ pkg-config        # build tools
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev  # window, images, fonts, audio
     libfontconfig-dev fonts-dejavu-core     # finding the system font
@@ -11,12 +13,20 @@ packages=(
     libsqlite3-dev                          # preference store
     libcurl4-openssl-dev                    # web requests
     nlohmann-json3-dev libglm-dev libcli11-dev libtweeny-dev  # JSON, vector math, command line, easing
+)
+test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev  # tests and benchmarks
     libcpp-httplib-dev                      # local web server of the online services' tests
     lld                                     # faster linking (the default linker otherwise)
     clang libclang-rt-14-dev                # the fuzz targets (libFuzzer, sanitizers)
     xvfb                                    # window tests without a screen
 )
+
+case "${1:-all}" in
+    play) packages=("${play_packages[@]}") ;;
+    all) packages=("${play_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: scripts/deps.sh [play]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
