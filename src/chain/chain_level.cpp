@@ -28,4 +28,10 @@ ChainListener* ChainLevel::listener() const {
     return listenerOwner_ ? listener_ : nullptr;
 }
 
+void ChainLevel::PlaySound(ChainSound sound, float volume) {
+    if (const ChainLevel* level = Find()) {
+        if (ChainListener* l = level->listener()) l->OnSound(sound, volume);
+    }
+}
+
 }  // namespace orbrail

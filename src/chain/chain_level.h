@@ -66,6 +66,10 @@ class ChainLevel : public Behaviour {
     void SetListener(Behaviour* owner, ChainListener* listener);
     ChainListener* listener() const;
 
+    // Tells the current level scene's listener that `sound` is due; nothing hears it when
+    // the scene has no level or no listener.
+    static void PlaySound(ChainSound sound, float volume);
+
   private:
     std::uint64_t lastSerial_ = 0;
     // The listener and the object that registered it: the listener counts only while its

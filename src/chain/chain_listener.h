@@ -12,6 +12,18 @@ class Node;
 class Sphere;
 class SphereController;
 
+// The sound effects of the chain's own events. The chain plays no sound itself: it tells its
+// listener, which plays them on the game's effects player.
+enum class ChainSound {
+    Hit,          // a shot joined the chain
+    Match,        // a group of equal colours exploded
+    Explosion,    // a bomb went off (a fired one, or one of the rain)
+    ChangeColor,  // a colour shot turned the marbles around it
+    FireBall,     // a bomb of the rain was dropped
+    Pause,        // the pause effect began
+    MoveBack,     // the roll-back effect began
+};
+
 // What the chain tells the level it plays in. The level driver implements it and registers
 // it on the scene's ChainLevel; without one the chain plays on its own and nothing hears.
 // Every call is made synchronously, in the middle of the chain's own step, in the order
@@ -38,6 +50,8 @@ class ChainListener {
     // A flying shot touched the node `item` (tagged "Item"); the item may use the shot up,
     // which then is no longer flying.
     virtual void OnShotTouchedItem(Sphere& shot, Node& item) = 0;
+    // A sound effect of the chain, at `volume` in [0, 1].
+    virtual void OnSound(ChainSound sound, float volume) = 0;
 };
 
 }  // namespace orbrail

@@ -9,7 +9,6 @@
 #include "chain/sphere_controller.h"
 #include "engine/engine.h"
 #include "engine/tween.h"
-#include "ui/sound.h"
 
 namespace orbrail {
 
@@ -53,7 +52,7 @@ void FallingBomb::Land() {
     const MonoUtils& registry = MonoUtils::Get();
     if (c == nullptr) {
         Instantiate(registry.bombExplosion, at);
-        Sound::Play(Sound::Others::Explosion, VOLUME);
+        ChainLevel::PlaySound(ChainSound::Explosion, VOLUME);
         return;
     }
     if (o->iceLayer > 0) o->BreakIce();
@@ -62,7 +61,7 @@ void FallingBomb::Land() {
     // landing opens one, so a marble the player has in flight keeps its own.
     GameState::BeginFlying();
     c->OnBombTouchSphere(*o);
-    Sound::Play(Sound::Others::Explosion, VOLUME);
+    ChainLevel::PlaySound(ChainSound::Explosion, VOLUME);
 }
 
 }  // namespace orbrail

@@ -15,7 +15,6 @@
 #include "engine/scene_manager.h"
 #include "engine/sprite_renderer.h"
 #include "engine/time.h"
-#include "ui/sound.h"
 
 namespace orbrail {
 
@@ -104,7 +103,7 @@ Routine MonoUtils::RainBomb() {
         }
         if (const auto target = ChooseRainTarget(GetPositions())) {
             Node* dropped = Instantiate(rainBomb, *target + RAIN_FROM);
-            Sound::Play(Sound::Others::FireBall, 0.5f);
+            ChainLevel::PlaySound(ChainSound::FireBall, kEffectVolume);
             if (auto* falling = dropped->GetComponent<FallingBomb>()) {
                 falling->Fall(*target, RAIN_FALL_TIME);
             }

@@ -7,6 +7,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "chain/chain_level.h"
 #include "chain/game_state.h"
 #include "chain/mono_utils.h"
 #include "chain/path_geometry.h"
@@ -14,7 +15,6 @@
 #include "chain/sphere_controller.h"
 #include "engine/node.h"
 #include "engine/time.h"
-#include "ui/sound.h"
 
 namespace orbrail {
 
@@ -68,7 +68,7 @@ bool ShotJoin::ChoosesAhead(glm::vec3 here, glm::vec3 direction, glm::vec3 ahead
 }
 
 void ShotJoin::Begin(Sphere& shot, Sphere& o, SphereController& c) {
-    Sound::Play(Sound::Others::Hit, kEffectVolume);
+    ChainLevel::PlaySound(ChainSound::Hit, kEffectVolume);
     GameState::EndFlying();
     shot.status = Sphere::Status::Joining;
     GameState::BeginJoining();

@@ -24,7 +24,6 @@
 #include "engine/time.h"
 #include "engine/tween.h"
 #include "platform/log.h"
-#include "ui/sound.h"
 
 namespace orbrail {
 
@@ -683,7 +682,7 @@ void Sphere::LandBomb(Sphere& o) {
     Instantiate(MonoUtils::Get().bombExplosion, o.position() - kForward);
     MyDestroy();
     if (c != nullptr) c->OnBombTouchSphere(o);
-    Sound::Play(Sound::Others::Explosion, kEffectVolume);
+    ChainLevel::PlaySound(ChainSound::Explosion, kEffectVolume);
 }
 
 void Sphere::LandColor(Sphere& o) {
@@ -703,7 +702,7 @@ void Sphere::LandColor(Sphere& o) {
     }
     GameState::EndFlying();
     if (c != nullptr) c->ArrangeSpheres(false);  // a repainted marble may match across a gap
-    Sound::Play(Sound::Others::ChangeColor, kEffectVolume);
+    ChainLevel::PlaySound(ChainSound::ChangeColor, kEffectVolume);
 }
 
 void Sphere::EndBackwarding() {

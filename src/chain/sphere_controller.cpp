@@ -15,10 +15,9 @@
 #include "chain/paths.h"
 #include "engine/engine.h"
 #include "engine/random.h"
+#include "engine/routine.h"
 #include "engine/time.h"
 #include "platform/log.h"
-#include "ui/sound.h"
-#include "ui/timer.h"
 
 namespace orbrail {
 
@@ -476,7 +475,7 @@ void SphereController::OnListSpheresChanged(Sphere& s, int minForExploding) {
         if (ChainListener* l = ChainLevel::Current().listener()) {
             l->OnGroupExploded(group, GroupScore(static_cast<int>(group.size())));
         }
-        Sound::Play(Sound::Others::Match, 0.5f);
+        ChainLevel::PlaySound(ChainSound::Match, kEffectVolume);
         exploding = true;
     }
 
@@ -564,7 +563,7 @@ void SphereController::Reverse(Sphere& s, bool isExploding) {
     reversal_ = Reversal::Halting;
     const Handle<SphereController> self(this);
     const Handle<Sphere> rear(&s);
-    Timer::Schedule(this, REVERSE_DELAY, [self, rear] {
+    RunAfter(*this, REVERSE_DELAY, [self, rear] {
         SphereController* c = self.get();
         if (c == nullptr) {
             GameState::EndReversing();
@@ -591,7 +590,7 @@ void SphereController::OnRolledBackSegmentCaught(Sphere& joint) {
     reversal_ = Reversal::Caught;
     const Handle<SphereController> self(this);
     const Handle<Sphere> at(&joint);
-    Timer::Schedule(this, 0.0f, [self, at] {
+    RunAfter(*this, 0.0f, [self, at] {
         SphereController* c = self.get();
         if (c == nullptr) return;
         c->EndReversal();
@@ -635,7 +634,7 @@ void SphereController::OnBombTouchSphere(Sphere& s) {
         m->willExplode = true;
     const Handle<SphereController> self(this);
     const Handle<Sphere> hit(&s);
-    Timer::Schedule(this, 0.0f, [self, hit] {
+    RunAfter(*this, 0.0f, [self, hit] {
         GameState::EndFlying();
         SphereController* c = self.get();
         Sphere* m = hit.get();
@@ -649,17 +648,17 @@ void SphereController::Pause() {
     // Each pause clears the flag PAUSE_TIME after itself, so a second pause moves the end
     // of spawning on but not the end of the standstill that the first one started.
     const Handle<ChainLevel> owner(&level);
-    Timer::Schedule(&level, Const::PAUSE_TIME, [owner] {
+    RunAfter(level, Const::PAUSE_TIME, [owner] {
         if (ChainLevel* l = owner.get()) l->isPausing = false;
     });
-    Sound::Play(Sound::Others::Pause, kEffectVolume);
+    ChainLevel::PlaySound(ChainSound::Pause, kEffectVolume);
 }
 
 void SphereController::Backward(float time) {
     GameState::BeginBackwarding();
     ChainLevel& level = ChainLevel::Current();
     const Handle<ChainLevel> owner(&level);
-    Timer::Schedule(&level, time, [owner] {
+    RunAfter(level, time, [owner] {
         if (const ChainLevel* l = owner.get()) {
             for (const auto& h : l->paths) {
                 if (SphereController* c = h.get()) c->EndBackwarding();
@@ -667,7 +666,7 @@ void SphereController::Backward(float time) {
         }
         GameState::EndBackwarding();
     });
-    Sound::Play(Sound::Others::MoveBack, kEffectVolume);
+    ChainLevel::PlaySound(ChainSound::MoveBack, kEffectVolume);
 }
 
 void SphereController::EndBackwarding() {

@@ -1,5 +1,6 @@
 #include "engine/routine.h"
 
+#include "engine/behaviour.h"
 #include "engine/engine.h"
 #include "engine/time.h"
 
@@ -53,6 +54,22 @@ bool NestedRoutineAwaitable::await_suspend(std::coroutine_handle<Routine::promis
     w.kind = RoutineWait::Kind::Join;
     w.joined = started.id();
     return true;
+}
+
+namespace {
+
+Routine RunAfterRoutine(float delay, std::function<void()> task) {
+    if (delay == 0.0f)
+        co_await NextFrame();
+    else
+        co_await Wait(delay);
+    if (task) task();
+}
+
+}  // namespace
+
+void RunAfter(Behaviour& owner, float delay, std::function<void()> task) {
+    owner.StartRoutine(RunAfterRoutine(delay, std::move(task)));
 }
 
 }  // namespace orbrail

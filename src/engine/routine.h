@@ -120,6 +120,13 @@ struct NestedRoutineAwaitable {
     void await_resume() const noexcept {}
 };
 
+class Behaviour;
+
+// Runs `task` once after `delay` game-clock seconds as a routine of `owner` (delay 0: in the
+// next frame's routine phase), so the task is lost when the owner is destroyed or deactivated
+// first. Tasks run in the order their waits end.
+void RunAfter(Behaviour& owner, float delay, std::function<void()> task);
+
 inline WaitSecondsAwaitable Wait(float seconds) {
     return {seconds};
 }

@@ -376,4 +376,19 @@ void MainController::OnShotTouchedItem(Sphere& shot, Node& item) {
     if (Item* i = item.GetComponent<Item>()) i->Collect(shot);
 }
 
+void MainController::OnSound(ChainSound sound, float volume) {
+    using O = Sound::Others;
+    O effect = O::Hit;
+    switch (sound) {
+        case ChainSound::Hit: effect = O::Hit; break;
+        case ChainSound::Match: effect = O::Match; break;
+        case ChainSound::Explosion: effect = O::Explosion; break;
+        case ChainSound::ChangeColor: effect = O::ChangeColor; break;
+        case ChainSound::FireBall: effect = O::FireBall; break;
+        case ChainSound::Pause: effect = O::Pause; break;
+        case ChainSound::MoveBack: effect = O::MoveBack; break;
+    }
+    Sound::Play(effect, volume);
+}
+
 }  // namespace orbrail

@@ -130,6 +130,7 @@ class MainController : public BaseController, public ChainListener {
     void OnMarbleFell(Sphere& marble) override;
     // The item's effect: it uses the shot up (Item::Collect).
     void OnShotTouchedItem(Sphere& shot, Node& item) override;
+    void OnSound(ChainSound sound, float volume) override;
     void ShowDg();
     void OnComplete();
 
