@@ -28,6 +28,11 @@ ChainListener* ChainLevel::listener() const {
     return listenerOwner_ ? listener_ : nullptr;
 }
 
+void ChainLevel::SetCannon(Behaviour* owner, const CannonAim* cannon) {
+    cannonOwner_ = owner;
+    cannon_ = owner != nullptr ? cannon : nullptr;
+}
+
 void ChainLevel::PlaySound(ChainSound sound, float volume) {
     if (const ChainLevel* level = Find()) {
         if (ChainListener* l = level->listener()) l->OnSound(sound, volume);

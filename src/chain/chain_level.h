@@ -66,6 +66,11 @@ class ChainLevel : public Behaviour {
     void SetListener(Behaviour* owner, ChainListener* listener);
     ChainListener* listener() const;
 
+    // The scene's cannon, registered by the cannon itself, which must outlive the
+    // registration or clear it; null when none is.
+    void SetCannon(Behaviour* owner, const CannonAim* cannon);
+    const CannonAim* cannon() const { return cannonOwner_ ? cannon_ : nullptr; }
+
     // Tells the current level scene's listener that `sound` is due; nothing hears it when
     // the scene has no level or no listener.
     static void PlaySound(ChainSound sound, float volume);
@@ -76,6 +81,9 @@ class ChainLevel : public Behaviour {
     // owner lives.
     Handle<Behaviour> listenerOwner_;
     ChainListener* listener_ = nullptr;
+    // The cannon and the object that registered it, counted the same way.
+    Handle<Behaviour> cannonOwner_;
+    const CannonAim* cannon_ = nullptr;
 };
 
 }  // namespace orbrail

@@ -24,6 +24,15 @@ enum class ChainSound {
     MoveBack,     // the roll-back effect began
 };
 
+// The cannon as the chain's marbles see it: the unit direction it aims in, which the marbles
+// waiting in it and flying from it roll with. The level's cannon implements it and registers
+// itself on the scene's ChainLevel.
+class CannonAim {
+  public:
+    virtual ~CannonAim() = default;
+    virtual glm::vec3 AimDirection() const = 0;
+};
+
 // What the chain tells the level it plays in. The level driver implements it and registers
 // it on the scene's ChainLevel; without one the chain plays on its own and nothing hears.
 // Every call is made synchronously, in the middle of the chain's own step, in the order
@@ -34,9 +43,6 @@ class ChainListener {
 
     // A path's controller starts playing the level definition `level`.
     virtual void OnPathStarted(const Attacks& level) = 0;
-    // The unit direction the cannon aims in, which the waiting and flying marbles roll
-    // with; none without a cannon.
-    virtual std::optional<glm::vec3> CannonDirection() const = 0;
     // A group of marbles (in chain order) exploded, worth `points`; the marbles are still
     // readable, marked Exploding. The board's colours may have changed.
     virtual void OnGroupExploded(const std::vector<Sphere*>& group, int points) = 0;

@@ -65,8 +65,8 @@ glm::vec3 AcrossSegment(const PathSpan& w, int from, int to) {
 
 // The cannon's direction, which the waiting and flying marbles roll with.
 std::optional<glm::vec3> CannonDirection() {
-    const ChainListener* l = ChainLevel::Current().listener();
-    return l != nullptr ? l->CannonDirection() : std::nullopt;
+    const CannonAim* cannon = ChainLevel::Current().cannon();
+    return cannon != nullptr ? std::optional<glm::vec3>(cannon->AimDirection()) : std::nullopt;
 }
 
 }  // namespace

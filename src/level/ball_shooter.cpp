@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "chain/chain_level.h"
 #include "chain/game_state.h"
 #include "chain/mono_utils.h"
 #include "chain/path_geometry.h"
@@ -53,6 +54,13 @@ glm::quat TurnUpTo(glm::vec3 d) {
 Node* BallShooter::pivot() const {
     Node* n = node();
     return n->parent() != nullptr ? n->parent() : n;
+}
+
+void BallShooter::Awake() {
+    instance = this;
+    // The level scene makes its chain state before the cannon; a cannon on its own (a test)
+    // has no chain to aim for.
+    if (ChainLevel* chain = ChainLevel::Find()) chain->SetCannon(this, this);
 }
 
 void BallShooter::Start() {

@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 
 #include "chain/attacks.h"
+#include "chain/chain_listener.h"
 #include "chain/sphere.h"
 #include "engine/behaviour.h"
 #include "engine/engine_local.h"
@@ -27,7 +28,7 @@ class Node;
 // that is a child of the cannon's parent node, so it turns and slides with the cannon.
 // While either move runs, refresh requests wait in applyUpdate; during a replace slot 0 is
 // empty, so neither a shot nor an exchange can start.
-class BallShooter : public Behaviour {
+class BallShooter : public Behaviour, public CannonAim {
   public:
     using Type = ShooterType;
     // A pending change of the cannon's marbles; only the last request is kept.
@@ -70,7 +71,8 @@ class BallShooter : public Behaviour {
     std::array<Slot, 2> slots;  // 0: the current place, 1: the next place
     glm::vec3 currentDirection{0.0f, 1.0f, 0.0f};
 
-    void Awake() override { instance = this; }
+    void Awake() override;
+    glm::vec3 AimDirection() const override { return currentDirection; }
     void Start() override;
     // The firing rule of every frame.
     void Update() override;

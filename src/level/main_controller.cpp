@@ -352,11 +352,6 @@ void MainController::OnPathStarted(const Attacks& definition) {
     if (BallShooter* shooter = BallShooter::instance.get()) shooter->SetUp(definition);
 }
 
-std::optional<glm::vec3> MainController::CannonDirection() const {
-    const BallShooter* shooter = BallShooter::instance.get();
-    return shooter != nullptr ? std::optional<glm::vec3>(shooter->currentDirection) : std::nullopt;
-}
-
 void MainController::OnGroupExploded(const std::vector<Sphere*>& group, int points) {
     if (BallShooter* shooter = BallShooter::instance.get()) shooter->UpdateBalls();
     if (ScoreNumber* score = ScoreNumber::instance.get()) score->AddScore(points);

@@ -121,7 +121,6 @@ class MainController : public BaseController, public ChainListener {
     // The cannon takes the level's aiming.
     void OnPathStarted(const Attacks& definition) override;
     // The aim of the scene's cannon.
-    std::optional<glm::vec3> CannonDirection() const override;
     // The cannon drops colours that left the board, the score takes the points, then the
     // compliment and the item drop.
     void OnGroupExploded(const std::vector<Sphere*>& group, int points) override;

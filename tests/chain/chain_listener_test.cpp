@@ -40,7 +40,6 @@ class RecordingListener : public Behaviour, public ChainListener {
     }
 
     void OnPathStarted(const Attacks& /*level*/) override { told.push_back("started"); }
-    std::optional<glm::vec3> CannonDirection() const override { return std::nullopt; }
     void OnGroupExploded(const std::vector<Sphere*>& group, int points) override {
         told.push_back("group " + std::to_string(group.size()) + " " + std::to_string(points));
     }
