@@ -239,26 +239,23 @@ glm::vec3 OnScreen(glm::vec3 aim, glm::vec3 origin, bool sliding) {
     return origin + d * std::max(0.0f, t);
 }
 
-}  // namespace
-
-std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const Sphere* next) const {
-    std::array<Plan, 2> best;
-    const BallShooter* shooter = BallShooter::instance.get();
-    const MainController* main = MainController::instance.get();
-    if (shooter == nullptr || main == nullptr) return best;
-    const Node* pivot = Pivot(*shooter);
-    const glm::vec3 p0 = pivot->position();
-    const bool sliding = shooter->type != BallShooter::Type::Rotate;
-    const float muzzle = glm::length(cannon_scene::CURRENT_ANCHOR);
-
-    // The board as seen.
+// The board as the bot sees it: each path's marbles in list order, and everything a shot
+// may touch (moving chain marbles, then the items).
+struct Board {
     std::vector<PathView> paths;
     std::vector<Obstacle> obstacles;
-    for (const auto& c : main->sphereControllers) {
+};
+
+// Reads the board. `endsOf(w, path)` gives a path's distances to its end and
+// `velocityOf(serial)` what the tracker saw a marble move at (see Autoplay).
+template <class EndsOf, class VelocityOf>
+Board SeeBoard(const MainController& main, EndsOf&& endsOf, VelocityOf&& velocityOf) {
+    Board board;
+    for (const auto& c : main.sphereControllers) {
         PathView view;
         if (c) {
             const auto w = c->waypoints();
-            PathEnds& ends = EndsOf(w, paths.size());
+            auto& ends = endsOf(w, board.paths.size());
             view.length = std::max(1.0f, ends.At(w, 0));
             const Sphere* previous = nullptr;
             for (const auto& h : c->spheres) {
@@ -267,7 +264,7 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
                 Seen seen;
                 seen.sphere = s;
                 seen.position = s->node()->position();
-                if (const auto v = VelocityOf(s->serial())) seen.velocity = *v;
+                if (const auto v = velocityOf(s->serial())) seen.velocity = *v;
                 const int i = std::clamp(s->pathIndex, 0, static_cast<int>(w.size()) - 2);
                 if (w.size() >= 2) {
                     seen.forward =
@@ -280,27 +277,199 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
                 seen.linkedAhead = previous != nullptr && s->leader() == previous;
                 previous = s;
                 if (s->status == Sphere::Status::Moving && !seen.pusher) {
-                    obstacles.push_back({seen.position, seen.velocity, REACH,
-                                         static_cast<int>(paths.size()),
-                                         static_cast<int>(view.marbles.size())});
+                    board.obstacles.push_back({seen.position, seen.velocity, REACH,
+                                               static_cast<int>(board.paths.size()),
+                                               static_cast<int>(view.marbles.size())});
                 }
                 view.marbles.push_back(seen);
             }
         }
-        paths.push_back(std::move(view));
+        board.paths.push_back(std::move(view));
     }
     for (Node* item : Engine::Current().FindAllWithTag("Item")) {
         if (item == nullptr || !item->activeInHierarchy()) continue;
         float radius = 0.4f;
         if (const auto* circle = item->GetComponent<CircleCollider>()) radius = circle->radius;
-        obstacles.push_back({item->position(), glm::vec3(0.0f), radius + Sphere::RADIUS, -1, 0});
+        board.obstacles.push_back(
+            {item->position(), glm::vec3(0.0f), radius + Sphere::RADIUS, -1, 0});
     }
-    if (obstacles.empty()) return best;
+    return board;
+}
 
+// A shot of `colour` landing in list `m` at index p: ahead of `o` (p = o's index, `front`)
+// or behind it (p = o's index + 1); the value of what it makes there. `hitIndex` is o's.
+float ScoreLanding(const std::vector<Seen>& m, const Seen& o, int hitIndex, bool front, int colour,
+                   bool painter, float urgency) {
+    const int p = front ? hitIndex : hitIndex + 1;
+    const bool toAhead = front ? o.linkedAhead : true;
+    const bool toBehind =
+        front ? true
+              : (p < static_cast<int>(m.size()) && m[static_cast<std::size_t>(p)].linkedAhead);
+    if (painter) {
+        // Repaints o and up to two on each side: a run of up to five of its colour.
+        const int first = std::max(0, hitIndex - 2);
+        const int last = std::min(static_cast<int>(m.size()) - 1, hitIndex + 2);
+        return (250.0f + 20.0f * static_cast<float>(last - first)) * urgency;
+    }
+    if (colour == NONE) return -30.0f;
+    Run run = RunAround(m, p, toAhead, toBehind, colour);
+    if (colour == JOKER) {
+        // A joker joins the runs beside it: the longer one, or both when they match.
+        const int left = p > 0 && toAhead ? m[static_cast<std::size_t>(p - 1)].colour : NONE;
+        const int right = p < static_cast<int>(m.size()) && toBehind
+                              ? m[static_cast<std::size_t>(p)].colour
+                              : NONE;
+        const Run l = RunAround(m, p, toAhead, false, left);
+        const Run r = RunAround(m, p, false, toBehind, right);
+        run = Matches(left, right)   ? RunAround(m, p, toAhead, toBehind, left)
+              : l.size() >= r.size() ? l
+                                     : r;
+    }
+    const int n = run.size();
+    if (n >= 3) {
+        const int first = p - run.ahead;
+        const int last = p + run.behind - 1;
+        return (200.0f + static_cast<float>(SphereController::GroupScore(n)) +
+                CascadeValue(m, first, last)) *
+               urgency;
+    }
+    if (n == 2) return 40.0f;
+    // A lone marble of another colour.
+    return -30.0f - 10.0f * urgency;
+}
+
+// Scores `shot` fired along `dir` from `from` that touches `hit` (null: nothing) after
+// tHit seconds.
+float ScoreShot(const std::vector<PathView>& paths, const Sphere& shot, glm::vec3 from,
+                glm::vec3 dir, const Obstacle* hit, float tHit) {
+    const int colour = ColourOf(shot);
+    const bool bomb = shot.type == SphereKind::Bomb;
+    const bool painter = shot.type == SphereKind::Color;
+    const glm::vec3 v = dir * Sphere::FLYING_SPEED;
+    if (hit == nullptr) return -25.0f;  // a miss wastes the marble
+    if (hit->path < 0) return 150.0f;   // an item is collected
+    const PathView& view = paths[static_cast<std::size_t>(hit->path)];
+    const auto& m = view.marbles;
+    const Seen& o = m[static_cast<std::size_t>(hit->index)];
+    const float urgency = 1.0f + 2.0f * std::clamp(1.0f - o.toHole / view.length, 0.0f, 1.0f);
+    const glm::vec3 at = o.position + o.velocity * tHit;
+    if (bomb) {
+        const int first = std::max(0, hit->index - 2);
+        const int last = std::min(static_cast<int>(m.size()) - 1, hit->index + 2);
+        return (300.0f + CascadeValue(m, first, last)) * urgency;
+    }
+    // The landing place: ahead of o or behind it, as the joining rule chooses.
+    const glm::vec3 shotAt = from + v * tHit;
+    const glm::vec3 a = at + o.forward * Sphere::SPACING;
+    const glm::vec3 b = at - o.forward * Sphere::SPACING;
+    const bool ahead = ShotJoin::ChoosesAhead(shotAt, dir, a, b);
+    const float chosen = ScoreLanding(m, o, hit->index, ahead, colour, painter, urgency);
+    const float other = ScoreLanding(m, o, hit->index, !ahead, colour, painter, urgency);
+    // The side is predicted, not certain: the other side weighs in; long flights are
+    // less sure and keep the cannon busy longer.
+    return 0.75f * chosen + 0.25f * std::min(chosen, other) - 15.0f * tHit;
+}
+
+// An enabled on-screen control with the world box around its corners (and room for
+// rounding), which a point must lie in before the exact test is worth making.
+struct ControlBox {
+    const Control* control;
+    glm::vec2 lo, hi;
+};
+
+std::vector<ControlBox> ControlBoxes() {
+    std::vector<ControlBox> controls;
+    for (const Control* c : Engine::Current().controls()) {
+        if (!c->enabled) continue;
+        ControlBox box{c, glm::vec2(INFINITY), glm::vec2(-INFINITY)};
+        for (const float sx : {-0.5f, 0.5f})
+            for (const float sy : {-0.5f, 0.5f}) {
+                const glm::vec3 corner =
+                    c->node()->TransformPoint({sx * c->size.x, sy * c->size.y, 0.0f});
+                box.lo = glm::min(box.lo, glm::vec2(corner));
+                box.hi = glm::max(box.hi, glm::vec2(corner));
+            }
+        constexpr float ROOM = 1e-3f;  // world units
+        const glm::vec2 room = ROOM + 1e-4f * glm::max(glm::abs(box.lo), glm::abs(box.hi));
+        box.lo -= room;
+        box.hi += room;
+        // A box that is not finite (a control scaled to nothing) filters nothing.
+        if (!std::isfinite(box.lo.x) || !std::isfinite(box.lo.y) || !std::isfinite(box.hi.x) ||
+            !std::isfinite(box.hi.y)) {
+            box.lo = glm::vec2(-INFINITY);
+            box.hi = glm::vec2(INFINITY);
+        }
+        controls.push_back(box);
+    }
+    return controls;
+}
+
+bool OnControl(const std::vector<ControlBox>& controls, glm::vec3 p) {
+    return std::any_of(controls.begin(), controls.end(), [p](const ControlBox& c) {
+        return p.x >= c.lo.x && p.y >= c.lo.y && p.x <= c.hi.x && p.y <= c.hi.y &&
+               c.control->Contains(p);
+    });
+}
+
+// Where the bot presses to aim at obstacle `o`, `off` units to its side: for a sliding
+// cannon under it (ahead of its motion), for a turning one at where it will be when the
+// shot arrives. None when that aim is out of reach. `p0` is the cannon's pivot, `muzzle`
+// the distance from it to the marble it fires.
+std::optional<glm::vec3> AimAt(const Obstacle& o, float off, bool sliding, glm::vec3 p0,
+                               float muzzle) {
+    glm::vec3 from, dir, aim;
+    if (sliding) {
+        const float dy = o.position.y - (p0.y + muzzle);
+        if (dy <= 0.3f) return std::nullopt;
+        const float x = o.position.x + o.velocity.x * dy / Sphere::FLYING_SPEED + off;
+        if (std::abs(x) > Camera::DESIGN_HALF_WIDTH - 0.3f) return std::nullopt;
+        dir = {0.0f, 1.0f, 0.0f};
+        from = p0 + dir * muzzle;
+        aim = {x, std::max(o.position.y, p0.y + 1.5f), 0.0f};
+    } else {
+        glm::vec3 t = o.position;
+        for (int k = 0; k < 2; ++k)
+            t = o.position + o.velocity * (glm::distance(t, p0) / Sphere::FLYING_SPEED);
+        const glm::vec3 d = Unit(t - p0);
+        const glm::vec3 side(-d.y, d.x, 0.0f);
+        t += side * off;
+        dir = Unit(t - p0);
+        if (glm::length(dir) < 0.5f) return std::nullopt;
+        from = p0 + dir * muzzle;
+        aim = t;
+        if (glm::distance(aim, p0) < 1.3f) aim = p0 + dir * 1.3f;
+    }
+    // A player can only press on the screen: a target outside it is aimed at through the
+    // point where the line of fire leaves the screen, which fires the same way.
+    return OnScreen(aim, from - dir * muzzle, sliding);
+}
+
+}  // namespace
+
+std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const Sphere* next) const {
+    std::array<Plan, 2> best;
+    const BallShooter* shooter = BallShooter::instance.get();
+    const MainController* main = MainController::instance.get();
+    if (shooter == nullptr || main == nullptr) return best;
+    const Node* pivot = Pivot(*shooter);
+    const glm::vec3 p0 = pivot->position();
+    const bool sliding = shooter->type != BallShooter::Type::Rotate;
+    const float muzzle = glm::length(cannon_scene::CURRENT_ANCHOR);
+
+    const Board board = SeeBoard(
+        *main,
+        [this](std::span<const glm::vec3> w, std::size_t path) -> PathEnds& {
+            return EndsOf(w, path);
+        },
+        [this](std::uint64_t serial) { return VelocityOf(serial); });
+    const std::vector<Obstacle>& obstacles = board.obstacles;
+    if (obstacles.empty()) return best;
     const Sphere* shots[2] = {current, next};
 
-    // The flight test below runs for every aim: the obstacles laid out for it (see
-    // FlightTable, which answers as a test of every obstacle in list order would).
+    // The flight test runs for every aim: the obstacles laid out for it (see FlightTable,
+    // which answers as a test of every obstacle in list order would). The first thing a
+    // shot touches is the earliest within reach of an obstacle moving on at its velocity
+    // (one already in reach is not a hit the bot plans); on a tie the first listed.
     const std::size_t count = obstacles.size();
     std::vector<FlightTarget> targets;
     targets.reserve(count);
@@ -308,168 +477,30 @@ std::array<Autoplay::Plan, 2> Autoplay::BestShots(const Sphere* current, const S
         targets.push_back({o.position, o.velocity, o.radius});
     const FlightTable table = FlightTable::Of(targets, p0, muzzle, sliding, Sphere::FLYING_SPEED);
 
-    // The first thing a shot along `dir` from `from` touches, and when (seconds): the
-    // earliest time t >= 0 at which the shot comes within reach of an obstacle moving on at
-    // its velocity (an obstacle already in reach is not a hit the bot plans); on a tie the
-    // first obstacle listed.
-    const auto firstHit = [&](glm::vec3 from, glm::vec3 dir, float& tHit) -> const Obstacle* {
-        tHit = ExitTime(from, dir);
-        const std::size_t hit = table.FirstHit(from, dir * Sphere::FLYING_SPEED, p0, tHit);
-        return hit < count ? &obstacles[hit] : nullptr;
-    };
-
-    // Scores the shot `shot` along `dir` from `from` that touches `hit` after tHit seconds.
-    const auto evaluate = [&](const Sphere& shot, glm::vec3 from, glm::vec3 dir,
-                              const Obstacle* hit, float tHit) -> std::optional<float> {
-        const int colour = ColourOf(shot);
-        const bool bomb = shot.type == SphereKind::Bomb;
-        const bool painter = shot.type == SphereKind::Color;
-        const glm::vec3 v = dir * Sphere::FLYING_SPEED;
-        if (hit == nullptr) return -25.0f;  // a miss wastes the marble
-        if (hit->path < 0) return 150.0f;   // an item is collected
-        const PathView& view = paths[static_cast<std::size_t>(hit->path)];
-        const auto& m = view.marbles;
-        const Seen& o = m[static_cast<std::size_t>(hit->index)];
-        const float urgency = 1.0f + 2.0f * std::clamp(1.0f - o.toHole / view.length, 0.0f, 1.0f);
-        const glm::vec3 at = o.position + o.velocity * tHit;
-        if (bomb) {
-            const int first = std::max(0, hit->index - 2);
-            const int last = std::min(static_cast<int>(m.size()) - 1, hit->index + 2);
-            return (300.0f + CascadeValue(m, first, last)) * urgency;
-        }
-        // The landing place: ahead of o or behind it, as the joining rule chooses.
-        const glm::vec3 shotAt = from + v * tHit;
-        const glm::vec3 a = at + o.forward * Sphere::SPACING;
-        const glm::vec3 b = at - o.forward * Sphere::SPACING;
-        const bool ahead = ShotJoin::ChoosesAhead(shotAt, dir, a, b);
-        // The value of landing ahead of o (index p = o's) or behind it (p = o's + 1).
-        const auto landing = [&](bool front) -> float {
-            const int p = front ? hit->index : hit->index + 1;
-            const bool toAhead = front ? o.linkedAhead : true;
-            const bool toBehind = front ? true
-                                        : (p < static_cast<int>(m.size()) &&
-                                           m[static_cast<std::size_t>(p)].linkedAhead);
-            if (painter) {
-                // Repaints o and up to two on each side: a run of up to five of its colour.
-                const int first = std::max(0, hit->index - 2);
-                const int last = std::min(static_cast<int>(m.size()) - 1, hit->index + 2);
-                return (250.0f + 20.0f * static_cast<float>(last - first)) * urgency;
-            }
-            if (colour == NONE) return -30.0f;
-            Run run = RunAround(m, p, toAhead, toBehind, colour);
-            if (colour == JOKER) {
-                // A joker joins the runs beside it: the longer one, or both when they match.
-                const int left =
-                    p > 0 && toAhead ? m[static_cast<std::size_t>(p - 1)].colour : NONE;
-                const int right = p < static_cast<int>(m.size()) && toBehind
-                                      ? m[static_cast<std::size_t>(p)].colour
-                                      : NONE;
-                const Run l = RunAround(m, p, toAhead, false, left);
-                const Run r = RunAround(m, p, false, toBehind, right);
-                run = Matches(left, right)   ? RunAround(m, p, toAhead, toBehind, left)
-                      : l.size() >= r.size() ? l
-                                             : r;
-            }
-            const int n = run.size();
-            if (n >= 3) {
-                const int first = p - run.ahead;
-                const int last = p + run.behind - 1;
-                return (200.0f + static_cast<float>(SphereController::GroupScore(n)) +
-                        CascadeValue(m, first, last)) *
-                       urgency;
-            }
-            if (n == 2) return 40.0f;
-            // A lone marble of another colour.
-            return -30.0f - 10.0f * urgency;
-        };
-        const float chosen = landing(ahead);
-        const float other = landing(!ahead);
-        // The side is predicted, not certain: the other side weighs in; long flights are
-        // less sure and keep the cannon busy longer.
-        return 0.75f * chosen + 0.25f * std::min(chosen, other) - 15.0f * tHit;
-    };
-
     // A player does not aim through an on-screen control (the cannon's own touch area, a
     // button): a press there works the control instead of firing.
-    // Each control with the world box around its corners (and room for rounding), which a
-    // point must lie in before the exact test is worth making.
-    struct Covered {
-        const Control* control;
-        glm::vec2 lo, hi;
-    };
-    std::vector<Covered> controls;
-    for (const Control* c : Engine::Current().controls()) {
-        if (!c->enabled) continue;
-        Covered covered{c, glm::vec2(INFINITY), glm::vec2(-INFINITY)};
-        for (const float sx : {-0.5f, 0.5f})
-            for (const float sy : {-0.5f, 0.5f}) {
-                const glm::vec3 corner =
-                    c->node()->TransformPoint({sx * c->size.x, sy * c->size.y, 0.0f});
-                covered.lo = glm::min(covered.lo, glm::vec2(corner));
-                covered.hi = glm::max(covered.hi, glm::vec2(corner));
-            }
-        constexpr float ROOM = 1e-3f;  // world units
-        const glm::vec2 room = ROOM + 1e-4f * glm::max(glm::abs(covered.lo), glm::abs(covered.hi));
-        covered.lo -= room;
-        covered.hi += room;
-        // A box that is not finite (a control scaled to nothing) filters nothing.
-        if (!std::isfinite(covered.lo.x) || !std::isfinite(covered.lo.y) ||
-            !std::isfinite(covered.hi.x) || !std::isfinite(covered.hi.y)) {
-            covered.lo = glm::vec2(-INFINITY);
-            covered.hi = glm::vec2(INFINITY);
-        }
-        controls.push_back(covered);
-    }
-    const auto onControl = [&controls](glm::vec3 p) {
-        return std::any_of(controls.begin(), controls.end(), [p](const Covered& c) {
-            return p.x >= c.lo.x && p.y >= c.lo.y && p.x <= c.hi.x && p.y <= c.hi.y &&
-                   c.control->Contains(p);
-        });
-    };
+    const std::vector<ControlBox> controls = ControlBoxes();
 
     // Aims at every reachable marble and item, and a little to either side of it.
     const float offsets[] = {0.0f, -0.17f, 0.17f, -0.34f, 0.34f};
     for (const Obstacle& o : obstacles) {
         for (const float off : offsets) {
-            glm::vec3 from, dir, aim;
-            if (sliding) {
-                const float dy = o.position.y - (p0.y + muzzle);
-                if (dy <= 0.3f) continue;
-                const float x = o.position.x + o.velocity.x * dy / Sphere::FLYING_SPEED + off;
-                if (std::abs(x) > Camera::DESIGN_HALF_WIDTH - 0.3f) continue;
-                dir = {0.0f, 1.0f, 0.0f};
-                from = p0 + dir * muzzle;
-                aim = {x, std::max(o.position.y, p0.y + 1.5f), 0.0f};
-            } else {
-                glm::vec3 t = o.position;
-                for (int k = 0; k < 2; ++k)
-                    t = o.position + o.velocity * (glm::distance(t, p0) / Sphere::FLYING_SPEED);
-                const glm::vec3 d = Unit(t - p0);
-                const glm::vec3 side(-d.y, d.x, 0.0f);
-                t += side * off;
-                dir = Unit(t - p0);
-                if (glm::length(dir) < 0.5f) continue;
-                from = p0 + dir * muzzle;
-                aim = t;
-                if (glm::distance(aim, p0) < 1.3f) aim = p0 + dir * 1.3f;
-            }
-            // A player can only press on the screen: a target outside it is aimed at through
-            // the point where the line of fire leaves the screen, which fires the same way.
-            aim = OnScreen(aim, from - dir * muzzle, sliding);
-            if (onControl(aim)) continue;
+            const std::optional<glm::vec3> aim = AimAt(o, off, sliding, p0, muzzle);
+            if (!aim || OnControl(controls, *aim)) continue;
             // The line the cannon fires along for a press there.
             const BallShooter::LineOfFire line =
-                BallShooter::LineOfFireFor(shooter->type, p0, shooter->currentDirection, aim);
-            from = line.from;
-            dir = line.direction;
-            float tHit = 0.0f;
-            const Obstacle* hit = firstHit(from, dir, tHit);
+                BallShooter::LineOfFireFor(shooter->type, p0, shooter->currentDirection, *aim);
+            float tHit = ExitTime(line.from, line.direction);
+            const std::size_t hitIndex =
+                table.FirstHit(line.from, line.direction * Sphere::FLYING_SPEED, p0, tHit);
+            const Obstacle* hit = hitIndex < count ? &obstacles[hitIndex] : nullptr;
             for (std::size_t k = 0; k < 2; ++k) {
                 if (shots[k] == nullptr) continue;
-                const auto value = evaluate(*shots[k], from, dir, hit, tHit);
-                if (value && *value > best[k].value) {
-                    best[k].value = *value;
-                    best[k].aim = aim;
+                const float value =
+                    ScoreShot(board.paths, *shots[k], line.from, line.direction, hit, tHit);
+                if (value > best[k].value) {
+                    best[k].value = value;
+                    best[k].aim = *aim;
                     best[k].valid = true;
                 }
             }
