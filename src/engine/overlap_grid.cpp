@@ -85,15 +85,11 @@ bool Overlaps(const Volume& a, const Volume& b) {
     return OverlapsTurned(a, b, VolumeTurn::Of(a), VolumeTurn::Of(b));
 }
 
-void OverlapGrid::Find(const std::vector<Volume>& volumes,
-                       std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs) {
-    pairs.clear();
+OverlapGrid::Extent OverlapGrid::Bound(const std::vector<Volume>& volumes) {
     const std::size_t n = volumes.size();
     bounds_.resize(n);
     turns_.resize(n);
-    glm::vec2 lo(INFINITY), hi(-INFINITY);
-    double extentSum = 0.0;
-    std::size_t counted = 0;
+    Extent extent;
     for (std::size_t i = 0; i < n; ++i) {
         const Volume& v = volumes[i];
         const VolumeTurn turn = VolumeTurn::Of(v);
@@ -112,78 +108,101 @@ void OverlapGrid::Find(const std::vector<Volume>& volumes,
             !std::isfinite(b.hi.y)) {
             b = {glm::vec2(NAN), glm::vec2(NAN)};
         } else {
-            lo = glm::min(lo, b.lo);
-            hi = glm::max(hi, b.hi);
-            extentSum += std::max(b.hi.x - b.lo.x, b.hi.y - b.lo.y);
-            ++counted;
+            extent.lo = glm::min(extent.lo, b.lo);
+            extent.hi = glm::max(extent.hi, b.hi);
+            extent.extentSum += std::max(b.hi.x - b.lo.x, b.hi.y - b.lo.y);
+            ++extent.counted;
         }
         bounds_[i] = b;
     }
-    if (counted < 2) return;
-    const auto turnOf = [this](std::uint32_t i) { return VolumeTurn{turns_[i].x, turns_[i].y}; };
+    return extent;
+}
 
+bool OverlapGrid::Touch(const std::vector<Volume>& volumes, std::uint32_t i,
+                        std::uint32_t j) const {
+    return OverlapsTurned(volumes[i], volumes[j], VolumeTurn{turns_[i].x, turns_[i].y},
+                          VolumeTurn{turns_[j].x, turns_[j].y});
+}
+
+void OverlapGrid::Find(const std::vector<Volume>& volumes, Pairs& pairs) {
+    pairs.clear();
+    const Extent extent = Bound(volumes);
+    if (extent.counted < 2) return;
     // Up to a few hundred volumes (a level's load) a sweep along the wider axis costs less
-    // than the grid: the volumes in order of their lower bound on that axis, each tested
-    // against those after it that start before it ends there. The volumes move little
-    // between steps, so the last step's order, when it holds the same volumes, is sorted
-    // again in a pass or two.
-    if (n <= SWEEP_SET) {
-        const bool alongX = hi.x - lo.x >= hi.y - lo.y;
-        starts_.resize(n);
-        for (std::size_t i = 0; i < n; ++i)
-            starts_[i] = alongX ? bounds_[i].lo.x : bounds_[i].lo.y;
-        bool reuse = order_.size() == counted && orderedCount_ == n;
-        for (std::size_t k = 0; reuse && k < order_.size(); ++k)
-            reuse = order_[k] < n && !std::isnan(bounds_[order_[k]].lo.x);
-        const auto before = [this](std::uint32_t a, std::uint32_t b) {
-            return starts_[a] < starts_[b];
-        };
-        if (reuse) {
-            for (std::size_t k = 1; k < order_.size(); ++k) {
-                const std::uint32_t item = order_[k];
-                std::size_t m = k;
-                for (; m > 0 && before(item, order_[m - 1]); --m)
-                    order_[m] = order_[m - 1];
-                order_[m] = item;
-            }
-        } else {
-            order_.clear();
-            for (std::size_t i = 0; i < n; ++i)
-                if (!std::isnan(bounds_[i].lo.x)) order_.push_back(static_cast<std::uint32_t>(i));
-            std::sort(order_.begin(), order_.end(), before);
-        }
-        orderedCount_ = n;
-        // The pairs found, grouped by their first index (counting sort), then each group by
-        // the second: the same order as testing every pair (i, j) with i < j in turn.
-        found_.clear();
-        for (std::size_t p = 0; p < order_.size(); ++p) {
-            const Bounds& a = bounds_[order_[p]];
-            const float end = alongX ? a.hi.x : a.hi.y;
-            for (std::size_t q = p + 1; q < order_.size(); ++q) {
-                if (starts_[order_[q]] > end) break;
-                const Bounds& b = bounds_[order_[q]];
-                if (a.hi.x < b.lo.x || b.hi.x < a.lo.x || a.hi.y < b.lo.y || b.hi.y < a.lo.y)
-                    continue;
-                const std::uint32_t i = std::min(order_[p], order_[q]);
-                const std::uint32_t j = std::max(order_[p], order_[q]);
-                if (OverlapsTurned(volumes[i], volumes[j], turnOf(i), turnOf(j))) found_.emplace_back(i, j);
-            }
-        }
-        groupStart_.assign(n + 1, 0);
-        for (const auto& pair : found_)
-            ++groupStart_[pair.first + 1];
-        for (std::size_t i = 0; i < n; ++i)
-            groupStart_[i + 1] += groupStart_[i];
-        pairs.resize(found_.size());
-        for (const auto& pair : found_)
-            pairs[groupStart_[pair.first]++] = pair;
-        // groupStart_[i] is now the end of group i, and the start of group i + 1.
-        for (std::size_t i = 0, begin = 0; i < n; begin = groupStart_[i], ++i)
-            SortShort(pairs.data() + begin, pairs.data() + groupStart_[i]);
-        return;
+    // than the grid.
+    if (volumes.size() <= SWEEP_SET) {
+        Sweep(volumes, extent, pairs);
+    } else {
+        orderedCount_ = 0;
+        Grid(volumes, extent, pairs);
     }
-    orderedCount_ = 0;
+}
 
+// The volumes in order of their lower bound on the wider axis, each tested against those
+// after it that start before it ends there. The volumes move little between steps, so the
+// last step's order, when it holds the same volumes, is sorted again in a pass or two.
+void OverlapGrid::Sweep(const std::vector<Volume>& volumes, const Extent& extent, Pairs& pairs) {
+    const std::size_t n = volumes.size();
+    const std::size_t counted = extent.counted;
+    const glm::vec2 lo = extent.lo, hi = extent.hi;
+    const bool alongX = hi.x - lo.x >= hi.y - lo.y;
+    starts_.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        starts_[i] = alongX ? bounds_[i].lo.x : bounds_[i].lo.y;
+    bool reuse = order_.size() == counted && orderedCount_ == n;
+    for (std::size_t k = 0; reuse && k < order_.size(); ++k)
+        reuse = order_[k] < n && !std::isnan(bounds_[order_[k]].lo.x);
+    const auto before = [this](std::uint32_t a, std::uint32_t b) {
+        return starts_[a] < starts_[b];
+    };
+    if (reuse) {
+        for (std::size_t k = 1; k < order_.size(); ++k) {
+            const std::uint32_t item = order_[k];
+            std::size_t m = k;
+            for (; m > 0 && before(item, order_[m - 1]); --m)
+                order_[m] = order_[m - 1];
+            order_[m] = item;
+        }
+    } else {
+        order_.clear();
+        for (std::size_t i = 0; i < n; ++i)
+            if (!std::isnan(bounds_[i].lo.x)) order_.push_back(static_cast<std::uint32_t>(i));
+        std::sort(order_.begin(), order_.end(), before);
+    }
+    orderedCount_ = n;
+    // The pairs found, grouped by their first index (counting sort), then each group by
+    // the second: the same order as testing every pair (i, j) with i < j in turn.
+    found_.clear();
+    for (std::size_t p = 0; p < order_.size(); ++p) {
+        const Bounds& a = bounds_[order_[p]];
+        const float end = alongX ? a.hi.x : a.hi.y;
+        for (std::size_t q = p + 1; q < order_.size(); ++q) {
+            if (starts_[order_[q]] > end) break;
+            const Bounds& b = bounds_[order_[q]];
+            if (a.hi.x < b.lo.x || b.hi.x < a.lo.x || a.hi.y < b.lo.y || b.hi.y < a.lo.y) continue;
+            const std::uint32_t i = std::min(order_[p], order_[q]);
+            const std::uint32_t j = std::max(order_[p], order_[q]);
+            if (Touch(volumes, i, j)) found_.emplace_back(i, j);
+        }
+    }
+    groupStart_.assign(n + 1, 0);
+    for (const auto& pair : found_)
+        ++groupStart_[pair.first + 1];
+    for (std::size_t i = 0; i < n; ++i)
+        groupStart_[i + 1] += groupStart_[i];
+    pairs.resize(found_.size());
+    for (const auto& pair : found_)
+        pairs[groupStart_[pair.first]++] = pair;
+    // groupStart_[i] is now the end of group i, and the start of group i + 1.
+    for (std::size_t i = 0, begin = 0; i < n; begin = groupStart_[i], ++i)
+        SortShort(pairs.data() + begin, pairs.data() + groupStart_[i]);
+}
+
+void OverlapGrid::Grid(const std::vector<Volume>& volumes, const Extent& extent, Pairs& pairs) {
+    const std::size_t n = volumes.size();
+    const std::size_t counted = extent.counted;
+    const glm::vec2 lo = extent.lo, hi = extent.hi;
+    const double extentSum = extent.extentSum;
     // Cell: the mean extent, widened when the area would need far more cells than volumes.
     float cell = std::max(static_cast<float>(extentSum / static_cast<double>(counted)), 1e-4f);
     const glm::vec2 span = hi - lo;
@@ -246,7 +265,7 @@ void OverlapGrid::Find(const std::vector<Volume>& volumes,
                 if (std::max(firstCell_[i].x, firstCell_[j].x) != cx ||
                     std::max(firstCell_[i].y, firstCell_[j].y) != cy)
                     continue;
-                if (OverlapsTurned(volumes[i], volumes[j], turnOf(i), turnOf(j))) pairs.emplace_back(i, j);
+                if (Touch(volumes, i, j)) pairs.emplace_back(i, j);
             }
         }
     }

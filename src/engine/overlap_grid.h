@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -35,6 +36,23 @@ class OverlapGrid {
     struct Bounds {
         glm::vec2 lo, hi;
     };
+    // What Bound found of the volumes with finite bounds: how many, the box around them
+    // all, and the sum of their extents (the larger side of each box).
+    struct Extent {
+        std::size_t counted = 0;
+        glm::vec2 lo{INFINITY}, hi{-INFINITY};
+        double extentSum = 0.0;
+    };
+    using Pairs = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+    // Each volume's axis-aligned box (NaN for a volume with a non-finite place or size,
+    // which overlaps nothing) and its turn, into bounds_ and turns_.
+    Extent Bound(const std::vector<Volume>& volumes);
+    // The two ways of finding the pairs of boxes that overlap, each testing those pairs'
+    // exact shapes: a sweep along the wider axis, and a uniform grid.
+    void Sweep(const std::vector<Volume>& volumes, const Extent& extent, Pairs& pairs);
+    void Grid(const std::vector<Volume>& volumes, const Extent& extent, Pairs& pairs);
+    bool Touch(const std::vector<Volume>& volumes, std::uint32_t i, std::uint32_t j) const;
     std::vector<Bounds> bounds_;
     std::vector<glm::vec2> turns_;  // each volume's cosine and sine of its angle
     std::vector<std::uint32_t> cellStart_;
