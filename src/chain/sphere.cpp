@@ -539,10 +539,6 @@ void Sphere::Hit(Sphere& o) {
     ShotJoin::Begin(*this, o, *c);
 }
 
-void Sphere::MyLateUpdate() {
-    ShotJoin::Settle(*this);
-}
-
 void Sphere::CatchUp(Sphere& o) {
     const bool reversing = o.direction() != direction();  // the front was rolling back
     if (o.type == Type::Pusher) {

@@ -178,10 +178,6 @@ class Sphere : public Behaviour {
     // The marble's chain step on `path`, its controller's (MyUpdate() looks it up).
     void MyUpdate(const PathSpan& path);
     void MyUpdate();
-    // The settle step of a marble that finished joining this frame: it becomes a Moving
-    // member of its segment and the group around it is checked. Run by the controller after
-    // every marble of the path has moved.
-    void MyLateUpdate();
     // The roll of a frame: about the axis across the path segment the marble is on (or
     // across the cannon's direction v), by rollSpeed × 160 degrees a second along the path
     // (or rollSpeed degrees a second).

@@ -11,6 +11,7 @@
 #include "chain/list_balls.h"
 #include "chain/marble_effects.h"
 #include "chain/mono_utils.h"
+#include "chain/shot_join.h"
 #include "chain/path_geometry.h"
 #include "chain/paths.h"
 #include "engine/engine.h"
@@ -111,7 +112,7 @@ void SphereController::Update() {
     while (!lateUpdateSpheres.empty()) {
         const Handle<Sphere> next = lateUpdateSpheres.front();
         lateUpdateSpheres.erase(lateUpdateSpheres.begin());
-        if (Sphere* s = next.get()) s->MyLateUpdate();
+        if (Sphere* s = next.get()) ShotJoin::Settle(*s);
     }
     CheckReversal();
 }
