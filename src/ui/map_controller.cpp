@@ -94,7 +94,7 @@ void MapController::OpenShop() {
     d->ShowDialog(shop, DialogShow::REPLACE_CURRENT);
 }
 
-void LevelButton::Start() {
+void LevelButton::Awake() {
     level = node()->siblingIndex() + 1;
     if (TextRenderer* t = levelText.get()) t->text = std::to_string(level);
     const int unlock = LevelController::GetUnlockLevel();
@@ -106,7 +106,11 @@ void LevelButton::Start() {
     for (int i = 0; i < 3; ++i) {
         if (Node* star = shown[i].get()) star->SetActive(i < view.stars);
     }
-    if (view.marker && !starEffect.empty() && Templates::Has(starEffect)) {
+    marker_ = view.marker;
+}
+
+void LevelButton::Start() {
+    if (marker_ && !starEffect.empty() && Templates::Has(starEffect)) {
         Instantiate(starEffect, node()->position() - glm::vec3(0.0f, 0.0f, 1.0f), node());
     }
     if (Button* b = GetComponent<Button>()) {

@@ -50,6 +50,9 @@ class MapController : public BaseController {
 
 // One level's button on the map: locked, passed with its stars, or the next level with the
 // marker. Its node carries a Button, a CButton for the two looks and a MyButton for the click.
+// The look (number, lock, stars) is set when the button wakes, so the scene's first drawn
+// frame, and its first snapshot, already show a locked level as not pressable; the marker
+// and the click come at the start.
 class LevelButton : public Behaviour {
   public:
     int level = 0;
@@ -57,8 +60,12 @@ class LevelButton : public Behaviour {
     Handle<Node> stars, star1, star2, star3;
     std::string starEffect;  // template of the next-level marker
 
+    void Awake() override;
     void Start() override;
     void OnClick();
+
+  private:
+    bool marker_ = false;  // the next level's button: the marker is made at the start
 };
 
 // The player's avatar on the map: stands at the next level, or walks there from the level

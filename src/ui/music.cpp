@@ -34,6 +34,7 @@ Music& Music::Get() {
 void Music::Play(Type type) {
     if (type == Type::None) return;
     Music& music = Get();
+    music.askedType_ = type;
     if (type == music.currentType && IsPlaying()) return;
     music.StartRoutine(music.PlayNewMusic(type));
 }
@@ -60,10 +61,14 @@ void Music::SetEnabled(bool enabled, bool updateMusic) {
 }
 
 void Music::UpdateSetting() {
-    if (IsEnabled())
-        Play();
-    else
+    if (!IsEnabled()) {
         Stop();
+        return;
+    }
+    // The old track resumes; when none has played yet (music was off from the start), the
+    // one the scene asked for starts.
+    const Music& music = Get();
+    Play(music.currentType != Type::None ? music.currentType : music.askedType_);
 }
 
 void Music::SetVolume(float v) {

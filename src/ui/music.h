@@ -42,7 +42,8 @@ class Music : public Behaviour {
     static bool IsMuted() { return !IsEnabled(); }
     // Stores the setting; with `updateMusic` applies it as UpdateSetting does.
     static void SetEnabled(bool enabled, bool updateMusic);
-    // Disabled: the player stops; enabled: Play().
+    // Disabled: the player stops; enabled: Play(), or, when no track has played yet, the
+    // track last asked for (the scene's), so switching music on is heard at once.
     static void UpdateSetting();
     // Whether the player plays a track now.
     static bool IsPlaying();
@@ -56,6 +57,9 @@ class Music : public Behaviour {
     // is not switched, so enabling later resumes the old one.
     Routine PlayNewMusic(Type type);
     void SetVolume(float v);
+
+    Type askedType_ = Type::None;  // the track last asked for by Play(type), played or not
+
 };
 
 }  // namespace orbrail

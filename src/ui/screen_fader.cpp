@@ -61,12 +61,16 @@ void ScreenFader::Apply() {
     }
 }
 
+// A fade goes on from the cover's alpha of the moment (a change asked for while the cover
+// lightens darkens it from there, never from clear) at the full fade's rate, so it ends when
+// the rest of its way is done: DURATION from clear or from covered.
 void ScreenFader::FadeOut(std::function<void()> onComplete) {
+    const float rest = (1.0f - alpha_) * DURATION;
     state_ = State::FadingOut;
-    since_ = Time::time();
+    since_ = Time::time() - alpha_ * DURATION;
     const int serial = ++fadeSerial_;
     Apply();
-    Timer::Schedule(this, DURATION, [this, serial, onComplete = std::move(onComplete)] {
+    Timer::Schedule(this, rest, [this, serial, onComplete = std::move(onComplete)] {
         if (serial != fadeSerial_) return;
         state_ = State::Out;
         alpha_ = 1.0f;
@@ -76,11 +80,12 @@ void ScreenFader::FadeOut(std::function<void()> onComplete) {
 }
 
 void ScreenFader::FadeIn(std::function<void()> onComplete) {
+    const float rest = alpha_ * DURATION;
     state_ = State::FadingIn;
-    since_ = Time::time();
+    since_ = Time::time() - (1.0f - alpha_) * DURATION;
     const int serial = ++fadeSerial_;
     Apply();
-    Timer::Schedule(this, DURATION, [this, serial, onComplete = std::move(onComplete)] {
+    Timer::Schedule(this, rest, [this, serial, onComplete = std::move(onComplete)] {
         if (serial != fadeSerial_) return;
         state_ = State::Clear;
         alpha_ = 0.0f;

@@ -27,10 +27,12 @@ class ScreenFader : public Behaviour {
     void Update() override;
     void OnDestroy() override;
 
-    // The image is shown and darkens to black; `onComplete` runs DURATION later (the
-    // screen is covered then).
+    // The image is shown and darkens to black from its alpha of the moment; `onComplete`
+    // runs when it is black (the screen is covered then): DURATION later from clear, less
+    // when a fade-in was under way.
     void FadeOut(std::function<void()> onComplete);
-    // The image lightens to clear; DURATION later it is hidden and `onComplete` runs.
+    // The image lightens to clear from its alpha of the moment; when it is clear (DURATION
+    // later from covered) it is hidden and `onComplete` runs.
     void FadeIn(std::function<void()> onComplete = {});
     // FadeOut, then the scene loads without fader; the new scene's load starts FadeIn.
     void GotoScene(int sceneIndex);

@@ -15,7 +15,11 @@ void Toast::ShowMessage(const std::string& msg, float time) {
 }
 
 Toast* Toast::Create() {
+    if (Toast* existing = instance.get()) return existing;
     Node* root = Node::Create("Toast");
+    // The queue and its timers are the run's: a toast asked for in one scene shows on for
+    // its time in the next.
+    Engine::Current().DontDestroyOnLoad(root);
     root->SetPosition({0.0f, -3.2f, -4.0f});
     root->AddComponent<Animator>();
     Node* back = Node::Create("background", root);

@@ -35,10 +35,10 @@ class Toast : public Behaviour {
     bool isShowing = false;
     std::deque<AToast> queue;
 
-    // Queues a message on the run's toast panel, making the panel in the current scene
-    // when there is none.
+    // Queues a message on the run's toast panel, making the panel when there is none.
     static void ShowMessage(const std::string& msg, float time);
-    // The panel: a node with this behaviour, its background and its text, hidden.
+    // The run's panel: the one that exists, else a node with this behaviour, its background
+    // and its text, hidden, kept across scene loads (so are its queue and the toast on show).
     static Toast* Create();
 
     void Awake() override;

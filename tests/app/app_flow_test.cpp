@@ -107,6 +107,28 @@ TEST_F(AppFlowTest, AFreshMapHasOnlyLevelOneOpenWithTheMarkerAndTheAvatarStandin
     EXPECT_EQ(SceneManager::GetActiveSceneIndex(), CUtils::MAP_SCENE);
 }
 
+TEST_F(AppFlowTest, TheMapsFirstDrawnFrameAlreadyShowsLockedLevelsAsNotPressable) {
+    LevelController::SetUnlockLevel(3);
+    LevelController::SetNumStar(1, 2);
+    Start();
+    FindVisibleButton("home.play")->Click();
+    for (int f = 0; f < 120 && SceneManager::GetActiveSceneIndex() != CUtils::MAP_SCENE; ++f)
+        Frames(1);
+    // The frame that built the map has been drawn (and snapshot), before any start ran.
+    ASSERT_EQ(SceneManager::GetActiveSceneIndex(), CUtils::MAP_SCENE);
+    int locked = 0;
+    for (const Button* b : VisibleButtons()) {
+        const std::string& name = b->controlName;
+        if (name.rfind("map.level.", 0) != 0) continue;
+        const int level = std::stoi(name.substr(10));
+        EXPECT_EQ(b->interactable(), level <= 3) << name;
+        locked += level > 3 ? 1 : 0;
+    }
+    EXPECT_GT(locked, 0) << "locked levels are in view";
+    EXPECT_EQ(StarsShown(1), 2);
+    EXPECT_EQ(StarsShown(3), 0);
+}
+
 TEST_F(AppFlowTest, AWonLevelShowsItsStarsAndTheAvatarWalksToTheNextLevelOnce) {
     LevelController::SetUnlockLevel(2);
     LevelController::SetNumStar(1, 2);

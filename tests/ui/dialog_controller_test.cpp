@@ -4,6 +4,7 @@
 #include "platform/prefs_store.h"
 #include "progress/c_player_prefs.h"
 #include "progress/currency_controller.h"
+#include "engine/scene_manager.h"
 #include "support/engine_test.h"
 #include "ui/dialog_controller.h"
 #include "ui/dialog_overlay.h"
@@ -143,6 +144,34 @@ TEST_F(ToastTest, ToastsRequestedTogetherShowOneAfterTheOtherInOrder) {
                     {5.1f, "third"},  {7.4f, "third"}, {7.6f, ""}};
     for (const auto& step : timeline)
         EXPECT_EQ(At(step.at), step.message) << step.at;
+}
+
+TEST_F(ToastTest, QueuedAndShowingToastsLastTheirTimeAcrossASceneChange) {
+    // Scene 1 makes its own panel, as the level scene does: it is the run's one panel.
+    SceneManager::Register(0, [] { Node::Create("Home"); });
+    SceneManager::Register(1, [] {
+        Node::Create("Level");
+        Toast::Create();
+    });
+    engine.LoadSceneNow(0);
+    Toast::ShowMessage("first", 2.0f);
+    Toast::ShowMessage("second", 2.0f);
+    EXPECT_EQ(At(0.5f), "first");
+    SceneManager::LoadScene(1);
+    const struct {
+        float at;
+        const char* message;
+    } timeline[] = {{1.0f, "first"}, {2.9f, "first"}, {3.1f, "second"}, {5.9f, "second"},
+                    {6.1f, ""}};
+    for (const auto& step : timeline) {
+        EXPECT_EQ(At(step.at), step.message) << step.at;
+        ASSERT_EQ(SceneManager::GetActiveSceneIndex(), 1);
+        EXPECT_EQ(FindObjectsOfType<Toast>(true).size(), 1u) << step.at;
+        const Toast* toast = Toast::instance.get();
+        ASSERT_NE(toast, nullptr);
+        EXPECT_EQ(toast->messageTransform->node()->activeInHierarchy(), *step.message != 0)
+            << "on the screen of the new scene at " << step.at;
+    }
 }
 
 TEST_F(ToastTest, TheBackgroundIsAsWideAsTheMessagePlusItsPadding) {

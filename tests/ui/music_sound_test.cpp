@@ -80,6 +80,19 @@ TEST_F(AudioPlayersTest, MusicOffStopsAtOnceAndOnResumesTheOldTrackAfterTheFade)
     EXPECT_EQ(MusicStarts(), 2) << "from the start again";
 }
 
+TEST_F(AudioPlayersTest, MusicOnAfterAStartWithMusicOffPlaysTheScenesTrackAtOnce) {
+    Music::SetEnabled(false, true);
+    Music::Play(Music::Type::Main3);  // the scene's track, asked for at its start
+    Seconds(0.6f);
+    ASSERT_FALSE(Music::IsPlaying());
+    ASSERT_EQ(Music::Get().currentType, Music::Type::None);
+    Music::SetEnabled(true, true);
+    Seconds(0.6f);
+    EXPECT_TRUE(Music::IsPlaying());
+    EXPECT_EQ(audio().music, "Main3");
+    EXPECT_EQ(Music::Get().currentType, Music::Type::Main3);
+}
+
 TEST_F(AudioPlayersTest, SoundOffMutesTheEffectsPlayerButNotTheRepeatingOne) {
     Sound::Play(Sound::Others::Match);
     Sound::SetEnabled(false);

@@ -89,6 +89,32 @@ TEST_F(SceneFlowTest, TheFaderCoversTheScreenFromTheFadeOutUntilTheFadeInHasEnde
     EXPECT_EQ(ScreenFader::instance.get(), fader) << "the fader outlives the load";
 }
 
+TEST_F(SceneFlowTest, AChangeAskedForDuringTheFadeInDarkensTheCoverFromWhereItIs) {
+    ScreenFader* fader = ScreenFader::instance.get();
+    CUtils::LoadScene(1, true);
+    for (int f = 0; f < 120; ++f) {
+        Frames(1);
+        if (fader->state() == ScreenFader::State::FadingIn && fader->alpha() < 0.9f) break;
+    }
+    ASSERT_EQ(fader->state(), ScreenFader::State::FadingIn);
+    ASSERT_EQ(SceneManager::GetActiveSceneIndex(), 1);
+    const float asked = fader->alpha();
+    ASSERT_GT(asked, 0.5f);
+    CUtils::LoadScene(0, true);
+    const float start = Time::time();
+    float last = asked;
+    for (int f = 0; f < 60 && SceneManager::GetActiveSceneIndex() != 0; ++f) {
+        Frames(1);
+        EXPECT_GE(fader->alpha(), last) << "at " << Time::time() - start << " s";
+        last = fader->alpha();
+    }
+    ASSERT_EQ(SceneManager::GetActiveSceneIndex(), 0);
+    EXPECT_NEAR(Time::time() - start, (1.0f - asked) * ScreenFader::DURATION, 1.5f / 60.0f)
+        << "the rest of the way at the fade's rate";
+    Seconds(ScreenFader::DURATION + 0.05f);
+    EXPECT_FALSE(fader->Covering());
+}
+
 TEST_F(SceneFlowTest, RunWideObjectsExistOnceAndAreKeptAcrossLoads) {
     Handle<DonotDestroyOnLoad> first = DonotDestroyOnLoad::instance;
     ASSERT_TRUE(first);
