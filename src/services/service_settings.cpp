@@ -91,7 +91,9 @@ void InstallWebClient(const ServiceSettings& settings) {
     if (settings.serviceRootUrl.empty()) {
         WebClient::SetCurrent(nullptr);
     } else {
-        WebClient::SetCurrent(std::make_shared<CurlWebClient>());
+        CurlWebClient::Options options;
+        options.localAddresses = LocalKindOfRoot(settings.serviceRootUrl);
+        WebClient::SetCurrent(std::make_shared<CurlWebClient>(options));
     }
 }
 
