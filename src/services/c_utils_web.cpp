@@ -215,7 +215,11 @@ Routine LoadPicture(std::string url, TextureCallback callback, int width, int he
 }
 
 Routine CachePicture(std::string url, std::function<void(bool)> result) {
-    const auto request = HttpUtil::Get(url, ServiceSettings::Current().pictureLimits);
+    return CachePicture(std::move(url), std::move(result), ServiceSettings::Current().pictureLimits);
+}
+
+Routine CachePicture(std::string url, std::function<void(bool)> result, WebLimits limits) {
+    const auto request = HttpUtil::Get(url, limits);
     co_await Completion(request);
     bool written = false;
     if (DecodedDownload(url, request->response)) {
