@@ -261,7 +261,8 @@ bool OpenURL(std::string_view url) {
 }
 
 void OpenStore(std::string_view id) {
-    OpenURL(ServiceSettings::Current().storeDetailsUrlPrefix + std::string(id));
+    // The id is a document's package name: percent-encoded, it stays one query value.
+    OpenURL(ServiceSettings::Current().storeDetailsUrlPrefix + EscapeUrlValue(id));
 }
 
 void OpenStore() {

@@ -84,7 +84,7 @@ std::string ServiceSettings::ProbeUrl() const {
 
 std::string ServiceSettings::GameStorePage() const {
     if (!gameStorePageUrl.empty()) return gameStorePageUrl;
-    return storeDetailsUrlPrefix + AppUtil::PACKAGE;
+    return storeDetailsUrlPrefix + EscapeUrlValue(AppUtil::PACKAGE);
 }
 
 void InstallWebClient(const ServiceSettings& settings) {
