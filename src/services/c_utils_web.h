@@ -9,6 +9,7 @@
 #include "engine/routine.h"
 #include "engine/texture.h"
 #include "platform/run_local.h"
+#include "platform/web_client.h"
 
 namespace orbrail {
 class Behaviour;
@@ -48,6 +49,8 @@ inline RunLocal<std::function<std::string(const Sprite& sprite, const std::strin
 // Downloads the picture into the cache; result(true) once it is written. A download that
 // fails, is over the size cap or does not decode as a picture writes nothing: result(false).
 Routine CachePicture(std::string url, std::function<void(bool)> result = {});
+// The same within other limits than ServiceSettings' pictureLimits (a document's budget).
+Routine CachePicture(std::string url, std::function<void(bool)> result, WebLimits limits);
 // Decodes the cached file and delivers it; false when there is none or it does not decode.
 bool LoadFromLocal(const TextureCallback& callback, const std::string& localPath, int width,
                    int height);

@@ -35,9 +35,14 @@ struct ServiceSettings {
     // The data folder; pictures are cached in its "pictures" folder. Empty: nothing cached.
     std::filesystem::path dataDir;
 
-    // Documents: 5 s to connect, 15 s in all, 256 KiB. Pictures: 5 s, 30 s, 4 MiB.
-    WebLimits documentLimits{5000, 15000, 256 * 1024};
-    WebLimits pictureLimits{5000, 30000, 4 * 1024 * 1024};
+    // Documents: 5 s to connect, 15 s in all, 256 KiB. Pictures: 5 s, 30 s, 4 MiB each, and
+    // 64 MiB for all the pictures of a run (a fresh budget with every fresh settings).
+    WebLimits documentLimits{5000, 15000, 256 * 1024, nullptr};
+    WebLimits pictureLimits{5000, 30000, 4 * 1024 * 1024,
+                            std::make_shared<WebBudget>("pictures of this run", 64ull << 20)};
+    // Bytes the pictures one promotion document names may take in all (taken from the run's
+    // budget too); the pictures past it are skipped with a log line.
+    std::uint64_t documentPictureBytes = 24ull << 20;
 
     // The sample advertising network: seconds before a request loads, and the share of
     // requests that fill (settings.json: "adLoadDelayMs", 0-600000, and "adFillPercent", 0-100).
@@ -57,7 +62,8 @@ struct ServiceSettings {
 };
 
 // Replaces the web client with the one the settings ask for: libcurl when a service root is
-// set, else a client that sends nothing.
+// set, else a client that sends nothing. libcurl reaches public addresses, and local ones
+// only of the kind the service root itself is on (a server on this machine or this network).
 void InstallWebClient(const ServiceSettings& settings);
 
 }  // namespace orbrail
