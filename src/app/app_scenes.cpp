@@ -27,16 +27,16 @@
 #include "progress/pref_catalogue.h"
 #include "services/daily_login.h"
 #include "services/photo.h"
-#include "services/share_reward.h"
 #include "services/rate_dialog.h"
+#include "services/share_reward.h"
 #include "ui/base_controller.h"
 #include "ui/c_utils_scene.h"
 #include "ui/dialog_controller.h"
 #include "ui/dialog_overlay.h"
 #include "ui/first_scene_controller.h"
 #include "ui/map_controller.h"
-#include "ui/rewarded_button.h"
 #include "ui/my_button.h"
+#include "ui/rewarded_button.h"
 
 namespace orbrail {
 
@@ -77,7 +77,8 @@ class MarkerPulse : public Behaviour {
   public:
     void Update() override {
         const float p = std::fmod(Time::time(), 1.4f) / 1.4f;
-        if (auto* s = GetComponent<SpriteRenderer>()) s->color.a = 0.45f + 0.55f * std::abs(1.0f - 2.0f * p);
+        if (auto* s = GetComponent<SpriteRenderer>())
+            s->color.a = 0.45f + 0.55f * std::abs(1.0f - 2.0f * p);
     }
 };
 
@@ -126,7 +127,7 @@ Node* SceneBackground(const char* picture) {
 }
 
 void ShadowedText(const std::string& words, glm::vec2 at, float size, glm::vec4 colour, int order,
-          Node* parent = nullptr) {
+                  Node* parent = nullptr) {
     Node* shadow = Node::Create("Shadow", parent);
     shadow->SetLocalPosition({at.x + size * 0.05f, at.y - size * 0.05f, 0.0f});
     auto* s = shadow->AddComponent<TextRenderer>(words, size);
@@ -175,8 +176,8 @@ void BuildHomeScene() {
     AttachToButton<ButtonOpenDialog>(quit)->dialogType = DialogType::QuitGame;
     AttachToButton<ButtonRate>(
         MakeButton(menu, "home.rate", "Rate", {-2.3f, -5.6f}, {2.6f, 0.85f}, kSceneUi, 0.36f));
-    AttachToButton<ButtonMoreGames>(MakeButton(menu, "home.moreGames", "More games",
-                                               {2.3f, -5.6f}, {2.6f, 0.85f}, kSceneUi, 0.36f));
+    AttachToButton<ButtonMoreGames>(MakeButton(menu, "home.moreGames", "More games", {2.3f, -5.6f},
+                                               {2.6f, 0.85f}, kSceneUi, 0.36f));
 }
 
 void RegisterMapTemplates() {
@@ -189,22 +190,31 @@ void RegisterMapTemplates() {
     });
 }
 
-void BuildMapScene() {
-    using namespace map_scene;
-    RegisterMapTemplates();
-    AddDialogController();
-    SceneBackground("bg/1");
+// The scrolling view of the road and its level buttons. Its content scrolls; `buttons` holds
+// the level buttons alone, in level order (a button's level is its sibling index + 1).
+struct MapView {
+    ScrollArea* area = nullptr;
+    Node* content = nullptr;
+    Node* buttons = nullptr;
+};
 
+MapView AddMapView() {
+    using namespace map_scene;
     Node* view = Node::Create("MapView");
     view->SetPosition({0.0f, VIEW_Y, 0.0f});
-    auto* area = view->AddComponent<ScrollArea>(glm::vec2(VIEW_WIDTH, VIEW_HEIGHT));
-    area->order = kSceneUi - 10;
-    Node* content = Node::Create("MapContent", view);
-    area->content = content;
-    area->contentHeight = ContentHeight();
-    Node* buttons = Node::Create("LevelButtons", content);
+    MapView map;
+    map.area = view->AddComponent<ScrollArea>(glm::vec2(VIEW_WIDTH, VIEW_HEIGHT));
+    map.area->order = kSceneUi - 10;
+    map.content = Node::Create("MapContent", view);
+    map.area->content = map.content;
+    map.area->contentHeight = ContentHeight();
+    map.buttons = Node::Create("LevelButtons", map.content);
+    return map;
+}
 
-    // The road: dots between each pair of levels.
+// The road: dots between each pair of levels.
+void AddRoad(Node* content) {
+    using namespace map_scene;
     Node* road = Node::Create("Road", content);
     for (int level = 1; level < CommonConst::TOTAL_LEVELS; ++level) {
         for (int k = 1; k <= 4; ++k) {
@@ -217,57 +227,73 @@ void BuildMapScene() {
                 kSceneUi - 5;
         }
     }
-    for (int level = 1; level <= CommonConst::TOTAL_LEVELS; ++level) {
-        const std::string name = "map.level." + std::to_string(level);
-        Button* b = MakeButton(buttons, name, std::to_string(level),
-                               {ButtonX(level), ButtonY(level)}, {1.25f, 1.25f}, kSceneUi, 0.5f);
-        b->node()->SetActive(false);
-        auto* look = AttachToButton<CButton>(b);
-        look->button = b;
-        look->buttonText = b->label;
-        look->images.push_back(b->image);
-        look->activeSprites = {"ui/Button"};
-        look->inactiveSprites = {"ui/ButtonOff"};
-        AttachToButton<MyButton>(b);
-        auto* levelButton = AttachToButton<LevelButton>(b);
-        levelButton->levelText = b->label;
-        levelButton->starEffect = kMarker;
-        Node* stars = Node::Create("Stars", b->node());
-        stars->SetLocalPosition({0.0f, 0.78f, 0.0f});
-        levelButton->stars = stars;
-        Handle<Node>* slots[] = {&levelButton->star1, &levelButton->star2, &levelButton->star3};
-        for (int s = 0; s < 3; ++s) {
-            Node* back = Node::Create("StarEmpty", stars);
-            back->SetLocalPosition({(static_cast<float>(s) - 1.0f) * 0.42f, 0.0f, 0.0f});
-            back->AddComponent<SpriteRenderer>("ui/StarEmpty", glm::vec2(0.42f))->sortingOrder =
-                kSceneUi + 2;
-            Node* star = Node::Create("Star", back);
-            star->AddComponent<SpriteRenderer>("ui/Star", glm::vec2(0.42f))->sortingOrder =
-                kSceneUi + 3;
-            *slots[s] = star;
-        }
-        b->node()->SetActive(true);
+}
+
+// A level's button with its look (lit or dimmed) and its three stars above it.
+void AddLevelButton(Node* buttons, int level) {
+    using namespace map_scene;
+    const std::string name = "map.level." + std::to_string(level);
+    Button* b = MakeButton(buttons, name, std::to_string(level), {ButtonX(level), ButtonY(level)},
+                           {1.25f, 1.25f}, kSceneUi, 0.5f);
+    b->node()->SetActive(false);
+    auto* look = AttachToButton<CButton>(b);
+    look->button = b;
+    look->buttonText = b->label;
+    look->images.push_back(b->image);
+    look->activeSprites = {"ui/Button"};
+    look->inactiveSprites = {"ui/ButtonOff"};
+    AttachToButton<MyButton>(b);
+    auto* levelButton = AttachToButton<LevelButton>(b);
+    levelButton->levelText = b->label;
+    levelButton->starEffect = kMarker;
+    Node* stars = Node::Create("Stars", b->node());
+    stars->SetLocalPosition({0.0f, 0.78f, 0.0f});
+    levelButton->stars = stars;
+    Handle<Node>* slots[] = {&levelButton->star1, &levelButton->star2, &levelButton->star3};
+    for (int s = 0; s < 3; ++s) {
+        Node* back = Node::Create("StarEmpty", stars);
+        back->SetLocalPosition({(static_cast<float>(s) - 1.0f) * 0.42f, 0.0f, 0.0f});
+        back->AddComponent<SpriteRenderer>("ui/StarEmpty", glm::vec2(0.42f))->sortingOrder =
+            kSceneUi + 2;
+        Node* star = Node::Create("Star", back);
+        star->AddComponent<SpriteRenderer>("ui/Star", glm::vec2(0.42f))->sortingOrder =
+            kSceneUi + 3;
+        *slots[s] = star;
     }
-    // Beside the buttons, not among them: a button's level is its sibling index + 1.
-    Node* avatar = Node::Create("Avatar", content);
+    b->node()->SetActive(true);
+}
+
+// The player's marble beside the level they stand at, with their profile picture over it
+// once one has been had. Beside the buttons, not among them. Left inactive: it wakes once
+// the map's controller is there.
+Node* AddPlayerAvatar(const MapView& map) {
+    Node* avatar = Node::Create("Avatar", map.content);
     avatar->SetActive(false);
     avatar->SetLocalPosition({0.85f, 0.45f, 0.0f});  // beside the button it stands at
     avatar->AddComponent<SpriteRenderer>("marble/MultiColor", glm::vec2(0.75f))->sortingOrder =
         kSceneUi + 4;
-    avatar->AddComponent<MyAvatar>()->levelButtons = buttons;
-    // The player's own profile picture over the marble, once one has been had.
+    avatar->AddComponent<MyAvatar>()->levelButtons = map.buttons;
     Node* face = Node::Create("Photo", avatar);
     auto* faceImage = face->AddComponent<SpriteRenderer>("", glm::vec2(0.75f));
     faceImage->sortingOrder = kSceneUi + 5;
     face->AddComponent<PhotoFacebook>()->photo = faceImage;
     face->GetComponent<PhotoFacebook>()->SetSize(0.75f, 0.75f);
-    // The social friends at their levels, among the map's content so they scroll with it.
-    RegisterSocialTemplates();
-    Node* friends = Node::Create("FriendAvatars", content);
-    friends->SetActive(false);
-    friends->AddComponent<FriendAvatars>()->levelButtons = buttons;
+    return avatar;
+}
 
-    // The top bar: home, settings, the ruby balance and the shop.
+// The social friends at their levels, among the map's content so they scroll with it. Left
+// inactive, as the player's marble.
+Node* AddFriendAvatars(const MapView& map) {
+    RegisterSocialTemplates();
+    Node* friends = Node::Create("FriendAvatars", map.content);
+    friends->SetActive(false);
+    friends->AddComponent<FriendAvatars>()->levelButtons = map.buttons;
+    return friends;
+}
+
+// The top bar: home, settings, the ruby balance and the shop, whose button it returns (the
+// map's controller opens the shop).
+Button* AddTopBar() {
     Node* bar = Node::Create("TopBar");
     bar->SetPosition({0.0f, 7.3f, 0.0f});
     bar->AddComponent<SpriteRenderer>("ui/Panel", glm::vec2(9.0f, 1.4f))->sortingOrder = kSceneUi;
@@ -286,8 +312,11 @@ void BuildMapScene() {
     balance->AddComponent<RubyBalance>();
     auto* shop = MakeButton(bar, "map.shop", "Shop", {3.35f, 0.0f}, {1.9f, 0.95f}, kSceneUi + 1);
     AttachToButton<MyButton>(shop);
+    return shop;
+}
 
-    // A video for free rubies, under the map (shown while one is loaded).
+// A video for free rubies, under the map (shown while one is loaded).
+void AddFreeRubiesButton() {
     Node* freeRubies = Node::Create("FreeRubies");
     freeRubies->SetActive(false);
     freeRubies->SetPosition({-2.9f, -7.3f, 0.0f});
@@ -299,44 +328,72 @@ void BuildMapScene() {
         if (RewardedButton* b = r.get()) b->OnClick();
     };
     freeRubies->SetActive(true);
+}
 
+// The map's controller (the buttons' states, the scroll to the next level, the shop) and the
+// back key's quit question.
+void AddMapController(const MapView& map, Button* shop) {
     Node* controller = Node::Create("MapController");
     controller->SetActive(false);
-    auto* map = controller->AddComponent<MapController>();
-    map->levelButtons = buttons;
-    map->content = area;
+    auto* mapController = controller->AddComponent<MapController>();
+    mapController->levelButtons = map.buttons;
+    mapController->content = map.area;
     controller->AddComponent<Exitgame>();
     controller->SetActive(true);
     shop->onClick = [] {
         if (MapController* m = MapController::instance.get()) m->OpenShop();
     };
-    // The daily gifts: a button in the map's lower right corner, right of the widest swing
-    // of the road (so it never covers a level button), opens their calendar as a dialog.
-    RegisterSignPanelTemplate();
-    auto* gift = MakeButton(nullptr, "map.gift", "Gift", {3.85f, -7.1f}, {1.2f, 0.9f},
-                            kSceneUi + 1, 0.34f);
-    AttachToButton<SignControll>(gift);
-    avatar->SetActive(true);
-    friends->SetActive(true);
+}
 
-    // The social network: log in, invite friends, share for rubies; between the video and
-    // the gift buttons.
+// The daily gifts: a button in the map's lower right corner, right of the widest swing of the
+// road (so it never covers a level button), opens their calendar as a dialog.
+void AddGiftButton() {
+    RegisterSignPanelTemplate();
+    auto* gift =
+        MakeButton(nullptr, "map.gift", "Gift", {3.85f, -7.1f}, {1.2f, 0.9f}, kSceneUi + 1, 0.34f);
+    AttachToButton<SignControll>(gift);
+}
+
+// The social network: log in, invite friends, share for rubies; between the video and the
+// gift buttons.
+void AddSocialButtons() {
     Node* social = Node::Create("SocialButtons");
     social->SetActive(false);
     social->SetPosition({0.0f, -7.3f, 0.0f});
     auto* socialButtons = social->AddComponent<SocialMapButtons>();
-    socialButtons->login = MakeButton(social, "map.social", "Log in", {-0.15f, 0.0f},
-                                      {2.0f, 0.95f}, kSceneUi + 1, 0.36f);
+    socialButtons->login = MakeButton(social, "map.social", "Log in", {-0.15f, 0.0f}, {2.0f, 0.95f},
+                                      kSceneUi + 1, 0.36f);
     socialButtons->invite = MakeButton(social, "map.invite", "Invite", {-0.15f, 0.0f},
                                        {2.0f, 0.95f}, kSceneUi + 1, 0.36f);
-    auto* share = MakeButton(social, "map.share", "Share", {1.95f, 0.0f}, {1.9f, 0.95f},
-                             kSceneUi + 1, 0.36f);
+    auto* share =
+        MakeButton(social, "map.share", "Share", {1.95f, 0.0f}, {1.9f, 0.95f}, kSceneUi + 1, 0.36f);
     auto* sharer = AttachToButton<Test>(share);
     share->onClick = [t = Handle<Test>(sharer)] {
         if (Test* s = t.get()) s->Share();
     };
     socialButtons->share = share;
     social->SetActive(true);
+}
+
+// The map, its parts made in a fixed order: the order of creation is the order of the
+// scene's nodes, which drawing ties, hit tests and snapshots follow.
+void BuildMapScene() {
+    RegisterMapTemplates();
+    AddDialogController();
+    SceneBackground("bg/1");
+    const MapView map = AddMapView();
+    AddRoad(map.content);
+    for (int level = 1; level <= CommonConst::TOTAL_LEVELS; ++level)
+        AddLevelButton(map.buttons, level);
+    Node* avatar = AddPlayerAvatar(map);
+    Node* friends = AddFriendAvatars(map);
+    Button* shop = AddTopBar();
+    AddFreeRubiesButton();
+    AddMapController(map, shop);
+    AddGiftButton();
+    avatar->SetActive(true);
+    friends->SetActive(true);
+    AddSocialButtons();
 }
 
 std::optional<std::filesystem::path> noLevelFile;
@@ -348,8 +405,8 @@ void AddLevelBanner() {
     banner->SetPosition({0.0f, 1.5f, -1.5f});
     auto* back = banner->AddComponent<SpriteRenderer>("ui/Panel", glm::vec2(5.6f, 1.6f));
     back->sortingOrder = 70;  // over the board and its effects, under the dialogs
-    ShadowedText("Level " + std::to_string(LevelController::GetCurrentLevel()), {0.0f, 0.0f},
-                 0.85f, {1.0f, 0.86f, 0.35f, 1.0f}, 71, banner);
+    ShadowedText("Level " + std::to_string(LevelController::GetCurrentLevel()), {0.0f, 0.0f}, 0.85f,
+                 {1.0f, 0.86f, 0.35f, 1.0f}, 71, banner);
     banner->AddComponent<LevelBanner>();
 }
 
