@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chain/attacks.h"
+#include "level/level_limits.h"
 #include "platform/run_local.h"
 
 namespace orbrail {
@@ -28,7 +29,7 @@ inline constexpr float SCORE_X = 0.0f, SCORE_Y = 7.6f;
 inline constexpr float BAR_WIDTH = 6.0f, BAR_Y = 7.1f;
 // The ruby counter's corner; a collected coin's trail ends here.
 inline constexpr float COIN_X = 3.7f, COIN_Y = 7.6f;
-inline constexpr float CANNON_X = 0.0f, CANNON_Y = -5.5f;
+inline constexpr float CANNON_X = 0.0f, CANNON_Y = LevelLimits::SLIDING_CANNON_Y;
 // The booster row under the board.
 inline constexpr float BOOSTER_Y = -7.35f, BOOSTER_SPACING = 1.65f;
 
