@@ -57,6 +57,9 @@ class SqlitePrefsStore final : public PrefsStore {
   protected:
     StoreStatus Commit(bool clearAll, const std::vector<Change>& changes) override;
     StoreStatus Admit(std::string_view key, const PrefValue& value) override;
+    StoreStatus BeginTransaction() override;
+    StoreStatus ReadCommitted(std::string_view key, std::optional<PrefValue>& value) override;
+    void EndTransaction() override;
 
   private:
     SqlitePrefsStore(std::filesystem::path file, sqlite3* db, bool readOnly)
@@ -66,6 +69,7 @@ class SqlitePrefsStore final : public PrefsStore {
     std::filesystem::path file_;
     sqlite3* db_;  // null for a read-only store whose file does not exist
     bool readOnly_;
+    bool inTransaction_ = false;  // BeginTransaction's BEGIN is open
     std::vector<std::string> problems_;
     std::vector<UnreadableEntry> unreadable_;
 };
