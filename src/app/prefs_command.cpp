@@ -52,8 +52,10 @@ int RunPrefs(const PrefsArgs& args, const std::filesystem::path& dataDir, std::o
             << "; the next run starts a new one\n";
         return 0;
     }
-    // Reading commands change nothing on disk, and read a store they could not write.
-    const bool reading = args.action == "list" || args.action == "get";
+    // Reading commands change nothing on disk, read a store they could not write, and read
+    // a folder a running game holds.
+    const bool reading =
+        args.action == "list" || args.action == "get" || args.action == "documents";
     CPlayerPrefs prefs;  // the command's, on the folder's store (closed with it)
     if (!OpenFolder(dataDir, err, reading)) return 1;
     CPlayerPrefs::Current().useRijndael(true);

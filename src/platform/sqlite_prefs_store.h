@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/folder_lock.h"
 #include "platform/prefs_store.h"
 
 struct sqlite3;
@@ -51,6 +52,8 @@ class SqlitePrefsStore final : public PrefsStore {
     const std::vector<std::string>& Problems() const { return problems_; }
     std::vector<UnreadableEntry> Unreadable() const override { return unreadable_; }
     bool ReadOnly() const { return readOnly_; }
+    // Holds `lock` (of the folder the file is in) as long as the store lives.
+    void KeepLock(std::unique_ptr<FolderLock> lock) { lock_ = std::move(lock); }
     // "ok", or SQLite's list of what is damaged.
     std::string CheckIntegrity() const;
 
@@ -72,6 +75,7 @@ class SqlitePrefsStore final : public PrefsStore {
     bool inTransaction_ = false;  // BeginTransaction's BEGIN is open
     std::vector<std::string> problems_;
     std::vector<UnreadableEntry> unreadable_;
+    std::unique_ptr<FolderLock> lock_;  // released after the database is closed
 };
 
 }  // namespace orbrail
