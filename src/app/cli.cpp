@@ -49,7 +49,9 @@ int RunGame(const GlobalOptions& options) {
     // The run plays on the data folder's saved game (or, when it cannot be read, on one in
     // memory, leaving the file as it is), and commits what it changed when it ends.
     CPlayerPrefs prefs;
-    OpenSavedGame(options.dataDir, std::cerr);
+    bool inUse = false;
+    OpenSavedGame(options.dataDir, std::cerr, nullptr, &inUse);
+    if (inUse) return EXIT_FOLDER_IN_USE;
     struct Closer {
         ~Closer() { CloseSavedGame(); }
     } closer;

@@ -105,8 +105,9 @@ struct RunClock {
 // The saved game of the data folder for a whole-app run, committed and closed at the end
 // (a save that cannot be read leaves the run on one in memory).
 struct SavedGameSession {
+    bool inUse = false;  // another process plays on the folder
     SavedGameSession(const std::filesystem::path& dataDir, std::ostream& err) {
-        OpenSavedGame(dataDir, err);
+        OpenSavedGame(dataDir, err, nullptr, &inUse);
     }
     ~SavedGameSession() { CloseSavedGame(); }
     SavedGameSession(const SavedGameSession&) = delete;
@@ -185,7 +186,10 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
     RunClock clock(options.clock);
     RunServices services(options.dataDir);
     std::optional<SavedGameSession> saved;
-    if (wholeApp && options.dataDir) saved.emplace(*options.dataDir, err);
+    if (wholeApp && options.dataDir) {
+        saved.emplace(*options.dataDir, err);
+        if (saved->inUse) return EXIT_FOLDER_IN_USE;
+    }
     OnlineSession online(options.dataDir, OnlineSession::Opener::Record, err, options.seed);
     if (options.level) LevelController::SetCurrentLevel(*options.level);
     // Next, Retry and Replay open level scenes as in the window: of the level assets when

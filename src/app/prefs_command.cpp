@@ -3,9 +3,11 @@
 #include <iostream>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "platform/sqlite_prefs_store.h"
 #include "progress/c_player_prefs.h"
+#include "progress/common_const.h"
 #include "progress/level_controller.h"
 #include "progress/pref_keys.h"
 #include "progress/prefs_view.h"
@@ -52,8 +54,10 @@ int RunPrefs(const PrefsArgs& args, const std::filesystem::path& dataDir, std::o
             << "; the next run starts a new one\n";
         return 0;
     }
-    // Reading commands change nothing on disk, and read a store they could not write.
-    const bool reading = args.action == "list" || args.action == "get";
+    // Reading commands change nothing on disk, read a store they could not write, and read
+    // a folder a running game holds.
+    const bool reading =
+        args.action == "list" || args.action == "get" || args.action == "documents";
     CPlayerPrefs prefs;  // the command's, on the folder's store (closed with it)
     if (!OpenFolder(dataDir, err, reading)) return 1;
     CPlayerPrefs::Current().useRijndael(true);
@@ -122,6 +126,14 @@ int RunPrefs(const PrefsArgs& args, const std::filesystem::path& dataDir, std::o
 int RunDev(const DevArgs& args, const std::filesystem::path& dataDir, std::ostream& out,
            std::ostream& err) {
     if (!args.clearAllPrefs && !args.setRuby && !args.unlockLevel) return 0;
+    // Refused before anything is touched: the map has levels 1..TOTAL_LEVELS, and level 1 is
+    // always unlocked.
+    if (args.unlockLevel &&
+        (*args.unlockLevel < 1 || *args.unlockLevel > CommonConst::TOTAL_LEVELS)) {
+        err << "orbrail dev: --unlock-level " << *args.unlockLevel << " is outside 1.."
+            << CommonConst::TOTAL_LEVELS << " (the game's levels); nothing was changed\n";
+        return 1;
+    }
     CPlayerPrefs prefs;  // the command's, on the folder's store (closed with it)
     if (!OpenFolder(dataDir, err)) return 1;
     CPlayerPrefs::Current().useRijndael(true);
@@ -179,7 +191,9 @@ Command AddDevCommand(CLI::App& app, const GlobalOptions& options) {
     auto args = std::make_shared<DevArgs>();
     CLI::App* dev = app.add_subcommand("dev", "Developer shortcuts on the saved game");
     dev->add_option("--set-ruby", args->setRuby, "Set the ruby balance");
-    dev->add_option("--unlock-level", args->unlockLevel, "Set the highest unlocked level");
+    dev->add_option(
+        "--unlock-level", args->unlockLevel,
+        "Set the highest unlocked level (1.." + std::to_string(CommonConst::TOTAL_LEVELS) + ")");
     dev->add_flag("--clear-all-prefs", args->clearAllPrefs,
                   "Delete every saved entry (done before the other two)");
     return {dev, [args, &options] { return RunDev(*args, options.dataDir, std::cout, std::cerr); },

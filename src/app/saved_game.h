@@ -10,8 +10,16 @@ namespace orbrail {
 // save cannot be opened (a damaged settings file, a store that does not open) the error is
 // written to `err` and the run goes on with an empty store in memory, so that a save that
 // could not be read is never overwritten. Returns whether the real save is in use.
+// When another process plays on the folder (it holds the folder's lock), `inUse` is set
+// (when given) and the caller should end with EXIT_FOLDER_IN_USE.
 bool OpenSavedGame(const std::filesystem::path& dataDir, std::ostream& err,
-                   std::string* why = nullptr);
+                   std::string* why = nullptr, bool* inUse = nullptr);
+
+// Exit codes of the game's runs about the saved game.
+// Another process plays on the data folder: this one did not start.
+inline constexpr int EXIT_FOLDER_IN_USE = 3;
+// The run's last changes could not be committed (a locked or full disk) and are lost.
+inline constexpr int EXIT_NOT_SAVED = 4;
 
 // The log file of the window's runs in the data folder.
 inline constexpr const char* LOG_FILE = "orbrail.log";

@@ -46,13 +46,15 @@ int RunScreenshot(const ScreenshotOptions& options, std::ostream& err) {
     }
     CPlayerPrefs prefs;  // the screenshot's: the saved game's when it shows the whole game
     const bool saved = options.dataDir && !options.level.Any();
-    if (saved) OpenSavedGame(*options.dataDir, err);
+    bool inUse = false;
+    if (saved) OpenSavedGame(*options.dataDir, err, nullptr, &inUse);
     struct Closer {
         bool open;
         ~Closer() {
             if (open) CloseSavedGame();
         }
     } closer{saved};
+    if (inUse) return EXIT_FOLDER_IN_USE;
     // The adverts, promotions and pictures of the whole game, as a headless run has them.
     OnlineSession online(options.dataDir, OnlineSession::Opener::Record, err, options.seed);
     Engine engine;

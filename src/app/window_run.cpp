@@ -163,15 +163,21 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     HoverAim::mouseInside = false;
     CPlayerPrefs prefs;  // the run's: the saved game's once opened
+    // The saved game first: a folder another process plays on is left to it, log and all.
+    bool saving = true;
+    std::string why;
+    if (options.dataDir) {
+        bool inUse = false;
+        saving = OpenSavedGame(*options.dataDir, err, &why, &inUse);
+        if (inUse) {
+            CloseSavedGame();
+            return EXIT_FOLDER_IN_USE;
+        }
+    }
     // The log goes to standard error and to the data folder's log file.
     std::optional<Debug::FileLog> log;
     if (options.dataDir) log.emplace((*options.dataDir / LOG_FILE).string());
-    bool saving = true;
-    if (options.dataDir) {
-        std::string why;
-        saving = OpenSavedGame(*options.dataDir, err, &why);
-        if (!saving) Debug::Log("playing without saving: " + why);
-    }
+    if (!saving) Debug::Log("playing without saving: " + why);
     // Whatever way the run ends, what it changed is committed: at the end of this function,
     // on a hang-up (the loop ends), and when a library calls exit() (Xlib does when the
     // display goes away). A save that fails is logged.

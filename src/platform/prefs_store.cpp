@@ -60,8 +60,31 @@ std::vector<std::string> PrefsStore::Keys() const {
     return keys;
 }
 
+void PrefsStore::Remember(std::string_view key) {
+    if (!inTransaction_ || undo_.find(key) != undo_.end()) return;
+    undo_.emplace(std::string(key), Before{Get(key), dirty_.find(key) != dirty_.end()});
+}
+
+void PrefsStore::Undo() {
+    for (auto& [key, before] : undo_) {
+        if (before.value) {
+            view_.insert_or_assign(key, std::move(*before.value));
+        } else if (auto it = view_.find(key); it != view_.end()) {
+            view_.erase(it);
+        }
+        if (before.dirty) {
+            dirty_.insert(key);
+        } else if (auto it = dirty_.find(key); it != dirty_.end()) {
+            dirty_.erase(it);
+        }
+    }
+    clearAll_ = clearAllBefore_;
+    undo_.clear();
+}
+
 StoreStatus PrefsStore::Set(std::string_view key, PrefValue value) {
     if (StoreStatus admitted = Admit(key, value); !admitted) return admitted;
+    Remember(key);
     auto it = view_.find(key);
     if (it == view_.end()) {
         view_.emplace(std::string(key), std::move(value));
@@ -75,18 +98,25 @@ StoreStatus PrefsStore::Set(std::string_view key, PrefValue value) {
 void PrefsStore::DeleteKey(std::string_view key) {
     const auto it = view_.find(key);
     if (it == view_.end()) return;
+    Remember(key);
     view_.erase(it);
     dirty_.emplace(key);
 }
 
 void PrefsStore::DeleteAll() {
+    if (inTransaction_) {
+        for (const auto& [key, value] : view_)
+            Remember(key);
+        for (const std::string& key : dirty_)
+            Remember(key);
+    }
     view_.clear();
     dirty_.clear();
     clearAll_ = true;
 }
 
 StoreStatus PrefsStore::Save() {
-    if (!HasPendingChanges()) return StoreStatus::Ok();
+    if (inTransaction_ || !HasPendingChanges()) return StoreStatus::Ok();
     std::vector<Change> changes;
     changes.reserve(dirty_.size());
     for (const std::string& key : dirty_) {
@@ -97,6 +127,48 @@ StoreStatus PrefsStore::Save() {
     if (status) {
         dirty_.clear();
         clearAll_ = false;
+    }
+    return status;
+}
+
+StoreStatus PrefsStore::Transact(const std::vector<std::string_view>& fresh,
+                                 const std::function<bool()>& change) {
+    if (inTransaction_) {
+        change();
+        return StoreStatus::Ok();
+    }
+    if (StoreStatus begun = BeginTransaction(); !begun) return begun;
+    for (const std::string_view key : fresh) {
+        if (dirty_.find(key) != dirty_.end() || clearAll_) continue;
+        std::optional<PrefValue> value;
+        if (StoreStatus read = ReadCommitted(key, value); !read) {
+            EndTransaction();
+            return read;
+        }
+        if (value) {
+            LoadEntry(std::string(key), std::move(*value));
+        } else if (auto it = view_.find(key); it != view_.end()) {
+            view_.erase(it);
+        }
+    }
+    inTransaction_ = true;
+    clearAllBefore_ = clearAll_;
+    bool go = false;
+    try {
+        go = change();
+    } catch (...) {
+        inTransaction_ = false;
+        Undo();
+        EndTransaction();
+        throw;
+    }
+    inTransaction_ = false;
+    StoreStatus status = go ? Save() : StoreStatus::Ok();
+    EndTransaction();
+    if (!go || !status) {
+        Undo();
+    } else {
+        undo_.clear();
     }
     return status;
 }
@@ -120,6 +192,13 @@ StoreStatus MemoryPrefsStore::Commit(bool clearAll, const std::vector<Change>& c
         }
     }
     ++saveCount_;
+    return StoreStatus::Ok();
+}
+
+StoreStatus MemoryPrefsStore::ReadCommitted(std::string_view key,
+                                            std::optional<PrefValue>& value) {
+    const auto it = committed_.find(key);
+    value = it == committed_.end() ? std::nullopt : std::optional(it->second);
     return StoreStatus::Ok();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -62,7 +63,21 @@ class PrefsStore {
     // Deletes every entry, including those written by other users of the store.
     void DeleteAll();
 
+    // Inside a transaction a Save() is part of it: it commits nothing by itself.
     StoreStatus Save();
+
+    // Runs `change` as one transaction of the storage, holding its write lock throughout:
+    // first the entries `fresh` names are read again from what is committed (so a change
+    // computed from them starts from what another writer committed, not from an older copy
+    // in memory; an entry with a pending change of this store's keeps that), then `change`
+    // reads and writes the view, and what it wrote is committed with every other pending
+    // change, all or nothing. When `change` returns false (it declined: nothing to do), or
+    // when the commit is refused, every entry it wrote is put back as it was, pending or
+    // not, so that no later Save() commits a part of it; a refusal is returned.
+    // A transaction begun inside another joins it (its commit is the outer one's).
+    StoreStatus Transact(const std::vector<std::string_view>& fresh,
+                         const std::function<bool()>& change);
+    bool InTransaction() const { return inTransaction_; }
 
     // A stored entry that could not be read into the view (a value of the wrong storage
     // class, a damaged row): left as it is in the storage, listed for tools.
@@ -86,15 +101,34 @@ class PrefsStore {
     virtual StoreStatus Admit(std::string_view /*key*/, const PrefValue& /*value*/) {
         return StoreStatus::Ok();
     }
+    // The storage side of Transact: BeginTransaction takes the storage's write lock, so that
+    // what ReadCommitted reads stays true until the Commit that follows (which then ends the
+    // storage transaction); EndTransaction ends one that is still open (no Commit ran, or it
+    // failed), committing nothing.
+    virtual StoreStatus BeginTransaction() { return StoreStatus::Ok(); }
+    // The committed value of `key`; nothing when it is absent or cannot be read.
+    virtual StoreStatus ReadCommitted(std::string_view key, std::optional<PrefValue>& value) = 0;
+    virtual void EndTransaction() {}
 
     // Fills the view from committed data without marking anything dirty.
     void LoadEntry(std::string key, PrefValue value);
     const std::map<std::string, PrefValue, std::less<>>& View() const { return view_; }
 
   private:
+    // What an entry was before the open transaction first wrote it.
+    struct Before {
+        std::optional<PrefValue> value;
+        bool dirty;
+    };
+    void Remember(std::string_view key);
+    void Undo();
+
     std::map<std::string, PrefValue, std::less<>> view_;
     std::set<std::string, std::less<>> dirty_;
     bool clearAll_ = false;
+    bool inTransaction_ = false;
+    std::map<std::string, Before, std::less<>> undo_;
+    bool clearAllBefore_ = false;
 };
 
 // A store kept in memory only, for tests and for running without a data folder. `Committed()`
@@ -112,6 +146,7 @@ class MemoryPrefsStore final : public PrefsStore {
   protected:
     StoreStatus Commit(bool clearAll, const std::vector<Change>& changes) override;
     StoreStatus Admit(std::string_view key, const PrefValue& value) override;
+    StoreStatus ReadCommitted(std::string_view key, std::optional<PrefValue>& value) override;
 
   private:
     std::map<std::string, PrefValue, std::less<>> committed_;

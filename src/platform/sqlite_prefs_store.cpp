@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <system_error>
 
 #include "platform/log.h"
@@ -77,6 +78,39 @@ const char* StorageClassName(int type) {
             return "a blob";
         default:
             return "NULL";
+    }
+}
+
+// The value of a row (key, kind, value) as the view holds it; nothing, with `what` saying
+// why, when the value's storage class does not fit its kind.
+std::optional<PrefValue> ReadRowValue(sqlite3_stmt* row, std::string& what) {
+    const int kind = sqlite3_column_int(row, 1);
+    const int type = sqlite3_column_type(row, 2);
+    switch (kind) {
+        case static_cast<int>(PrefKind::Int): {
+            const sqlite3_int64 v = sqlite3_column_int64(row, 2);
+            if (type != SQLITE_INTEGER || v < INT_MIN || v > INT_MAX) {
+                what = "not a 32-bit integer";
+                return std::nullopt;
+            }
+            return PrefValue(static_cast<int>(v));
+        }
+        case static_cast<int>(PrefKind::Float): {
+            if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
+                what = "not a number";
+                return std::nullopt;
+            }
+            return PrefValue(static_cast<float>(sqlite3_column_double(row, 2)));
+        }
+        default: {
+            if (type != SQLITE_TEXT) {
+                what = "not a text";
+                return std::nullopt;
+            }
+            const auto* text = sqlite3_column_text(row, 2);
+            return PrefValue(std::string(reinterpret_cast<const char*>(text),
+                                         static_cast<std::size_t>(sqlite3_column_bytes(row, 2))));
+        }
     }
 }
 
@@ -178,43 +212,15 @@ std::string SqlitePrefsStore::Load() {
         }
         std::string key(reinterpret_cast<const char*>(keyText),
                         static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
-        const int kind = sqlite3_column_int(row, 1);
-        const int type = sqlite3_column_type(row, 2);
-        auto problem = [&](const char* what) {
+        std::string what;
+        if (auto value = ReadRowValue(row, what)) {
+            LoadEntry(std::move(key), std::move(*value));
+        } else {
             problems_.push_back(name + ": entry \"" + key + "\": field value: " + what +
                                 "; the entry is ignored");
-            unreadable_.push_back({key, std::string(StorageClassName(type)) + " stored, " + what});
-        };
-        switch (kind) {
-            case static_cast<int>(PrefKind::Int): {
-                const sqlite3_int64 v = sqlite3_column_int64(row, 2);
-                if (type != SQLITE_INTEGER || v < INT_MIN || v > INT_MAX) {
-                    problem("not a 32-bit integer");
-                } else {
-                    LoadEntry(std::move(key), static_cast<int>(v));
-                }
-                break;
-            }
-            case static_cast<int>(PrefKind::Float): {
-                const double v = sqlite3_column_double(row, 2);
-                if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
-                    problem("not a number");
-                } else {
-                    LoadEntry(std::move(key), static_cast<float>(v));
-                }
-                break;
-            }
-            default: {
-                if (type != SQLITE_TEXT) {
-                    problem("not a text");
-                } else {
-                    const auto* text = sqlite3_column_text(row, 2);
-                    LoadEntry(std::move(key),
-                              std::string(reinterpret_cast<const char*>(text),
-                                          static_cast<std::size_t>(sqlite3_column_bytes(row, 2))));
-                }
-                break;
-            }
+            unreadable_.push_back(
+                {key, std::string(StorageClassName(sqlite3_column_type(row, 2))) +
+                          " stored, " + what});
         }
     }
     return rc == SQLITE_DONE ? std::string() : Describe(db_);
@@ -236,7 +242,9 @@ StoreStatus SqlitePrefsStore::Commit(bool clearAll, const std::vector<Change>& c
     const std::string name = file_.string();
     if (readOnly_) return StoreStatus::Fail(name + ": opened read-only, nothing is written");
     std::string error;
-    if (!Exec(db_, "BEGIN IMMEDIATE", error)) return StoreStatus::Fail(name + ": " + error);
+    if (!inTransaction_ && !Exec(db_, "BEGIN IMMEDIATE", error))
+        return StoreStatus::Fail(name + ": " + error);
+    inTransaction_ = false;
     auto fail = [&](std::string message) {
         std::string ignored;
         Exec(db_, "ROLLBACK", ignored);
@@ -271,6 +279,37 @@ StoreStatus SqlitePrefsStore::Commit(bool clearAll, const std::vector<Change>& c
     }
     if (!Exec(db_, "COMMIT", error)) return fail(error);
     return StoreStatus::Ok();
+}
+
+StoreStatus SqlitePrefsStore::BeginTransaction() {
+    // A read-only store reads what is committed without a lock; its Commit refuses anyway.
+    if (readOnly_ || db_ == nullptr) return StoreStatus::Ok();
+    std::string error;
+    if (!Exec(db_, "BEGIN IMMEDIATE", error)) return StoreStatus::Fail(file_.string() + ": " + error);
+    inTransaction_ = true;
+    return StoreStatus::Ok();
+}
+
+StoreStatus SqlitePrefsStore::ReadCommitted(std::string_view key, std::optional<PrefValue>& value) {
+    value.reset();
+    if (db_ == nullptr) return StoreStatus::Ok();
+    Statement select(db_, "SELECT key, kind, value FROM entries WHERE key = ?1");
+    if (!select) return StoreStatus::Fail(file_.string() + ": " + Describe(db_));
+    sqlite3_bind_text(select.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(select.get());
+    if (rc == SQLITE_DONE) return StoreStatus::Ok();
+    if (rc != SQLITE_ROW) return StoreStatus::Fail(file_.string() + ": " + Describe(db_));
+    // A row that does not hold a valid entry reads as absent, as it did when the store opened.
+    std::string what;
+    value = ReadRowValue(select.get(), what);
+    return StoreStatus::Ok();
+}
+
+void SqlitePrefsStore::EndTransaction() {
+    if (!inTransaction_) return;
+    inTransaction_ = false;
+    std::string ignored;
+    Exec(db_, "ROLLBACK", ignored);
 }
 
 }  // namespace orbrail

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/folder_lock.h"
 #include "platform/prefs_store.h"
 
 struct sqlite3;
@@ -51,12 +52,17 @@ class SqlitePrefsStore final : public PrefsStore {
     const std::vector<std::string>& Problems() const { return problems_; }
     std::vector<UnreadableEntry> Unreadable() const override { return unreadable_; }
     bool ReadOnly() const { return readOnly_; }
+    // Holds `lock` (of the folder the file is in) as long as the store lives.
+    void KeepLock(std::unique_ptr<FolderLock> lock) { lock_ = std::move(lock); }
     // "ok", or SQLite's list of what is damaged.
     std::string CheckIntegrity() const;
 
   protected:
     StoreStatus Commit(bool clearAll, const std::vector<Change>& changes) override;
     StoreStatus Admit(std::string_view key, const PrefValue& value) override;
+    StoreStatus BeginTransaction() override;
+    StoreStatus ReadCommitted(std::string_view key, std::optional<PrefValue>& value) override;
+    void EndTransaction() override;
 
   private:
     SqlitePrefsStore(std::filesystem::path file, sqlite3* db, bool readOnly)
@@ -66,8 +72,10 @@ class SqlitePrefsStore final : public PrefsStore {
     std::filesystem::path file_;
     sqlite3* db_;  // null for a read-only store whose file does not exist
     bool readOnly_;
+    bool inTransaction_ = false;  // BeginTransaction's BEGIN is open
     std::vector<std::string> problems_;
     std::vector<UnreadableEntry> unreadable_;
+    std::unique_ptr<FolderLock> lock_;  // released after the database is closed
 };
 
 }  // namespace orbrail

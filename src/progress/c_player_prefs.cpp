@@ -224,6 +224,18 @@ bool CPlayerPrefs::Save() {
     return status.ok;
 }
 
+bool CPlayerPrefs::Transact(const std::vector<std::string_view>& fresh,
+                            const std::function<bool()>& change) {
+    const StoreStatus status = Store().Transact(fresh, change);
+    if (!status) {
+        Debug::Log("CPlayerPrefs: a change was not saved (" + status.error +
+                   "); it was not made, and the saved game is unchanged");
+        ++PrefsSaves().failures;
+        PrefsSaves().lastError = status.error;
+    }
+    return status.ok;
+}
+
 int CPlayerPrefs::SaveFailures() {
     return PrefsSaves().failures;
 }

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +63,13 @@ class CPlayerPrefs {
     void DeleteAll();
     // Commits every change to disk; false (and logged) when the store refuses.
     bool Save();
+    // Runs `change` as one transaction of the store (PrefsStore::Transact): the entries of
+    // `fresh` are read again from what is committed first, and what `change` writes is
+    // committed at once with every pending change, or, when `change` returns false or the
+    // store refuses, none of it stays, in memory or on disk. False only when the store
+    // refused (logged and counted as a refused save); a declined change returns true.
+    bool Transact(const std::vector<std::string_view>& fresh,
+                  const std::function<bool()>& change);
     // Saves refused so far in the process (or in the current run, see RunContext), by any
     // preferences, and the last one's reason (for the player's notice).
     static int SaveFailures();

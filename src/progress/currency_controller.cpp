@@ -1,8 +1,10 @@
 #include "progress/currency_controller.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
+#include "engine/engine.h"
 #include "engine/text_renderer.h"
 #include "platform/log.h"
 #include "progress/c_player_prefs.h"
@@ -16,35 +18,102 @@ int CurrencyController::GetBalance() {
 }
 
 bool CurrencyController::SetBalance(int value) {
-    const int before = GetBalance();
-    if (!CPlayerPrefs::Current().SetInt(CURRENCY, value)) {
+    bool stored = false;
+    const bool saved = CPlayerPrefs::Current().Transact({}, [&] {
+        stored = CPlayerPrefs::Current().SetInt(CURRENCY, value);
+        return stored;
+    });
+    if (!stored || !saved) {
         Debug::Log("CurrencyController: the balance " + std::to_string(value) +
-                   " was not stored; it stays " + std::to_string(before));
+                   " was not saved; it stays " + std::to_string(GetBalance()));
         return false;
     }
-    if (!CPlayerPrefs::Current().Save()) {
-        // Nothing of the change may stay in memory to be committed by a later save.
-        CPlayerPrefs::Current().SetInt(CURRENCY, before);
-        Debug::Log("CurrencyController: the balance " + std::to_string(value) +
-                   " was not saved; it stays " + std::to_string(before));
+    return true;
+}
+
+bool CurrencyController::CreditWith(int value, const std::function<bool()>& mark,
+                                    const std::vector<std::string_view>& fresh) {
+    CPlayerPrefs& prefs = CPlayerPrefs::Current();
+    std::vector<std::string_view> keys(fresh);
+    keys.push_back(CURRENCY);
+    bool made = false;
+    // The balance is read inside the transaction, from what is committed.
+    const bool saved = prefs.Transact(keys, [&] {
+        if (mark && !mark()) return false;
+        if (value != 0) {
+            const long long sum = static_cast<long long>(GetBalance()) + value;
+            if (sum > INT_MAX || sum < INT_MIN) return false;
+            if (!prefs.SetInt(CURRENCY, static_cast<int>(sum))) return false;
+        }
+        made = true;
+        return true;
+    });
+    if (!saved || !made) {
+        Debug::Log("CurrencyController: a credit of " + std::to_string(value) +
+                   " rubies was not saved; the balance stays " + std::to_string(GetBalance()));
         return false;
+    }
+    if (value != 0) {
+        if (auto* changed = onBalanceChanged.find()) changed->Raise();
+        if (auto* increased = onBallanceIncreased.find()) increased->Raise(value);
     }
     return true;
 }
 
 bool CurrencyController::CreditBalance(int value) {
-    const long long sum = static_cast<long long>(GetBalance()) + value;
-    if (sum > INT_MAX || !SetBalance(static_cast<int>(sum))) return false;
+    return CreditWith(value, {});
+}
+
+CurrencyController::Purchase CurrencyController::Buy(int price,
+                                                     const std::function<bool()>& goods,
+                                                     const std::vector<std::string_view>& fresh) {
+    CPlayerPrefs& prefs = CPlayerPrefs::Current();
+    std::vector<std::string_view> keys(fresh);
+    keys.push_back(CURRENCY);
+    enum { NONE, TOO_FEW, UNWRITTEN, DONE } outcome = NONE;
+    const bool saved = prefs.Transact(keys, [&] {
+        const int balance = GetBalance();
+        if (price > balance) {
+            outcome = TOO_FEW;
+            return false;
+        }
+        if (!prefs.SetInt(CURRENCY, balance - price) || (goods && !goods())) {
+            outcome = UNWRITTEN;
+            return false;
+        }
+        outcome = DONE;
+        return true;
+    });
+    if (outcome == TOO_FEW) return Purchase::TooFewRubies;
+    if (!saved || outcome != DONE) {
+        Debug::Log("CurrencyController: a purchase of " + std::to_string(price) +
+                   " rubies was not saved; nothing was bought and the balance stays " +
+                   std::to_string(GetBalance()));
+        return Purchase::NotSaved;
+    }
     if (auto* changed = onBalanceChanged.find()) changed->Raise();
-    if (auto* increased = onBallanceIncreased.find()) increased->Raise(value);
-    return true;
+    return Purchase::Bought;
 }
 
 bool CurrencyController::DebitBalance(int value) {
-    const int balance = GetBalance();
-    if (value > balance || !SetBalance(balance - value)) return false;
-    if (auto* changed = onBalanceChanged.find()) changed->Raise();
-    return true;
+    return Buy(value, {}) == Purchase::Bought;
+}
+
+CurrencyController::Purchase CurrencyController::BuyBoosters(int boosterID, int count,
+                                                             int price) {
+    const std::string key = PrefCatalogue::BoosterNumber(boosterID);
+    const Purchase bought = Buy(
+        price,
+        [&] {
+            const long long sum =
+                static_cast<long long>(Corvane::Utils::GetBoosterNumber(boosterID)) + count;
+            return CPlayerPrefs::Current().SetInt(
+                key, static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX)));
+        },
+        {key});
+    if (bought == Purchase::Bought && Engine::HasCurrent())
+        Corvane::Utils::onBoosterNumberChanged().Raise(boosterID);
+    return bought;
 }
 
 namespace CUtils {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+#include <string_view>
+
 #include "engine/behaviour.h"
 #include "engine/engine_local.h"
 #include "engine/event.h"
@@ -7,8 +11,10 @@
 namespace orbrail {
 
 // The ruby balance, the game's one currency, kept in the preference store ("coins", ciphered,
-// 10 when absent). Every credit and debit goes through here; each stores the new balance and
-// commits the store to disk at once, so a pack bought or a revive paid survives a crash.
+// 10 when absent). Every credit and debit goes through here; each is one transaction of the
+// store that reads the committed balance, changes it and commits at once, so a pack bought
+// or a revive paid survives a crash, and a change another writer committed meanwhile is
+// never written over.
 //
 // A store that refuses the write or the commit leaves the balance as it was (in memory and on
 // disk): the call logs it, raises no event and returns false, so a caller never hands out
@@ -32,6 +38,25 @@ class CurrencyController {
     // When value <= the balance: balance - value, onBalanceChanged, true. Otherwise (or when
     // the store refuses) nothing changes and it returns false.
     static bool DebitBalance(int value);
+
+    // Credits `value` rubies (0 for none) together with `mark`, which writes the entries that
+    // record the reward (a day claimed, a share rewarded): both are committed in one
+    // transaction or neither is, in memory and on disk. The entries of `fresh` (those `mark`
+    // reads) are read from what is committed first. The credit's events are raised once it
+    // is committed. False when `mark` could not write or the store refused: nothing changed.
+    static bool CreditWith(int value, const std::function<bool()>& mark,
+                           const std::vector<std::string_view>& fresh = {});
+
+    enum class Purchase { Bought, TooFewRubies, NotSaved };
+    // One purchase: in one transaction the committed balance is read and checked against
+    // `price`, debited, and committed together with `goods` (which writes what was bought;
+    // the entries it reads are named in `fresh`). Too few rubies or a refused store change
+    // nothing. onBalanceChanged is raised when bought.
+    static Purchase Buy(int price, const std::function<bool()>& goods,
+                        const std::vector<std::string_view>& fresh = {});
+    // A pack of `count` boosters of `boosterID` for `price` rubies (Buy); the booster's count
+    // event is raised when bought.
+    static Purchase BuyBoosters(int boosterID, int count, int price);
 };
 
 // The lifetime total of rubies credited ("leaderboard_score", ciphered int, 0 when absent).

@@ -15,7 +15,8 @@ void LevelController::SetCurrentLevel(int level) {
 }
 
 int LevelController::GetUnlockLevel() {
-    return CPlayerPrefs::Current().GetInt(PrefCatalogue::UNLOCKED_LEVEL, 1);
+    // Level 1 is always open: a stored 0 or less (a damaged or hand-edited save) reads as 1.
+    return std::max(1, CPlayerPrefs::Current().GetInt(PrefCatalogue::UNLOCKED_LEVEL, 1));
 }
 void LevelController::SetUnlockLevel(int level) {
     CPlayerPrefs::Current().SetInt(PrefCatalogue::UNLOCKED_LEVEL, level);

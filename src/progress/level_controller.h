@@ -9,7 +9,7 @@ class LevelController {
   public:
     static int GetCurrentLevel();  // 1 when absent
     static void SetCurrentLevel(int level);
-    static int GetUnlockLevel();  // 1 when absent
+    static int GetUnlockLevel();  // 1 when absent, and at least 1: level 1 is always open
     static void SetUnlockLevel(int level);
     static int GetMovedLevel();  // 1 when absent
     static void SetMovedLevel(int value);

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/folder_lock.h"
+#include "platform/log.h"
 #include "platform/settings.h"
 #include "platform/sqlite_prefs_store.h"
 #include "progress/c_player_prefs.h"
@@ -17,6 +19,21 @@ SaveFolder SaveFolder::Open(const std::filesystem::path& dataDir, bool readOnly)
     std::string error;
     const PrefsSecrets secrets = PrefsSecrets::FromSettings(settings.settings, error);
     if (!error.empty()) return {nullptr, std::move(error)};
+    std::unique_ptr<FolderLock> lock;
+    if (!readOnly) {
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        FolderLock::Taken taken = FolderLock::Take(dataDir);
+        if (taken.held) {
+            SaveFolder inUse{nullptr, std::move(taken.error)};
+            inUse.inUse = true;
+            return inUse;
+        }
+        // A folder where no lock file can be made (read-only, full) is opened without one:
+        // the store's own open says what it can do there.
+        if (!taken.lock) Debug::Log(taken.error + "; opening the saved game without the lock");
+        lock = std::move(taken.lock);
+    }
     SqlitePrefsStore::Options options;
     options.readOnly = readOnly;
     auto opened = SqlitePrefsStore::Open(dataDir / SqlitePrefsStore::kFileName, options);
@@ -27,6 +44,7 @@ SaveFolder SaveFolder::Open(const std::filesystem::path& dataDir, bool readOnly)
     }
     if (!opened.store) return {nullptr, std::move(opened.error)};
     std::shared_ptr<SqlitePrefsStore> store = std::move(opened.store);
+    store->KeepLock(std::move(lock));
     CPlayerPrefs::Current().SetSecrets(secrets);
     CPlayerPrefs::Current().SetStore(store);
     return {std::move(store), {}};
@@ -39,6 +57,12 @@ std::optional<std::filesystem::path> SaveFolder::MoveAside(const std::filesystem
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(file, ec))) {
         error = file.string() + ": there is no saved game to move";
+        return std::nullopt;
+    }
+    // Never from under a game that plays on it.
+    const FolderLock::Taken lock = FolderLock::Take(dataDir);
+    if (lock.held) {
+        error = lock.error;
         return std::nullopt;
     }
     const std::time_t now = std::time(nullptr);

@@ -16,13 +16,19 @@ class SqlitePrefsStore;
 // a save that could not be read is never overwritten.
 // A store file that fails SQLite's quick integrity check is not opened (`damaged`): nothing
 // is written into it, and MoveAside() can put it out of the way.
+//
+// Opened for writing, the store holds the folder's lock (FolderLock) for as long as it lives:
+// one process plays on a folder at a time. When another process holds it, nothing is opened
+// (`inUse`, and `error` names the process).
 struct SaveFolder {
     std::shared_ptr<SqlitePrefsStore> store;
     std::string error;
     bool damaged = false;
+    bool inUse = false;
     explicit operator bool() const { return store != nullptr; }
 
-    // `readOnly`: for commands that only read; nothing on disk is created or changed.
+    // `readOnly`: for commands that only read; nothing on disk is created or changed, and
+    // no lock is taken (a running game's folder can be read).
     static SaveFolder Open(const std::filesystem::path& dataDir, bool readOnly = false);
 
     // Renames the folder's store file (with its write-ahead log and shared-memory files) to

@@ -344,7 +344,6 @@ void AdController::Dispatch() {
         if (s.AwardType == AWARD_RUBIES) {
             if (RewardedButton* b = RewardedButton::instance.get()) {
                 b->VideoRewarded();
-                RewardedButton::StoreRewardTime();
             }
         } else if (s.AwardType == AWARD_REVIVE) {
             // The screen that asked revives the level and closes what it showed.

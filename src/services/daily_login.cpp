@@ -1,10 +1,14 @@
 #include "services/daily_login.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "engine/controls.h"
 #include "engine/animator.h"
+#include "engine/controls.h"
+#include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/scene_manager.h"
 #include "engine/sprite_renderer.h"
@@ -169,16 +173,48 @@ void DailyLoginControll::GetAward() {
     const cal::Gift* gift = cal::GiftOfDay(whichDayLiang);
     if (gift != nullptr) {
         const int day = whichDayLiang;
-        ShowAward(gift->popup, {});
-        SignStore().SetString(PrefCatalogue::LAST_SIGN_TIME,
-                              cal::DateTimeText(CUtils::GetCurrentTime()));
-        AppInitInfo::SignDays = day;
-        SignStore().SetInt(AppInitInfo::SIGN_DAYS, day);
-        if (gift->rubies > 0) CurrencyController::CreditBalance(gift->rubies);
-        for (std::size_t id = 0; id < gift->boosters.size(); ++id) {
-            if (gift->boosters[id]) Corvane::Utils::ChangeBoosterNumber(static_cast<int>(id), 1);
+        // The day's mark and its gift are one commit: a claim the store refuses leaves the
+        // day claimable, with nothing of it given or kept for a later save.
+        std::vector<std::string> boosterKeys;
+        std::vector<std::string_view> fresh = {PrefCatalogue::LAST_SIGN_TIME,
+                                               AppInitInfo::SIGN_DAYS};
+        for (std::size_t id = 0; id < gift->boosters.size(); ++id)
+            if (gift->boosters[id])
+                boosterKeys.push_back(PrefCatalogue::BoosterNumber(static_cast<int>(id)));
+        for (const std::string& key : boosterKeys)
+            fresh.push_back(key);
+        const bool claimed = CurrencyController::CreditWith(
+            gift->rubies,
+            [&] {
+                if (!SignStore().SetString(PrefCatalogue::LAST_SIGN_TIME,
+                                           cal::DateTimeText(CUtils::GetCurrentTime())) ||
+                    !SignStore().SetInt(AppInitInfo::SIGN_DAYS, day)) {
+                    return false;
+                }
+                for (std::size_t id = 0; id < gift->boosters.size(); ++id) {
+                    if (!gift->boosters[id]) continue;
+                    const int booster = static_cast<int>(id);
+                    // Held within the int range: a damaged count near the limit must not
+                    // overflow.
+                    const int count = Corvane::Utils::GetBoosterNumber(booster);
+                    if (!CPlayerPrefs::Current().SetInt(PrefCatalogue::BoosterNumber(booster),
+                                                        count == INT_MAX ? count : count + 1)) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            fresh);
+        if (!claimed) {
+            Toast::ShowMessage("The gift could not be saved: try again later", 1.5f);
+            return;
         }
-        if (!gift->number.empty()) ShowAward(gift->popup, gift->number);
+        AppInitInfo::SignDays = day;
+        for (std::size_t id = 0; id < gift->boosters.size(); ++id) {
+            if (gift->boosters[id] && Engine::HasCurrent())
+                Corvane::Utils::onBoosterNumberChanged().Raise(static_cast<int>(id));
+        }
+        ShowAward(gift->popup, gift->number);
     }
     RecoverBg();
     SetSignState();
@@ -230,15 +266,22 @@ bool DailyLoginControll::DeliverVideoReward() {
 }
 
 void DailyLoginControll::GetBricks_100() {
-    ShowAward("awardBricks", "x2");
-    PayVideoBonus();
+    if (PayVideoBonus()) ShowAward("awardBricks", "x2");
 }
 
-void DailyLoginControll::PayVideoBonus() {
-    SignStore().SetString(PrefCatalogue::LAST_SIGN_WATCH_VIDEO_TIME,
-                          cal::ShortTimeText(CUtils::GetCurrentTime()));
-    CurrencyController::CreditBalance(2);
-    Toast::ShowMessage("You got 2 free rubies", 1.5f);
+bool DailyLoginControll::PayVideoBonus() {
+    // The bonus and its time stamp are one commit: a refused one pays nothing and starts no
+    // cool-down.
+    const bool paid =
+        CurrencyController::CreditWith(2,
+                                       [] {
+                                           return static_cast<bool>(SignStore().SetString(
+                                               PrefCatalogue::LAST_SIGN_WATCH_VIDEO_TIME,
+                                               cal::ShortTimeText(CUtils::GetCurrentTime())));
+                                       },
+                                       {PrefCatalogue::LAST_SIGN_WATCH_VIDEO_TIME});
+    Toast::ShowMessage(paid ? "You got 2 free rubies" : "The 2 rubies could not be saved", 1.5f);
+    return paid;
 }
 
 void SignControll::OnButtonClick() {

@@ -49,14 +49,16 @@ class DailyLoginControll : public Dialog {
 
     // Shows the panel and works out what it offers (each time it is shown).
     void Show() override;
-    // The claim (the get button).
+    // The claim (the get button): the day's mark and its gift committed together; when the
+    // store refuses, nothing is given, a toast says so and the day stays claimable.
     void GetAward();
     // The video button: asks the advertising layer for a rewarded video.
     void WatchVideo();
-    // The video bonus with its pop-up: PayVideoBonus and "awardBricks" with "x2".
+    // The video bonus with its pop-up: PayVideoBonus and, when paid, "awardBricks" with "x2".
     void GetBricks_100();
-    // The video bonus itself: 2 rubies, the toast and the cool-down stamp.
-    static void PayVideoBonus();
+    // The video bonus itself: 2 rubies and the cool-down stamp committed together, and a
+    // toast that says whether they were; returns whether they were.
+    static bool PayVideoBonus();
 
     // The advertising layer's delivery of a paid rewarded video: when the sign-in panel
     // started a video (AppInitInfo::SignWatchVideo), pays its bonus (on the panel when it is

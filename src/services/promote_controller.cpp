@@ -199,29 +199,51 @@ void PromoteController::Reward(const std::vector<std::string>& packages) {
 }
 
 void PromoteController::Reward(const std::string& package) {
+    // Once per package, however often the document lists it.
+    if (IsRewarded(package)) return;
     Analytics::Get().LogEvent("Promotion", "Install app", package, 0);
-    CPlayerPrefs::Current().SetBool(PrefCatalogue::PromotionRewarded(package), true);
-    if (!promotes) return;
+    const std::string rewarded = PrefCatalogue::PromotionRewarded(package);
+    CPlayerPrefs& prefs = CPlayerPrefs::Current();
     const Promote* found = nullptr;
-    for (const Promote& promote : *promotes) {
-        if (promote.package == package) {
-            found = &promote;
-            break;
+    std::size_t index = 0;
+    if (promotes) {
+        for (; index < promotes->size(); ++index) {
+            if ((*promotes)[index].package == package) {
+                found = &(*promotes)[index];
+                break;
+            }
         }
     }
-    if (found == nullptr) return;
-    switch (found->rewardType) {
-        case Promote::RewardType::Currency:
-            CurrencyController::CreditBalance(found->rewardValue);
-            Toast::ShowMessage(found->rewardMessage, TOAST_SECONDS);
-            break;
-        case Promote::RewardType::RemoveAds:
-            CUtils::SetRemoveAds(true);
-            Toast::ShowMessage(found->rewardMessage, TOAST_SECONDS);
-            break;
-        default:
-            break;
+    const auto mark = [&prefs, &rewarded] { return prefs.SetBool(rewarded, true); };
+    // A package the document no longer lists, or one without a reward, is only marked.
+    if (found == nullptr || (found->rewardType != Promote::RewardType::Currency &&
+                             found->rewardType != Promote::RewardType::RemoveAds)) {
+        prefs.Transact({rewarded}, mark);
+        return;
     }
+    if (found->rewardType == Promote::RewardType::Currency) {
+        if (found->rewardValue < MIN_REWARD || found->rewardValue > MAX_REWARD) {
+            Debug::Log(rootUrl + versionAPI + DOCUMENT + ": field \"promotes[" +
+                       std::to_string(index) +
+                       "].rewardValue\": " + std::to_string(found->rewardValue) + " is outside " +
+                       std::to_string(MIN_REWARD) + ".." + std::to_string(MAX_REWARD) +
+                       "; no reward is paid for " + package);
+            return;
+        }
+        // The reward and its mark are one commit: never one without the other.
+        const bool paid = CurrencyController::CreditWith(found->rewardValue, mark, {rewarded});
+        Toast::ShowMessage(
+            paid ? found->rewardMessage : std::string("The reward could not be saved"),
+            TOAST_SECONDS);
+        return;
+    }
+    const bool saved = prefs.Transact({rewarded}, [&] {
+        if (!mark()) return false;
+        CUtils::SetRemoveAds(true);
+        return true;
+    });
+    Toast::ShowMessage(saved ? found->rewardMessage : std::string("The reward could not be saved"),
+                       TOAST_SECONDS);
 }
 
 void PromoteController::CacheFeature() {

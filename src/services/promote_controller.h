@@ -43,6 +43,9 @@ class PromoteController : public ConnectServer {
     static inline Instance<PromoteController> instance;
     static constexpr const char* DOCUMENT = "/promote.txt";
     static constexpr float TOAST_SECONDS = 1.5f;
+    // The rubies a promotion may pay; a document's value outside them pays nothing.
+    static constexpr int MIN_REWARD = 1;
+    static constexpr int MAX_REWARD = 1000;
 
     std::optional<std::vector<Promote>> promotes;
 
@@ -75,6 +78,10 @@ class PromoteController : public ConnectServer {
     std::vector<std::string> GetInstalledApp() const;
     // Pays every package of the list whose install was clicked.
     void Reward(const std::vector<std::string>& packages);
+    // Pays the package's reward (of its first entry) once: a package already rewarded is
+    // paid nothing, however often the document lists it; a ruby value outside MIN_REWARD ..
+    // MAX_REWARD is refused with a log line and leaves the package unrewarded. The reward
+    // and the package's mark are committed together or not at all; the toast says which.
     void Reward(const std::string& package);
     void CacheFeature();
 };

@@ -56,11 +56,18 @@ void Test::Share() {
                           if (r.raw.find("posted") == std::string::npos ||
                               store.HasKey(PrefCatalogue::FB_SHARE))
                               return;
-                          // Marked before the credit, whose save commits both: a reward is
-                          // never paid without its mark.
-                          store.SetInt(PrefCatalogue::FB_SHARE, 1);
-                          CurrencyController::CreditBalance(SHARE_REWARD);
-                          Toast::ShowMessage("You got 3 free rubies", TOAST_SECONDS);
+                          // The reward and its mark are one commit: never one without the
+                          // other, so a refused one can be earned by the next share.
+                          const bool paid = CurrencyController::CreditWith(
+                              SHARE_REWARD,
+                              [&store] {
+                                  return static_cast<bool>(
+                                      store.SetInt(PrefCatalogue::FB_SHARE, 1));
+                              },
+                              {PrefCatalogue::FB_SHARE});
+                          Toast::ShowMessage(
+                              paid ? "You got 3 free rubies" : "The 3 rubies could not be saved",
+                              TOAST_SECONDS);
                       });
 }
 

@@ -64,12 +64,6 @@ std::string RewardedButton::ShortTimeText(double nowSeconds) {
     return text;
 }
 
-void RewardedButton::StoreRewardTime() {
-    PrefsStore& store = CPlayerPrefs::Current().Store();
-    store.SetString(OLD_TIME_KEY, ShortTimeText(WallClock::Now()));
-    store.Save();
-}
-
 void RewardedButton::Awake() {
     instance = this;
     // Hidden until Start has decided.
@@ -96,9 +90,18 @@ void RewardedButton::OnClick() {
 }
 
 void RewardedButton::VideoRewarded() {
-    if (Node* c = content.get()) c->SetActive(false);
-    CurrencyController::CreditBalance(REWARD_RUBIES);
-    Toast::ShowMessage("You got 2 free rubies", TOAST_SECONDS);
+    // The rubies and the time of the payment are one commit: a refused one pays nothing,
+    // starts no wait and leaves the button offered.
+    const bool paid = CurrencyController::CreditWith(
+        REWARD_RUBIES,
+        [] {
+            return static_cast<bool>(CPlayerPrefs::Current().Store().SetString(
+                OLD_TIME_KEY, ShortTimeText(WallClock::Now())));
+        },
+        {OLD_TIME_KEY});
+    if (Node* c = content.get(); c != nullptr && paid) c->SetActive(false);
+    Toast::ShowMessage(paid ? "You got 2 free rubies" : "The 2 rubies could not be saved",
+                       TOAST_SECONDS);
 }
 
 }  // namespace orbrail

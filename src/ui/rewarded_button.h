@@ -33,7 +33,9 @@ class RewardedButton : public Behaviour {
     void Start() override;
     // Bound to the button.
     void OnClick();
-    // Pays the reward: hides the button, credits the rubies, tells the player.
+    // Pays the reward: credits the rubies with the time of the payment under OLD_TIME_KEY
+    // (one commit) and hides the button; tells the player whether they were paid. When the
+    // store refuses, nothing is paid or stored and the button stays offered.
     void VideoRewarded();
 
     // The minutes field (-59 .. 59, not the total) of the time from `stored` ("HH:MM", read as
@@ -44,8 +46,6 @@ class RewardedButton : public Behaviour {
     static bool ShowsFor(const std::optional<std::string>& stored, double nowSeconds);
     // The short time text of wall-clock seconds: "HH:MM".
     static std::string ShortTimeText(double nowSeconds);
-    // Stores now's short time text under OLD_TIME_KEY (after a paid ruby video).
-    static void StoreRewardTime();
 };
 
 }  // namespace orbrail

@@ -160,12 +160,17 @@ void ShopDialog::OnBuyBoosterClick(int boosterID) {
         return;
     }
     const int pack = BOOSTER_NUMBERS[static_cast<std::size_t>(boosterID)];
-    Corvane::Utils::ChangeBoosterNumber(boosterID, pack);
-    if (!CurrencyController::DebitBalance(BOOSTER_PRICE)) {
-        // The balance could not be saved: the pack is not given for nothing.
-        Corvane::Utils::ChangeBoosterNumber(boosterID, -pack);
-        Toast::ShowMessage("The purchase could not be saved.", TOAST_SECONDS);
-        return;
+    switch (CurrencyController::BuyBoosters(boosterID, pack, BOOSTER_PRICE)) {
+        case CurrencyController::Purchase::Bought:
+            break;
+        case CurrencyController::Purchase::TooFewRubies:
+            // Another writer spent them since the check above.
+            Toast::ShowMessage("Not enough rubies, please buy more.", TOAST_SECONDS);
+            SelectTab(1);
+            return;
+        case CurrencyController::Purchase::NotSaved:
+            Toast::ShowMessage("The purchase could not be saved.", TOAST_SECONDS);
+            return;
     }
     Sound::PlayButton();
 }

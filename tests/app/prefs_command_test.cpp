@@ -11,9 +11,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/folder_lock.h"
 #include "platform/prefs_store.h"
 #include "platform/sqlite_prefs_store.h"
 #include "progress/c_player_prefs.h"
+#include "progress/save_folder.h"
 
 namespace orbrail {
 namespace {
@@ -190,10 +192,12 @@ TEST_F(PrefsCommandTest, ADamagedStoreIsLeftAndCanBeMovedAside) {
 
     ASSERT_EQ(Prefs({"move-aside", "", "", ""}), 0) << err.str();
     EXPECT_FALSE(fs::exists(file));
-    // The store file, and its log files beside it under the same new name.
+    // The store file, and its log files beside it under the same new name (the folder's
+    // lock file stays, it belongs to no saved game).
     std::vector<fs::path> aside;
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
+        if (name == FolderLock::kFileName) continue;
         EXPECT_EQ(name.rfind("prefs.db.aside-", 0), 0u) << name;
         if (name.find("-wal") == std::string::npos && name.find("-shm") == std::string::npos)
             aside.push_back(entry.path());
@@ -215,20 +219,69 @@ TEST_F(PrefsCommandTest, DevClearsThenSetsRubiesAndUnlockedLevel) {
     EXPECT_EQ(out.str(), "");
 }
 
+// An unlocked level outside the game's levels is refused before anything is changed, with the
+// option and the range named; the bounds themselves are taken.
+TEST_F(PrefsCommandTest, DevRefusesAnUnlockedLevelOutsideTheLevels) {
+    ASSERT_EQ(Dev({.unlockLevel = 4}), 0) << err.str();
+    for (const int level : {0, -5, 51}) {
+        EXPECT_EQ(Dev({.setRuby = 9, .unlockLevel = level, .clearAllPrefs = true}), 1) << level;
+        EXPECT_NE(err.str().find("--unlock-level " + std::to_string(level) + " is outside 1..50"),
+                  std::string::npos)
+            << err.str();
+        ASSERT_EQ(Prefs({"list", "", "", ""}), 0);
+        EXPECT_EQ(out.str(), "unlocked_level\tciphered int\t4\n") << level;
+    }
+    for (const int level : {1, 50}) {
+        EXPECT_EQ(Dev({.unlockLevel = level}), 0) << err.str();
+        EXPECT_EQ(out.str(), "unlocked level: " + std::to_string(level) + "\n");
+    }
+}
+
+// Runs the built program with `arguments` on the test's data folder: what it wrote to standard
+// output (and standard error when asked), then "rc=" and its exit code.
+std::string RunProgram(const fs::path& dir, const std::string& arguments,
+                       bool withErrors = false) {
+    const std::string command = std::string("'") + ORBRAIL_BINARY + "' " + arguments +
+                                " --data-dir '" + dir.string() + "'" +
+                                (withErrors ? " 2>&1" : " 2>/dev/null");
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return std::string("popen failed");
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        output += buffer;
+    output += "rc=" + std::to_string(WEXITSTATUS(::pclose(pipe)));
+    return output;
+}
+
+// While one process plays on a folder, a second game does not start and says who holds it,
+// changes are refused, and the reading commands still read.
+TEST_F(PrefsCommandTest, AFolderInUseIsReadButNeitherPlayedNorChanged) {
+    ASSERT_EQ(Prefs({"set", "coins", "75", ""}), 0) << err.str();
+    {
+        CPlayerPrefs holder;
+        const SaveFolder game = SaveFolder::Open(dir);
+        ASSERT_TRUE(game) << game.error;
+        const std::string pid = "process " + std::to_string(::getpid());
+        const std::string second = RunProgram(dir, "--headless --frames 1", true);
+        EXPECT_NE(second.find(pid), std::string::npos) << second;
+        EXPECT_NE(second.find("rc=3"), std::string::npos) << second;
+        EXPECT_EQ(RunProgram(dir, "prefs get coins"), "75\nrc=0");
+        EXPECT_EQ(RunProgram(dir, "prefs list"), "coins\tciphered int\t75\nrc=0");
+        EXPECT_EQ(Prefs({"set", "coins", "5", ""}), 1);
+        EXPECT_NE(err.str().find(pid), std::string::npos) << err.str();
+        EXPECT_EQ(Prefs({"move-aside", "", "", ""}), 1);
+        EXPECT_TRUE(fs::exists(dir / SqlitePrefsStore::kFileName));
+    }
+    EXPECT_NE(RunProgram(dir, "--headless --frames 1").find("rc=0"), std::string::npos)
+        << "the lock goes with the store";
+    EXPECT_EQ(RunProgram(dir, "prefs get coins"), "75\nrc=0");
+}
+
 // The subcommands as a player types them, with the global option after the subcommand.
 TEST_F(PrefsCommandTest, CommandLineReachesTheSavedGame) {
     const auto run = [this](const std::string& arguments, bool withErrors = false) {
-        const std::string command = std::string("'") + ORBRAIL_BINARY + "' " + arguments +
-                                    " --data-dir '" + dir.string() + "'" +
-                                    (withErrors ? " 2>&1" : " 2>/dev/null");
-        std::string output;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) return std::string("popen failed");
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-            output += buffer;
-        output += "rc=" + std::to_string(WEXITSTATUS(::pclose(pipe)));
-        return output;
+        return RunProgram(dir, arguments, withErrors);
     };
     EXPECT_EQ(run("prefs set coins 75"), "rc=0");
     EXPECT_EQ(run("dev --unlock-level 4"), "unlocked level: 4\nrc=0");

@@ -77,6 +77,45 @@ TEST(MemoryPrefsStoreTest, FailedSaveKeepsCommittedStateAndRetries) {
     EXPECT_EQ(std::get<int>(store.Committed().at("coins")), 99);
 }
 
+TEST(MemoryPrefsStoreTest, ATransactionCommitsAllItWroteOrLeavesNothingOfIt) {
+    MemoryPrefsStore store;
+    store.SetInt("coins", 10);
+    store.SetInt("day", 1);
+    ASSERT_TRUE(store.Save());
+    store.SetInt("other", 7);  // pending from before, not part of the transactions
+    const auto claim = [&store] {
+        store.SetInt("day", 2);
+        store.SetInt("coins", 20);
+        store.DeleteKey("other");
+        return true;
+    };
+
+    store.FailNextSave("disk full");
+    EXPECT_FALSE(store.Transact({}, claim));
+    EXPECT_EQ(store.GetInt("day"), 1) << "the mark went back with the credit";
+    EXPECT_EQ(store.GetInt("coins"), 10);
+    EXPECT_EQ(store.GetInt("other"), 7) << "a change from before stays as it was";
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(std::get<int>(store.Committed().at("day")), 1)
+        << "a later save commits nothing of the refused transaction";
+    EXPECT_EQ(std::get<int>(store.Committed().at("other")), 7);
+
+    // Declined: nothing of what it wrote stays.
+    EXPECT_TRUE(store.Transact({}, [&store] {
+        store.DeleteAll();
+        store.SetInt("day", 9);
+        return false;
+    }));
+    EXPECT_EQ(store.GetInt("day"), 1);
+    EXPECT_EQ(store.Size(), 3u);
+    EXPECT_FALSE(store.HasPendingChanges());
+
+    EXPECT_TRUE(store.Transact({}, claim));
+    EXPECT_EQ(std::get<int>(store.Committed().at("day")), 2);
+    EXPECT_EQ(std::get<int>(store.Committed().at("coins")), 20);
+    EXPECT_FALSE(store.HasPendingChanges());
+}
+
 TEST(MemoryPrefsStoreTest, StorageLimitRefusesWriteAndKeepsPreviousValue) {
     MemoryPrefsStore store(16);
     ASSERT_TRUE(store.SetString("k", "short"));
@@ -281,6 +320,39 @@ TEST(SqlitePrefsStoreTest, AReadOnlyStoreReadsAndWritesNothing) {
     reader.store->SetInt("coins", 6);
     EXPECT_FALSE(reader.store->Save());
     EXPECT_EQ(SqlitePrefsStore::Open(file).store->GetInt("coins"), 5);
+}
+
+// Two writers of one file (two processes, say) each take rubies in turn from what they read:
+// read inside the transaction, no debit is lost to the other's older copy.
+TEST(SqlitePrefsStoreTest, TransactionsReadWhatAnotherWriterCommitted) {
+    TempDir dir;
+    const fs::path file = dir.path() / SqlitePrefsStore::kFileName;
+    auto a = SqlitePrefsStore::Open(file);
+    auto b = SqlitePrefsStore::Open(file);
+    ASSERT_TRUE(a.store && b.store);
+    a.store->SetInt("coins", 1210);
+    ASSERT_TRUE(a.store->Save());
+    ASSERT_TRUE(b.store->Transact({"coins"}, [] { return true; }));
+    for (int i = 0; i < 120; ++i) {
+        PrefsStore& store = i % 2 == 0 ? *a.store : *b.store;
+        ASSERT_TRUE(store.Transact({"coins"}, [&store] {
+            return static_cast<bool>(store.SetInt("coins", *store.GetInt("coins") - 10));
+        }));
+    }
+    EXPECT_EQ(SqlitePrefsStore::Open(file).store->GetInt("coins"), 10);
+    // A refused commit (the other writer holds the file) leaves the view as it was.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto before = a.store->GetInt("coins");
+    const StoreStatus locked =
+        a.store->Transact({"coins"}, [&a] { return static_cast<bool>(a.store->SetInt("coins", 0)); });
+    EXPECT_FALSE(locked);
+    EXPECT_NE(locked.error.find("locked"), std::string::npos) << locked.error;
+    EXPECT_EQ(a.store->GetInt("coins"), before);
+    EXPECT_FALSE(a.store->HasPendingChanges());
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "engine/engine.h"
@@ -6,6 +7,7 @@
 #include "progress/common_const.h"
 #include "progress/corvane_utils.h"
 #include "progress/level_controller.h"
+#include "progress/level_map.h"
 #include "progress/pref_catalogue.h"
 
 namespace orbrail {
@@ -70,6 +72,21 @@ TEST_F(LevelProgressTest, OnlyWinningTheHighestLevelUnlocksTheNext) {
     EXPECT_EQ(LevelController::GetUnlockLevel(), 7);
     WinLevel(7, 1);
     EXPECT_EQ(LevelController::GetUnlockLevel(), 8);
+}
+
+// A stored unlocked level of 0 or less (a damaged or hand-edited save) still opens level 1 on
+// the map, and winning it unlocks level 2.
+TEST_F(LevelProgressTest, LevelOneStaysUnlockedWhateverIsStored) {
+    for (const int stored : {0, -5, INT_MIN}) {
+        CPlayerPrefs::Current().SetInt(PrefCatalogue::UNLOCKED_LEVEL, stored);
+        EXPECT_EQ(LevelController::GetUnlockLevel(), 1) << stored;
+        EXPECT_TRUE(LevelMap::LevelButtonView(1, LevelController::GetUnlockLevel(), 1).pressable)
+            << stored;
+        EXPECT_FALSE(LevelMap::LevelButtonView(2, LevelController::GetUnlockLevel(), 1).pressable)
+            << stored;
+        WinLevel(1, 3);
+        EXPECT_EQ(LevelController::GetUnlockLevel(), 2) << stored;
+    }
 }
 
 TEST_F(LevelProgressTest, ChangeBoosterNumberStoresThenRaisesOnce) {

@@ -396,6 +396,44 @@ TEST_F(AdsWithConfiguration, WithoutADocumentTheBuildsUnitsAreUsedAndNothingIsLo
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
 
+// A ruby video whose payment the store refuses pays nothing, starts no wait and says so; the
+// button stays offered and the next video pays.
+TEST_F(Ads, ARefusedRubyVideoPaysNothingAndTheButtonStaysOffered) {
+    auto store = std::make_shared<MemoryPrefsStore>();
+    prefs.SetStore(store);
+    WallClock::Set(10 * 3600.0);
+    network->Event(AdEventKind::RewardedLoaded, DEFAULT_UNIT);
+    Node* holder = Node::Create("Holder");
+    Node* content = Node::Create("Content", holder);
+    holder->SetActive(false);
+    holder->AddComponent<RewardedButton>()->content = content;
+    holder->SetActive(true);
+    Frames(1);
+    ASSERT_TRUE(content->activeSelf());
+    const int balance = CurrencyController::GetBalance();
+
+    store->FailNextSave("disk full");
+    AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Rubies, false, [](bool) {});
+    network->Event(AdEventKind::RewardReceived, DEFAULT_UNIT);
+    Frames(1);
+    EXPECT_EQ(CurrencyController::GetBalance(), balance);
+    EXPECT_FALSE(store->HasKey(RewardedButton::OLD_TIME_KEY));
+    EXPECT_TRUE(content->activeSelf());
+    ASSERT_NE(Toast::instance.get(), nullptr);
+    EXPECT_EQ(Toast::instance->message(), "The 2 rubies could not be saved");
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_EQ(store->Committed().count(RewardedButton::OLD_TIME_KEY), 0u)
+        << "the time of a refused payment was committed later";
+
+    AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Rubies, false, [](bool) {});
+    network->Event(AdEventKind::RewardReceived, DEFAULT_UNIT);
+    Frames(1);
+    EXPECT_EQ(CurrencyController::GetBalance(), balance + 2);
+    EXPECT_FALSE(content->activeSelf());
+    EXPECT_EQ(store->Committed().count(RewardedButton::OLD_TIME_KEY), 1u);
+    prefs.SetStore(nullptr);
+}
+
 TEST(RewardedButtonRule, TheMinutesFieldOfTheTimeSinceTheLastPayment) {
     const double day = 86400.0 * 20000;  // a date, at midnight
     const auto at = [&](int h, int m, int dayOffset = 0) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/controls.h"
 #include "engine/engine.h"
@@ -15,6 +17,7 @@
 #include "services/daily_login.h"
 #include "ui/ad_layer.h"
 #include "ui/dialog_controller.h"
+#include "ui/toast.h"
 
 namespace orbrail {
 namespace {
@@ -112,6 +115,52 @@ TEST_F(DailyLoginTest, AFreshGameClaimsDayOneOnceThenWaitsTwoWholeDays) {
     Claim();
     EXPECT_EQ(CurrencyController::GetBalance(), balance + 10);
     EXPECT_EQ(Number("awardBricks"), "x10");
+}
+
+// The toast showing and those queued after it, oldest first.
+std::vector<std::string> Toasts() {
+    std::vector<std::string> toasts;
+    if (!Toast::instance) return toasts;
+    toasts.push_back(Toast::instance->message());
+    for (const auto& queued : Toast::instance->queue)
+        toasts.push_back(queued.msg);
+    return toasts;
+}
+
+// A save the store refuses gives nothing and keeps nothing for a later save: the day stays
+// claimable, the video bonus starts no cool-down, and the toast says what happened.
+TEST_F(DailyLoginTest, ARefusedSaveGivesNothingAndLeavesTheDayClaimable) {
+    Open();
+    Claim();
+    WallClock::Advance(2 * kDay);
+    Open();
+    ASSERT_EQ(panel->whichDayLiang, 2);
+    const int balance = CurrencyController::GetBalance();
+    const auto claimedAt = store->GetString("LastSignTime");
+
+    store->FailNextSave("disk full");
+    Claim();
+    EXPECT_EQ(CurrencyController::GetBalance(), balance);
+    EXPECT_EQ(store->GetInt("mabo_sign_days"), 1);
+    EXPECT_EQ(store->GetString("LastSignTime"), claimedAt);
+    EXPECT_FALSE(panel->Award("awardBricks")->node()->activeSelf());
+    EXPECT_EQ(Toasts().back(), "The gift could not be saved: try again later");
+    ASSERT_TRUE(CPlayerPrefs::Current().Save());
+    EXPECT_EQ(std::get<int>(store->Committed().at("mabo_sign_days")), 1)
+        << "the day's mark was committed later without its rubies";
+
+    Claim();
+    EXPECT_EQ(CurrencyController::GetBalance(), balance + 10) << "the day is claimable again";
+    EXPECT_EQ(std::get<int>(store->Committed().at("mabo_sign_days")), 2);
+
+    store->FailNextSave("disk full");
+    panel->GetBricks_100();
+    EXPECT_EQ(CurrencyController::GetBalance(), balance + 10);
+    EXPECT_FALSE(store->HasKey("LastSignWatchVideoTime"));
+    EXPECT_EQ(Toasts().back(), "The 2 rubies could not be saved");
+    panel->GetBricks_100();
+    EXPECT_EQ(CurrencyController::GetBalance(), balance + 12);
+    EXPECT_EQ(Toasts().back(), "You got 2 free rubies");
 }
 
 TEST_F(DailyLoginTest, MissedDaysKeepTheCycleAndDayTenRestartsItTwoDaysLater) {

@@ -183,6 +183,65 @@ TEST_F(PromoteTest, AnInstalledClickedAppIsRewardedOnce) {
               (Analytics::Event{"Promotion", "Install app", "org.example.Gems", 0}));
 }
 
+// A document cannot farm rubies: a package is paid once however often it is listed, and a
+// value outside 1..1000 pays nothing, with a log line naming the member.
+TEST_F(PromoteTest, APackageIsPaidOnceAndOnlyAValueInRange) {
+    UseServer(server);
+    Start();
+    PromoteController& controller = *PromoteController::instance;
+    std::string list;
+    const auto entry = [](const std::string& package, int value) {
+        return R"({"type":0,"package":")" + package +
+               R"(","featureUrl":"","rewardType":2,"rewardValue":)" + std::to_string(value) +
+               R"(,"rewardMessage":"paid"},)";
+    };
+    for (int i = 0; i < 100; ++i)
+        list += entry("org.example.Dup", 50);
+    const struct {
+        const char* package;
+        int value;
+        bool paid;
+    } cases[] = {{"org.example.Neg", -999990, false},
+                 {"org.example.Zero", 0, false},
+                 {"org.example.Big", 1001, false},
+                 {"org.example.One", 1, true},
+                 {"org.example.Max", 1000, true}};
+    for (const auto& c : cases)
+        list += entry(c.package, c.value);
+    list.pop_back();
+    controller.ApplyPromotion(R"({"promotes":[)" + list + "]}");
+    apps->Install("org.example.Dup");
+    controller.OnInstallClick("org.example.Dup");
+    for (const auto& c : cases) {
+        apps->Install(c.package);
+        controller.OnInstallClick(c.package);
+    }
+    const int before = Rubies();
+    Debug::Capture log;
+    controller.UpdatePromotion();
+    EXPECT_EQ(Rubies(), before + 50 + 1 + 1000);
+    EXPECT_TRUE(PromoteController::IsRewarded("org.example.Dup"));
+    for (const auto& c : cases)
+        EXPECT_EQ(PromoteController::IsRewarded(c.package), c.paid) << c.package;
+    bool named = false;
+    for (const std::string& line : log.Lines())
+        named = named || (line.find("promotes[100].rewardValue") != std::string::npos &&
+                          line.find("-999990") != std::string::npos &&
+                          line.find("/promote.txt") != std::string::npos);
+    EXPECT_TRUE(named);
+
+    // A refused commit pays nothing and leaves the package to be paid at the next check.
+    apps->Install("org.example.Gems");
+    controller.ApplyPromotion(PromoteDocument(server));
+    controller.OnInstallClick("org.example.Gems");
+    store->FailNextSave("disk full");
+    controller.UpdatePromotion();
+    EXPECT_EQ(Rubies(), before + 1051);
+    EXPECT_FALSE(PromoteController::IsRewarded("org.example.Gems"));
+    controller.UpdatePromotion();
+    EXPECT_EQ(Rubies(), before + 1101);
+}
+
 TEST_F(PromoteTest, TheRemoveAdsRewardFollowsItsApp) {
     UseServer(server);
     Start();

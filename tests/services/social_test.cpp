@@ -201,6 +201,26 @@ TEST_F(SocialTest, TheShareRewardIsPaidOnce) {
     EXPECT_EQ(store->GetInt(PrefCatalogue::FB_SHARE), 1);
 }
 
+TEST_F(SocialTest, ARefusedShareRewardKeepsNoMarkAndTheNextSharePays) {
+    LogInWith(3);
+    auto* share = Node::Create("Share")->AddComponent<orbrail::Test>();
+    engine.Run(1);
+    const int balance = CurrencyController::GetBalance();
+    store->FailNextSave("disk full");
+    share->Share();
+    network->Confirm();
+    engine.Run(30);
+    EXPECT_EQ(CurrencyController::GetBalance(), balance);
+    EXPECT_FALSE(store->HasKey(PrefCatalogue::FB_SHARE));
+    EXPECT_EQ(Toast::instance->message(), "The 3 rubies could not be saved");
+    ASSERT_TRUE(CPlayerPrefs::Current().Save());
+    share->Share();
+    network->Confirm();
+    engine.Run(30);
+    EXPECT_EQ(CurrencyController::GetBalance(), balance + orbrail::Test::SHARE_REWARD);
+    EXPECT_EQ(std::get<int>(store->Committed().at(PrefCatalogue::FB_SHARE)), 1);
+}
+
 TEST_F(SocialTest, TheSharePanelKeepsAStoreAddressOnThePanel) {
     LogInWith(3);
     Node* holder = Node::Create("Social");
