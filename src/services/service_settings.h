@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -38,6 +39,9 @@ struct ServiceSettings {
     // Documents: 5 s to connect, 15 s in all, 256 KiB. Pictures: 5 s, 30 s, 4 MiB.
     WebLimits documentLimits{5000, 15000, 256 * 1024};
     WebLimits pictureLimits{5000, 30000, 4 * 1024 * 1024};
+    // Bytes the picture cache may hold in all; past it the pictures used longest ago go
+    // (settings.json: "pictureCacheMiB", 1-4096; 64 MiB by default).
+    std::uintmax_t pictureCacheMaxBytes = 64ULL * 1024 * 1024;
 
     // The sample advertising network: seconds before a request loads, and the share of
     // requests that fill (settings.json: "adLoadDelayMs", 0-600000, and "adFillPercent", 0-100).
