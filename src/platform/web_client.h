@@ -1,19 +1,60 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/web_address.h"
+
 namespace orbrail {
+
+class WebBudget;
 
 // Bounds of one web request: a request that has not connected within `connectTimeoutMs`, or
 // not finished within `totalTimeoutMs`, fails; a body longer than `maxBytes` is dropped and
-// the request fails.
+// the request fails. With a `budget`, every body byte received is taken from it (and its
+// parents); a request whose budget runs short fails, and one whose budget is already spent
+// when its turn comes is skipped without connecting.
 struct WebLimits {
     long connectTimeoutMs = 5000;
     long totalTimeoutMs = 15000;
     std::size_t maxBytes = 256 * 1024;
+    std::shared_ptr<WebBudget> budget;
+};
+
+// A number of body bytes that several requests share (all the pictures of one document, all
+// the pictures of a run). A budget may have a parent: taking bytes takes them from both.
+// Thread-safe.
+class WebBudget {
+  public:
+    WebBudget(std::string name, std::uint64_t bytes, std::shared_ptr<WebBudget> parent = {});
+
+    // Takes `bytes` from this budget and every parent; when one of them has less left, takes
+    // nothing, closes that one (nothing is left in it from then on) and returns it (else
+    // null).
+    const WebBudget* Take(std::uint64_t bytes);
+    // The first budget of the chain with nothing left, else null.
+    const WebBudget* Spent() const;
+    std::uint64_t Left() const;
+    std::uint64_t Total() const { return total_; }
+    const std::string& Name() const { return name_; }
+
+  private:
+    std::string name_;
+    std::uint64_t total_;
+    std::uint64_t left_;
+    std::shared_ptr<WebBudget> parent_;
+};
+
+// What a client keeps of an earlier response of an address to ask whether it changed: the
+// ETag and Last-Modified headers, as the server sent them (empty when it sent none).
+struct WebValidators {
+    std::string etag;
+    std::string lastModified;
+    bool empty() const { return etag.empty() && lastModified.empty(); }
 };
 
 // The outcome of a GET. `error` is empty exactly when the request succeeded: the server
@@ -23,6 +64,14 @@ struct WebResponse {
     std::string error;
     long status = 0;  // the HTTP status, 0 when none was received
     std::string body;
+    // A conditional request the server answered with 304: the copy the validators came
+    // from is current; the body is empty. Only a request sent with validators can end so; a
+    // 304 to any other request is an error.
+    bool notModified = false;
+    // The validators of a successful response (on a 304, those of the copy that is current):
+    // send them with the next request of the same address. A header that is too long or
+    // holds control characters is not kept.
+    WebValidators validators;
 };
 
 // A request in flight. `done` turns true in the Poll that completes it, and `response` is
@@ -34,18 +83,22 @@ struct WebRequest {
 };
 
 // Plain GETs of http and https addresses, run without blocking: Get starts a request and
-// returns at once, and Poll, called once per frame on the main thread, moves every request
-// on and completes the finished ones. A request whose WebRequest nobody but the client holds
-// any more is cancelled at the next Poll (its routine was stopped). Redirects are followed
-// only to http and https addresses; any other scheme fails the request.
+// returns at once, and Poll, called once per frame on the main thread, completes the
+// finished ones. A request whose WebRequest nobody but the client holds any more is
+// cancelled at the next Poll (its routine was stopped). Redirects keep to http and https,
+// and a request to an https address is only redirected to https; any other scheme fails it.
 class WebClient {
   public:
     virtual ~WebClient() = default;
 
-    virtual std::shared_ptr<WebRequest> Get(std::string url, const WebLimits& limits) = 0;
+    // Starts a GET; with validators, a conditional one (If-None-Match, If-Modified-Since).
+    std::shared_ptr<WebRequest> Get(std::string url, const WebLimits& limits,
+                                    const WebValidators& validators = {}) {
+        return Start(std::move(url), limits, validators);
+    }
     virtual void Poll() = 0;
-    // Blocks up to `milliseconds` until a request has something to do (tools and tests that
-    // wait for the network; the game's frame loop never calls it).
+    // Blocks up to `milliseconds` until a request has completed (tools and tests that wait
+    // for the network; the game's frame loop never calls it).
     virtual void Wait(int milliseconds) = 0;
     // Requests started and not yet completed or cancelled.
     virtual std::size_t Pending() const = 0;
@@ -54,42 +107,69 @@ class WebClient {
     static WebClient& Current();
     // Replaces it (null puts a fresh OfflineWebClient back).
     static void SetCurrent(std::shared_ptr<WebClient> client);
+
+  protected:
+    virtual std::shared_ptr<WebRequest> Start(std::string url, const WebLimits& limits,
+                                              const WebValidators& validators) = 0;
 };
 
 // Sends nothing: every request fails at the next Poll with the error "no web service is
 // configured". The game runs on it when no service address is set.
 class OfflineWebClient final : public WebClient {
   public:
-    std::shared_ptr<WebRequest> Get(std::string url, const WebLimits& limits) override;
     void Poll() override;
     void Wait(int) override {}
     std::size_t Pending() const override { return pending_.size(); }
+
+  protected:
+    std::shared_ptr<WebRequest> Start(std::string url, const WebLimits& limits,
+                                      const WebValidators& validators) override;
 
   private:
     std::vector<std::shared_ptr<WebRequest>> pending_;
 };
 
-// libcurl's multi interface: every request on its own easy handle, all moved on by Poll.
+// libcurl's multi interface, driven by a worker thread of the client's own: the connection
+// and TLS set-up, the transfers and their time-outs all happen there, and the main thread
+// only hands requests over and takes finished ones back. At most `maxTransfers` requests
+// transfer at once; the others wait their turn in the order they were started. Every
+// connection, a redirect's too, is checked against the address it resolved to: only public
+// addresses, and the one kind of local address the service root itself is on, are reached.
 class CurlWebClient final : public WebClient {
   public:
-    CurlWebClient();
+    struct Options {
+        std::size_t maxTransfers = 4;
+        // The non-public kind of address that may be reached (see LocalKindOfRoot).
+        std::optional<AddressKind> localAddresses;
+        // A PEM file of the certificates to trust instead of the system's (a service with a
+        // private certificate authority); empty: the system's.
+        std::string caFile;
+    };
+
+    CurlWebClient() : CurlWebClient(Options{}) {}
+    explicit CurlWebClient(Options options);
     ~CurlWebClient() override;
     CurlWebClient(const CurlWebClient&) = delete;
     CurlWebClient& operator=(const CurlWebClient&) = delete;
 
-    std::shared_ptr<WebRequest> Get(std::string url, const WebLimits& limits) override;
     void Poll() override;
     void Wait(int milliseconds) override;
     std::size_t Pending() const override;
 
-    struct Transfer;  // one easy handle and its request
+    // The most requests that were transferring at the same time so far.
+    std::size_t PeakTransfers() const;
+
+    struct Worker;  // the thread and everything only it touches
+
+  protected:
+    std::shared_ptr<WebRequest> Start(std::string url, const WebLimits& limits,
+                                      const WebValidators& validators) override;
 
   private:
-    void Finish(Transfer& transfer, int curlCode);
-    void Remove(Transfer& transfer);
-
-    void* multi_ = nullptr;
-    std::vector<std::unique_ptr<Transfer>> transfers_;
+    std::unique_ptr<Worker> worker_;
+    std::uint64_t nextId_ = 1;
+    // Requests handed to the worker, by id, until they complete or are cancelled.
+    std::vector<std::pair<std::uint64_t, std::shared_ptr<WebRequest>>> pending_;
     // Requests refused before they were started; they complete at the next Poll.
     std::vector<std::shared_ptr<WebRequest>> refused_;
 };

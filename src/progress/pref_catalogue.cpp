@@ -54,6 +54,8 @@ constexpr std::array kEntries = {
     Key("remove_ads", F::Ciphered, T::Bool, "false", "adverts removed"),
     Built("game_config_", {}, F::PlainString, T::String, {}, "cached configuration document"),
     Built("promotes_", {}, F::PlainString, T::String, {}, "cached promotion list"),
+    Built("validators_", {}, F::PlainString, T::String, {},
+          "what the server sent to tell whether a cached document changed"),
     Built({}, "_rewarded", F::Ciphered, T::Bool, "false", "a cross-promotion was rewarded"),
     Built({}, "_clicked_install", F::Ciphered, T::Bool, "false", "a cross-promotion was opened"),
     Key("GDEV_ID", F::PlainString, T::String, {}, "device identifier"),
@@ -111,6 +113,9 @@ std::string GameConfig(std::string_view apiVersion) {
 }
 std::string Promotes(std::string_view apiVersion) {
     return Join("promotes_", apiVersion);
+}
+std::string DocumentValidators(std::string_view documentKey) {
+    return Join("validators_", documentKey);
 }
 std::string PromotionRewarded(std::string_view package) {
     return Join(package, "_rewarded");

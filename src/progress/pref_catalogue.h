@@ -47,6 +47,7 @@ std::string NumofEnterScene(std::string_view scene);            // "numof_enter_
 std::string LikePage(std::string_view pageId);                  // "like_page_" + page id
 std::string GameConfig(std::string_view apiVersion);            // "game_config_" + API version
 std::string Promotes(std::string_view apiVersion);              // "promotes_" + API version
+std::string DocumentValidators(std::string_view documentKey);   // "validators_" + document key
 std::string PromotionRewarded(std::string_view package);        // package + "_rewarded"
 std::string PromotionClickedInstall(std::string_view package);  // package + "_clicked_install"
 std::string FacebookFriendsScores(std::string_view suffix);     // "facebook_friends_scores_" + s

@@ -1,18 +1,39 @@
 #include "services/ad_units.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/log.h"
 #include "services/config_controller.h"
 
 namespace orbrail {
 
+namespace {
+
+// Schemes a text "scheme:rest" could be opened or loaded as; such a prefix is no unit's.
+bool IsAddressScheme(std::string_view prefix) {
+    static constexpr std::string_view schemes[] = {
+        "about", "blob", "content", "data", "file", "ftp", "http", "https", "intent",
+        "javascript", "jar", "mailto", "market", "sms", "tel", "vbscript", "ws", "wss"};
+    std::string lower;
+    for (const char c : prefix)
+        lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return std::find(std::begin(schemes), std::end(schemes), lower) != std::end(schemes);
+}
+
+}  // namespace
+
 bool AdUnits::IsGoodId(std::string_view id) {
     if (id.empty() || id.size() > MAX_ID_LENGTH) return false;
-    return std::all_of(id.begin(), id.end(), [](char c) {
+    const bool alphabet = std::all_of(id.begin(), id.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '-' || c == '_' || c == '.' || c == ':' || c == '/' || c == '~';
+               c == '-' || c == '_' || c == '.' || c == ':' || c == '~';
     });
+    if (!alphabet || id.find("..") != std::string_view::npos) return false;
+    const std::size_t colon = id.find(':');
+    if (colon == std::string_view::npos) return true;
+    return colon > 0 && colon + 1 < id.size() && id.find(':', colon + 1) == std::string_view::npos &&
+           !IsAddressScheme(id.substr(0, colon));
 }
 
 namespace {

@@ -23,8 +23,11 @@ struct AdUnits {
     std::string rewarded = SAMPLE_REWARDED;
     std::string revive = SAMPLE_REVIVE;
 
-    // Whether `id` can name a unit: 1 to MAX_ID_LENGTH letters, digits and "-_.:/~" (the
-    // networks' identifiers look like "ca-app-pub-0123/456" or 32 hexadecimal digits).
+    // Whether `id` can name a unit: 1 to MAX_ID_LENGTH letters, digits and "-_.~:", with no
+    // "..", and at most one ':' that parts a prefix from the rest, the prefix not being an
+    // address scheme ("javascript:", "file:"). So no identifier reads as a path or an
+    // address (the networks' identifiers look like "ca-app-pub-0123~456", "net:7f3a" or 32
+    // hexadecimal digits).
     static bool IsGoodId(std::string_view id);
 
     // The units of the configuration document `document` (its name for the log): the

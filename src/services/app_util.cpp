@@ -8,6 +8,7 @@
 #include "platform/network_state.h"
 #include "platform/prefs_store.h"
 #include "platform/run_local.h"
+#include "platform/web_address.h"
 #include "progress/c_player_prefs.h"
 #include "services/service_settings.h"
 
@@ -25,9 +26,12 @@ std::string Trimmed(std::string text) {
     return text.substr(begin);
 }
 
+// Each value percent-encoded: the device identifier comes from the saved game, which may
+// have been edited.
 std::string IdentityQuery() {
-    return "id=" + AppUtil::GetAppPkg() + "&dev=" + DeviceUtil::GetDevId() +
-           "&ver=" + AppUtil::GetVersionCodeString();
+    return "id=" + EscapeUrlValue(AppUtil::GetAppPkg()) +
+           "&dev=" + EscapeUrlValue(DeviceUtil::GetDevId()) +
+           "&ver=" + EscapeUrlValue(AppUtil::GetVersionCodeString());
 }
 
 // Per run: each play seeds its own.
@@ -73,8 +77,8 @@ std::string GetApiUpdateAddress() {
 
 std::string getStoreUrl() {
     const ServiceSettings& settings = ServiceSettings::Current();
-    if (DeviceUtil::IsIOSPlatform()) return settings.iosDeveloperPageUrl + PACKAGE;
-    return settings.storeDetailsUrlPrefix + PACKAGE;
+    if (DeviceUtil::IsIOSPlatform()) return settings.iosDeveloperPageUrl + EscapeUrlValue(PACKAGE);
+    return settings.storeDetailsUrlPrefix + EscapeUrlValue(PACKAGE);
 }
 
 }  // namespace AppUtil

@@ -358,7 +358,11 @@ Routine LoadPicture(std::string url, TextureCallback callback, int width, int he
 }
 
 Routine CachePicture(std::string url, std::function<void(bool)> result) {
-    const auto request = HttpUtil::Get(url, ServiceSettings::Current().pictureLimits);
+    return CachePicture(std::move(url), std::move(result), ServiceSettings::Current().pictureLimits);
+}
+
+Routine CachePicture(std::string url, std::function<void(bool)> result, WebLimits limits) {
+    const auto request = HttpUtil::Get(url, limits);
     co_await Completion(request);
     bool written = false;
     if (request->response.error.empty()) {
@@ -459,7 +463,8 @@ bool OpenURL(std::string_view url) {
 }
 
 void OpenStore(std::string_view id) {
-    OpenURL(ServiceSettings::Current().storeDetailsUrlPrefix + std::string(id));
+    // The id is a document's package name: percent-encoded, it stays one query value.
+    OpenURL(ServiceSettings::Current().storeDetailsUrlPrefix + EscapeUrlValue(id));
 }
 
 void OpenStore() {

@@ -11,6 +11,7 @@
 #include "engine/routine.h"
 #include "engine/texture.h"
 #include "platform/run_local.h"
+#include "platform/web_client.h"
 
 namespace orbrail {
 class Behaviour;
@@ -56,6 +57,8 @@ inline RunLocal<int> pictureWaitMs;
 // Downloads the picture into the cache; result(true) once it is written. A download that
 // fails, is over the size cap or does not decode as a picture writes nothing: result(false).
 Routine CachePicture(std::string url, std::function<void(bool)> result = {});
+// The same within other limits than ServiceSettings' pictureLimits (a document's budget).
+Routine CachePicture(std::string url, std::function<void(bool)> result, WebLimits limits);
 // Decodes the cached file (on the background thread) and delivers it; result(false) when
 // there is none or it does not decode, result(true) after the callback. A picture delivered
 // from the cache counts as used for the cache's size cap. result may be absent.

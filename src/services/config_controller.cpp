@@ -59,7 +59,8 @@ void ConfigController::Awake() {
 
 void ConfigController::Start() {
     StartRoutine(GetDataFromServer(rootUrl + versionAPI + DOCUMENT,
-                                   [this](const std::string& data) { ApplyConfig(data); }));
+                                   [this](const std::string& data) { ApplyConfig(data); },
+                                   KeyPref()));
 }
 
 void ConfigController::GetConfig() {

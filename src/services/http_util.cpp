@@ -62,9 +62,10 @@ void HttpUtil::onHttpRequestFailed(const std::string& requestText,
     if (eventHandle) eventHandle(requestText);
 }
 
-std::shared_ptr<WebRequest> HttpUtil::Get(std::string url, const WebLimits& limits) {
+std::shared_ptr<WebRequest> HttpUtil::Get(std::string url, const WebLimits& limits,
+                                          const WebValidators& validators) {
     Instance();
-    return WebClient::Current().Get(std::move(url), limits);
+    return WebClient::Current().Get(std::move(url), limits, validators);
 }
 
 void HttpUtil::Update() {

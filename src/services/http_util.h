@@ -39,8 +39,10 @@ class HttpUtil : public Behaviour {
     // Starts a GET for a routine, which then waits with
     //     co_await Completion(request);
     // and reads request->response. Makes sure the instance exists, so the request is polled;
-    // the request is cancelled when the routine ends before it completes.
-    static std::shared_ptr<WebRequest> Get(std::string url, const WebLimits& limits);
+    // the request is cancelled when the routine ends before it completes. With validators
+    // the request is conditional (see WebResponse::notModified).
+    static std::shared_ptr<WebRequest> Get(std::string url, const WebLimits& limits,
+                                           const WebValidators& validators = {});
 
     // Wall-clock milliseconds each frame may wait for the network while requests are pending
     // (0: never, as in the window). A headless run, whose frames take no time, waits so that

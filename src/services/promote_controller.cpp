@@ -8,6 +8,7 @@
 #include "progress/currency_controller.h"
 #include "services/c_utils_web.h"
 #include "services/document_reader.h"
+#include "services/service_settings.h"
 #include "ui/toast.h"
 
 namespace orbrail {
@@ -74,8 +75,11 @@ void PromoteController::Awake() {
 void PromoteController::Start() {
     promotes = GetPromotes();
     UpdatePromotion();
+    // When the kept list is current, its pictures are still fetched: those a failed
+    // download left out are then cached.
     StartRoutine(GetDataFromServer(rootUrl + versionAPI + DOCUMENT,
-                                   [this](const std::string& data) { ApplyPromotion(data); }));
+                                   [this](const std::string& data) { ApplyPromotion(data); },
+                                   KeyPref(), [this] { CacheFeature(); }));
 }
 
 void PromoteController::OnApplicationPause(bool paused) {
@@ -222,8 +226,15 @@ void PromoteController::Reward(const std::string& package) {
 
 void PromoteController::CacheFeature() {
     if (!promotes) return;
+    // All the pictures of the list share one budget, taken from the run's too; the web
+    // client runs a few at a time and skips those past the budget (each logged).
+    const ServiceSettings& settings = ServiceSettings::Current();
+    WebLimits limits = settings.pictureLimits;
+    limits.budget = std::make_shared<WebBudget>("pictures of " + rootUrl + versionAPI + DOCUMENT,
+                                                settings.documentPictureBytes,
+                                                settings.pictureLimits.budget);
     for (const Promote& promote : *promotes)
-        StartRoutine(CUtils::CachePicture(promote.featureUrl));
+        StartRoutine(CUtils::CachePicture(promote.featureUrl, {}, limits));
 }
 
 }  // namespace orbrail

@@ -87,14 +87,16 @@ std::string ServiceSettings::ProbeUrl() const {
 
 std::string ServiceSettings::GameStorePage() const {
     if (!gameStorePageUrl.empty()) return gameStorePageUrl;
-    return storeDetailsUrlPrefix + AppUtil::PACKAGE;
+    return storeDetailsUrlPrefix + EscapeUrlValue(AppUtil::PACKAGE);
 }
 
 void InstallWebClient(const ServiceSettings& settings) {
     if (settings.serviceRootUrl.empty()) {
         WebClient::SetCurrent(nullptr);
     } else {
-        WebClient::SetCurrent(std::make_shared<CurlWebClient>());
+        CurlWebClient::Options options;
+        options.localAddresses = LocalKindOfRoot(settings.serviceRootUrl);
+        WebClient::SetCurrent(std::make_shared<CurlWebClient>(options));
     }
 }
 

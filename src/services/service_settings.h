@@ -36,9 +36,14 @@ struct ServiceSettings {
     // The data folder; pictures are cached in its "pictures" folder. Empty: nothing cached.
     std::filesystem::path dataDir;
 
-    // Documents: 5 s to connect, 15 s in all, 256 KiB. Pictures: 5 s, 30 s, 4 MiB.
-    WebLimits documentLimits{5000, 15000, 256 * 1024};
-    WebLimits pictureLimits{5000, 30000, 4 * 1024 * 1024};
+    // Documents: 5 s to connect, 15 s in all, 256 KiB. Pictures: 5 s, 30 s, 4 MiB each, and
+    // 64 MiB for all the pictures of a run (a fresh budget with every fresh settings).
+    WebLimits documentLimits{5000, 15000, 256 * 1024, nullptr};
+    WebLimits pictureLimits{5000, 30000, 4 * 1024 * 1024,
+                            std::make_shared<WebBudget>("pictures of this run", 64ull << 20)};
+    // Bytes the pictures one promotion document names may take in all (taken from the run's
+    // budget too); the pictures past it are skipped with a log line.
+    std::uint64_t documentPictureBytes = 24ull << 20;
     // Bytes the picture cache may hold in all; past it the pictures used longest ago go
     // (settings.json: "pictureCacheMiB", 1-4096; 64 MiB by default).
     std::uintmax_t pictureCacheMaxBytes = 64ULL * 1024 * 1024;
@@ -61,7 +66,8 @@ struct ServiceSettings {
 };
 
 // Replaces the web client with the one the settings ask for: libcurl when a service root is
-// set, else a client that sends nothing.
+// set, else a client that sends nothing. libcurl reaches public addresses, and local ones
+// only of the kind the service root itself is on (a server on this machine or this network).
 void InstallWebClient(const ServiceSettings& settings);
 
 }  // namespace orbrail

@@ -296,9 +296,13 @@ TEST(AdUnitsOfTheConfiguration, GoodIdsAreTakenAndEveryOtherValueKeepsTheBuildsU
         std::vector<std::string> logged;  // the members named in the log, in order
     } cases[] = {
         // The desktop takes the Android members.
-        {{"and~i:1", "ios-i", "ca-app-pub-1/2", "ios-b", "rew_3.x", "ios-r"},
-         {"ca-app-pub-1/2", "and~i:1", "rew_3.x", AdUnits::SAMPLE_REVIVE},
+        {{"and~i:1", "ios-i", "ca-app-pub-1~2", "ios-b", "rew_3.x", "ios-r"},
+         {"ca-app-pub-1~2", "and~i:1", "rew_3.x", AdUnits::SAMPLE_REVIVE},
          {}},
+        // Ids that read as paths or addresses are refused too.
+        {{"javascript:void0", "", "../../../../etc/passwd", "", "ca-app-pub-1/2", ""},
+         {},
+         {"androidBanner", "androidInterstitial", "androidRewarded"}},
         // Missing (empty), with a space, too long, naming the revive unit: the build's own.
         {{"", "i", "", "b", "", "r"}, {}, {"androidBanner", "androidInterstitial", "androidRewarded"}},
         {{"has space", "", "b\n", "", longId, ""},
@@ -320,6 +324,27 @@ TEST(AdUnitsOfTheConfiguration, GoodIdsAreTakenAndEveryOtherValueKeepsTheBuildsU
             EXPECT_EQ(log.Lines()[i].find('\n'), std::string::npos) << "one line";
         }
     }
+}
+
+TEST(AdUnitsOfTheConfiguration, AnIdKeepsToAPlainAlphabetWithAtMostOnePrefix) {
+    const std::pair<const char*, bool> cases[] = {
+        {"ca-app-pub-3940256099942544~6300978111", true},
+        {"net:7f3a", true},
+        {"0123456789abcdef0123456789abcdef", true},
+        {"a.b_c-d~e", true},
+        {"../../../../etc/passwd", false},
+        {"javascript:void/0", false},
+        {"JavaScript:void0", false},
+        {"file:x", false},
+        {"ca-app-pub-1/2", false},
+        {"a..b", false},
+        {"a:b:c", false},
+        {":a", false},
+        {"a:", false},
+        {"a%2Fb", false},
+    };
+    for (const auto& [id, good] : cases)
+        EXPECT_EQ(AdUnits::IsGoodId(id), good) << id;
 }
 
 class AdsWithConfiguration : public EngineTest {

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/log.h"
+#include "platform/web_address.h"
 #include "progress/c_utils_clock.h"
 #include "progress/corvane_utils.h"
 #include "progress/level_controller.h"
@@ -46,6 +47,23 @@ TEST_F(AppUtilTest, AddressesCarryTheIdentityInOrder) {
               ServiceSettings::Current().storeDetailsUrlPrefix + AppUtil::PACKAGE);
     EXPECT_FALSE(DeviceUtil::IsAndroidPlatform());
     EXPECT_FALSE(DeviceUtil::IsIOSPlatform());
+}
+
+TEST_F(AppUtilTest, ValuesPutIntoAddressesArePercentEncoded) {
+    ServiceSettings::Current().serviceRootUrl = "https://svc.example";
+    // An edited saved game cannot add query keys or change the path.
+    store->SetString("GDEV_ID", "D E&star=5#x/../é");
+    const std::string feedback = AppUtil::GetFeedbackAddress(3);
+    EXPECT_NE(feedback.find("&dev=D%20E%26star%3D5%23x%2F..%2F%C3%A9&ver="), std::string::npos)
+        << feedback;
+    EXPECT_EQ(feedback.substr(feedback.size() - 7), "&star=3");
+    // A document's package name stays one value of the store page's query.
+    CUtils::OpenStore("org.example.x&referrer=evil");
+    EXPECT_EQ(opener->TakeOpened(),
+              std::vector<std::string>{ServiceSettings::Current().storeDetailsUrlPrefix +
+                                       "org.example.x%26referrer%3Devil"});
+    EXPECT_EQ(EscapeUrlValue(""), "");
+    EXPECT_EQ(EscapeUrlValue("a-b._~Z9"), "a-b._~Z9");
 }
 
 TEST(AppUtilVersionTest, VersionCodes) {

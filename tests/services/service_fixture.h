@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,49 +46,71 @@ inline std::string PngBytes(int width, int height) {
     return bytes;
 }
 
+// A self-signed certificate for 127.0.0.1 and its key, made afresh, for a TLS test server;
+// `pemFile` receives the certificate so that a client can be told to trust it.
+struct TestCertificate {
+    X509* cert = nullptr;
+    EVP_PKEY* key = nullptr;
+
+    explicit TestCertificate(const std::filesystem::path& pemFile) {
+        key = EVP_EC_gen("P-256");
+        cert = X509_new();
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509V3_CTX context;
+        X509V3_set_ctx_nodb(&context);
+        X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
+        X509_EXTENSION* names =
+            X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, "IP:127.0.0.1");
+        X509_add_ext(cert, names, -1);
+        X509_EXTENSION_free(names);
+        X509_sign(cert, key, EVP_sha256());
+        FILE* out = std::fopen(pemFile.c_str(), "w");
+        PEM_write_X509(out, cert);
+        std::fclose(out);
+    }
+    ~TestCertificate() {
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
+    TestCertificate(const TestCertificate&) = delete;
+    TestCertificate& operator=(const TestCertificate&) = delete;
+};
+
 // A web server on 127.0.0.1 on a free port, in a thread of its own, serving fixed bodies by
-// path and counting the requests it received. Stopped and joined by its destructor.
+// path and counting the requests it received (and the most it was answering at once).
+// Plain HTTP, or HTTPS with a certificate. Stopped and joined by its destructor.
 class LocalWebServer {
   public:
-    LocalWebServer() {
-        server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-            ++requests;
-            Handler handler;
-            {
-                std::lock_guard lock(mutex_);
-                const auto it = handlers_.find(request.path);
-                if (it != handlers_.end()) handler = it->second;
-            }
-            if (handler) {
-                handler(response);
-            } else {
-                response.status = 404;
-                response.set_content("not here", "text/plain");
-            }
-        });
-        // One request per connection, so stopping never waits for an idle kept-alive one.
-        server_.set_keep_alive_max_count(1);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        // The socket listens from the bind on, so requests queue until the thread accepts;
-        // but a stop before the thread runs would be missed, so wait until it does.
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::yield();
-    }
+    LocalWebServer() : LocalWebServer(std::make_unique<httplib::Server>(), "http") {}
+    explicit LocalWebServer(const TestCertificate& certificate)
+        : LocalWebServer(std::make_unique<httplib::SSLServer>(certificate.cert, certificate.key),
+                         "https") {}
     ~LocalWebServer() { Stop(); }
     LocalWebServer(const LocalWebServer&) = delete;
     LocalWebServer& operator=(const LocalWebServer&) = delete;
 
     void Stop() {
         if (!thread_.joinable()) return;
-        server_.stop();
+        server_->stop();
         thread_.join();
     }
 
-    using Handler = std::function<void(httplib::Response&)>;
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
     void Serve(const std::string& path, Handler handler) {
         std::lock_guard lock(mutex_);
         handlers_[path] = std::move(handler);
+    }
+    void Serve(const std::string& path, std::function<void(httplib::Response&)> handler) {
+        Serve(path, [handler = std::move(handler)](const httplib::Request&, httplib::Response& r) {
+            handler(r);
+        });
     }
     void Serve(const std::string& path, std::string body, std::string type = "text/plain") {
         Serve(path, [body = std::move(body), type = std::move(type)](httplib::Response& r) {
@@ -93,14 +119,48 @@ class LocalWebServer {
     }
 
     std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
+        return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
     }
     int port() const { return port_; }
 
     std::atomic<int> requests{0};
+    std::atomic<int> answering{0};      // requests being answered now
+    std::atomic<int> mostAnswering{0};  // the most answered at once
 
   private:
-    httplib::Server server_;
+    LocalWebServer(std::unique_ptr<httplib::Server> server, std::string scheme)
+        : server_(std::move(server)), scheme_(std::move(scheme)) {
+        server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+            ++requests;
+            const int now = ++answering;
+            for (int most = mostAnswering; now > most && !mostAnswering.compare_exchange_weak(most, now);) {
+            }
+            Handler handler;
+            {
+                std::lock_guard lock(mutex_);
+                const auto it = handlers_.find(request.path);
+                if (it != handlers_.end()) handler = it->second;
+            }
+            if (handler) {
+                handler(request, response);
+            } else {
+                response.status = 404;
+                response.set_content("not here", "text/plain");
+            }
+            --answering;
+        });
+        // One request per connection, so stopping never waits for an idle kept-alive one.
+        server_->set_keep_alive_max_count(1);
+        port_ = server_->bind_to_any_port("127.0.0.1");
+        // The socket listens from the bind on, so requests queue until the thread accepts;
+        // but a stop before the thread runs would be missed, so wait until it does.
+        thread_ = std::thread([this] { server_->listen_after_bind(); });
+        while (!server_->is_running())
+            std::this_thread::yield();
+    }
+
+    std::unique_ptr<httplib::Server> server_;
+    std::string scheme_;
     std::thread thread_;
     int port_ = 0;
     std::mutex mutex_;
