@@ -97,9 +97,8 @@ std::size_t PendingBackgroundTasks() {
 void BackgroundTaskAwaitable::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
     const BackgroundTask* waited = task.get();
     const int wait = waitMs;
-    UntilAwaitable until{[waited, wait] {
-        return waited->Done() || (wait > 0 && waited->WaitDone(wait));
-    }};
+    UntilAwaitable until{
+        [waited, wait] { return waited->Done() || (wait > 0 && waited->WaitDone(wait)); }};
     until.await_suspend(h);
 }
 

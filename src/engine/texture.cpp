@@ -175,16 +175,15 @@ void JpegDecodeProgress(j_common_ptr cinfo) {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     auto* state = reinterpret_cast<JpegDecodeState*>(cinfo->err);
     if (d->input_scan_number > JPEG_MAX_SCANS) {
-        std::snprintf(state->message, sizeof state->message, "more than %d scans",
-                      JPEG_MAX_SCANS);
+        std::snprintf(state->message, sizeof state->message, "more than %d scans", JPEG_MAX_SCANS);
         std::longjmp(state->jump, 1);
     }
 }
 
 // Reads the frame size with jpeg_read_header, refuses it before jpeg_start_decompress
 // allocates anything of its size, then decodes RGB rows into `texture` as RGBA.
-bool JpegDecodeInto(jpeg_decompress_struct& cinfo, JpegDecodeState& state,
-                    std::string_view bytes, Texture& texture, std::vector<unsigned char>& row) {
+bool JpegDecodeInto(jpeg_decompress_struct& cinfo, JpegDecodeState& state, std::string_view bytes,
+                    Texture& texture, std::vector<unsigned char>& row) {
     if (setjmp(state.jump)) return false;
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = JPEG_MAX_WORK_BYTES;
@@ -249,9 +248,9 @@ std::shared_ptr<const Texture> DecodeJpeg(std::string_view bytes, std::string& e
     }
     jpeg_destroy_decompress(&cinfo);
     if (decoded) return texture;
-    error = state.refusedWidth != 0 ? RefusedSize("JPEG", state.refusedWidth, state.refusedHeight)
-                                    : std::string("the JPEG picture does not decode: ") +
-                                          state.message;
+    error = state.refusedWidth != 0
+                ? RefusedSize("JPEG", state.refusedWidth, state.refusedHeight)
+                : std::string("the JPEG picture does not decode: ") + state.message;
     return nullptr;
 }
 
@@ -269,12 +268,18 @@ PictureFormat SniffPictureFormat(std::string_view b) {
 
 const char* PictureFormatName(PictureFormat format) {
     switch (format) {
-        case PictureFormat::Png: return "PNG";
-        case PictureFormat::Jpeg: return "JPEG";
-        case PictureFormat::Gif: return "GIF";
-        case PictureFormat::Bmp: return "BMP";
-        case PictureFormat::Webp: return "WebP";
-        case PictureFormat::Unknown: break;
+        case PictureFormat::Png:
+            return "PNG";
+        case PictureFormat::Jpeg:
+            return "JPEG";
+        case PictureFormat::Gif:
+            return "GIF";
+        case PictureFormat::Bmp:
+            return "BMP";
+        case PictureFormat::Webp:
+            return "WebP";
+        case PictureFormat::Unknown:
+            break;
     }
     return "unknown";
 }
@@ -282,8 +287,10 @@ const char* PictureFormatName(PictureFormat format) {
 std::shared_ptr<const Texture> DecodePicture(std::string_view bytes, std::string& error) {
     try {
         switch (const PictureFormat format = SniffPictureFormat(bytes)) {
-            case PictureFormat::Png: return DecodePng(bytes, error);
-            case PictureFormat::Jpeg: return DecodeJpeg(bytes, error);
+            case PictureFormat::Png:
+                return DecodePng(bytes, error);
+            case PictureFormat::Jpeg:
+                return DecodeJpeg(bytes, error);
             case PictureFormat::Unknown:
                 error = "not a PNG or JPEG picture";
                 return nullptr;

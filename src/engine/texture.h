@@ -27,7 +27,8 @@ struct Sprite {
     float pixelsPerUnit = 100.0f;
     // Size in world units.
     glm::vec2 WorldSize() const {
-        return {static_cast<float>(width) / pixelsPerUnit, static_cast<float>(height) / pixelsPerUnit};
+        return {static_cast<float>(width) / pixelsPerUnit,
+                static_cast<float>(height) / pixelsPerUnit};
     }
 };
 

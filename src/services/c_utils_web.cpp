@@ -1,8 +1,8 @@
 #include "services/c_utils_web.h"
 
 #include <algorithm>
-#include <atomic>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -127,11 +127,12 @@ void EvictPictures(const std::filesystem::path& folder, std::uintmax_t maxBytes,
                    const std::filesystem::path& keep, std::vector<std::string>& notes) {
     std::vector<CachedPictureFile> files = ListCachedPictures(folder);
     std::uintmax_t total = 0;
-    for (const CachedPictureFile& file : files) total += file.size;
+    for (const CachedPictureFile& file : files)
+        total += file.size;
     if (total <= maxBytes) return;
-    std::sort(files.begin(), files.end(), [](const CachedPictureFile& a, const CachedPictureFile& b) {
-        return a.used < b.used;
-    });
+    std::sort(
+        files.begin(), files.end(),
+        [](const CachedPictureFile& a, const CachedPictureFile& b) { return a.used < b.used; });
     for (const CachedPictureFile& file : files) {
         if (total <= maxBytes) break;
         if (file.path == keep) continue;
@@ -174,8 +175,8 @@ struct PictureWork {
         std::error_code ec;
         // Delivered from the cache: used now, for the size cap.
         if (!readFrom.empty())
-            std::filesystem::last_write_time(
-                readFrom, std::filesystem::file_time_type::clock::now(), ec);
+            std::filesystem::last_write_time(readFrom,
+                                             std::filesystem::file_time_type::clock::now(), ec);
         if (writeTo.empty() || cancelled) return;
         if (const std::string why = WriteCacheFile(writeTo, bytes); !why.empty()) {
             notes.push_back(writeTo.string() + ": the picture cannot be cached: " + why);
@@ -199,7 +200,8 @@ struct PictureJob {
     PictureJob& operator=(const PictureJob&) = delete;
     BackgroundTaskAwaitable Done() const { return Finished(task, pictureWaitMs); }
     void LogNotes() const {
-        for (const std::string& note : work->notes) Debug::Log(note);
+        for (const std::string& note : work->notes)
+            Debug::Log(note);
     }
 };
 
@@ -358,7 +360,8 @@ Routine LoadPicture(std::string url, TextureCallback callback, int width, int he
 }
 
 Routine CachePicture(std::string url, std::function<void(bool)> result) {
-    return CachePicture(std::move(url), std::move(result), ServiceSettings::Current().pictureLimits);
+    return CachePicture(std::move(url), std::move(result),
+                        ServiceSettings::Current().pictureLimits);
 }
 
 Routine CachePicture(std::string url, std::function<void(bool)> result, WebLimits limits) {
@@ -385,7 +388,8 @@ std::vector<std::string> NamedPictures() {
         std::optional<std::vector<Promote>> promotes;
         std::string error;
         if (Promotes::Parse(*text, promotes, error) && promotes) {
-            for (const Promote& promote : *promotes) urls.push_back(promote.featureUrl);
+            for (const Promote& promote : *promotes)
+                urls.push_back(promote.featureUrl);
         }
     }
     CPlayerPrefs& prefs = CPlayerPrefs::Current();
@@ -426,7 +430,8 @@ Routine PrunePictureCache(std::vector<std::string> keep, std::function<void()> d
             EvictPictures(folder, maxBytes, {}, *notes);
         });
         co_await Finished(task, pictureWaitMs);
-        for (const std::string& note : *notes) Debug::Log(note);
+        for (const std::string& note : *notes)
+            Debug::Log(note);
     }
     if (done) done();
 }
@@ -451,7 +456,8 @@ void CheckDisconnection(Behaviour& behaviour, std::function<void()> onDisconnect
 
 bool OpenURL(std::string_view url) {
     if (!IsHttpAddress(url)) {
-        Debug::Log("not opened: \"" + Printable(url) + "\": only http and https addresses are opened");
+        Debug::Log("not opened: \"" + Printable(url) +
+                   "\": only http and https addresses are opened");
         return false;
     }
     std::string error;

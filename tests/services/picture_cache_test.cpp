@@ -6,10 +6,10 @@
 #include "engine/behaviour.h"
 #include "engine/node.h"
 #include "platform/log.h"
+#include "progress/pref_catalogue.h"
 #include "service_fixture.h"
 #include "services/c_utils_web.h"
 #include "services/connect_server.h"
-#include "progress/pref_catalogue.h"
 #include "ui/donot_destroy_on_load.h"
 
 namespace orbrail {
@@ -59,9 +59,16 @@ TEST_F(PictureCacheTest, CachesAPictureInItsOwnFolderUnderItsName) {
 
 TEST_F(PictureCacheTest, HostileDownloadsAndNamesWriteNothing) {
     const std::vector<std::string> paths = {
-        "/pics/missing.png", "/pics/text.png", "/pics/huge.png", "/pics/to-file.png",
-        "/pics/",            "/pics/..",       "/pics/prefs.db", "/pics/settings.json",
-        "/pics/.hidden",     "/pics/%2e%2e",
+        "/pics/missing.png",
+        "/pics/text.png",
+        "/pics/huge.png",
+        "/pics/to-file.png",
+        "/pics/",
+        "/pics/..",
+        "/pics/prefs.db",
+        "/pics/settings.json",
+        "/pics/.hidden",
+        "/pics/%2e%2e",
     };
     for (const std::string& path : paths) {
         Debug::Capture log;
@@ -118,8 +125,8 @@ TEST_F(PictureCacheTest, APictureThatDoesNotDecodeIsNeverDelivered) {
     std::ofstream(dataDir / "pictures" / "broken.png") << "garbage";
     std::optional<bool> found;
     owner->StartRoutine(CUtils::LoadFromLocal([&](auto) { ++delivered; },
-                                              (dataDir / "pictures" / "broken.png").string(), 8,
-                                              6, [&](bool ok) { found = ok; }));
+                                              (dataDir / "pictures" / "broken.png").string(), 8, 6,
+                                              [&](bool ok) { found = ok; }));
     ASSERT_TRUE(RunUntil([&] { return found.has_value(); }));
     EXPECT_EQ(found, false);
     EXPECT_EQ(delivered, 0);
@@ -199,8 +206,8 @@ TEST_F(PictureCacheTest, TheCacheKeepsToItsCapDroppingThePictureUsedLongestAgo) 
 
     Debug::Capture log;
     EXPECT_EQ(Cache(server.Url("/a/pic.png")), true);
-    EXPECT_EQ(DataFiles(), (std::vector<std::string>{"pictures/p1.png", "pictures/p3.png",
-                                                     "pictures/pic.png"}));
+    EXPECT_EQ(DataFiles(),
+              (std::vector<std::string>{"pictures/p1.png", "pictures/p3.png", "pictures/pic.png"}));
     EXPECT_TRUE(std::any_of(log.Lines().begin(), log.Lines().end(), [](const std::string& l) {
         return l.find("p2.png: removed from the picture cache, used longest ago") !=
                std::string::npos;

@@ -29,7 +29,11 @@ TEST_F(PictureBytesTest, DecodesPngAndJpegToStraightRgba) {
     const std::vector<Case> cases = {
         {"grey PNG", PngOf(2, 2, 0, {"\x10\x20", "\x30\x40"}), 2, 2, {0x10, 0x10, 0x10, 0xff}, 0},
         {"palette PNG with transparency",
-         PngOf(3, 1, 3, {std::string("\x00\x01\x00", 3)}, palette), 3, 1, {0xff, 0, 0, 0x80}, 0},
+         PngOf(3, 1, 3, {std::string("\x00\x01\x00", 3)}, palette),
+         3,
+         1,
+         {0xff, 0, 0, 0x80},
+         0},
         {"RGBA PNG", PngOf(1, 1, 6, {"\x01\x02\x03\x04"}), 1, 1, {1, 2, 3, 4}, 0},
         {"the game's own PNG", PngBytes(8, 6), 8, 6, {0, 7, 14, 21}, 0},
         {"JPEG", JpegOf(16, 8, 200, 40, 40), 16, 8, {200, 40, 40, 0xff}, 4},
@@ -42,7 +46,8 @@ TEST_F(PictureBytesTest, DecodesPngAndJpegToStraightRgba) {
         EXPECT_EQ(texture->height, c.height) << c.name;
         ASSERT_EQ(texture->rgba.size(), static_cast<std::size_t>(c.width) * c.height * 4) << c.name;
         for (int i = 0; i < 4; ++i)
-            EXPECT_NEAR(texture->rgba[i], c.firstPixel[i], c.tolerance) << c.name << " channel " << i;
+            EXPECT_NEAR(texture->rgba[i], c.firstPixel[i], c.tolerance)
+                << c.name << " channel " << i;
     }
 }
 

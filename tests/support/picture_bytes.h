@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,7 +19,8 @@ inline std::uint32_t Crc32(const std::string& bytes) {
     std::uint32_t crc = 0xffffffffu;
     for (const char c : bytes) {
         crc ^= static_cast<unsigned char>(c);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
     }
     return ~crc;
 }
@@ -36,9 +37,9 @@ inline std::string PngChunk(const std::string& type, const std::string& data) {
 }
 
 inline std::string PngIhdr(std::uint32_t width, std::uint32_t height, int depth, int colourType) {
-    return PngChunk("IHDR", BigEndian32(width) + BigEndian32(height) +
-                                std::string{static_cast<char>(depth),
-                                            static_cast<char>(colourType), 0, 0, 0});
+    return PngChunk(
+        "IHDR", BigEndian32(width) + BigEndian32(height) +
+                    std::string{static_cast<char>(depth), static_cast<char>(colourType), 0, 0, 0});
 }
 
 inline const std::string PNG_SIGNATURE = "\x89PNG\r\n\x1a\n";
@@ -71,7 +72,8 @@ inline std::string StoredZlib(const std::string& data) {
 inline std::string PngOf(std::uint32_t width, std::uint32_t height, int colourType,
                          const std::vector<std::string>& rows, const std::string& extra = {}) {
     std::string raw;
-    for (const std::string& row : rows) raw += '\0' + row;
+    for (const std::string& row : rows)
+        raw += '\0' + row;
     return PNG_SIGNATURE + PngIhdr(width, height, 8, colourType) + extra +
            PngChunk("IDAT", StoredZlib(raw)) + PngChunk("IEND", "");
 }
@@ -139,16 +141,17 @@ inline std::string JpegClaiming(std::uint16_t width, std::uint16_t height) {
 // stops at the end marker.
 inline std::string JpegWithDesyncingMarkers(std::uint16_t width, std::uint16_t height) {
     const std::string real = JpegClaiming(width, height).substr(2);  // without its SOI
-    std::size_t skipped = real.size() + 16;  // past its EOI
+    std::size_t skipped = real.size() + 16;                          // past its EOI
     // Stray bytes that libjpeg skips must not look like the start of a marker.
-    while ((skipped & 0xff) == 0xff || (skipped >> 8) == 0xff) ++skipped;
+    while ((skipped & 0xff) == 0xff || (skipped >> 8) == 0xff)
+        ++skipped;
     std::string jpeg = "\xff\xd8\xff\x01";
     jpeg += static_cast<char>(skipped >> 8);
     jpeg += static_cast<char>(skipped & 0xff);
     jpeg += real;
     jpeg.resize(4 + 2 + skipped - 2, '\0');  // the walk lands at 2 + 2 + skipped
-    jpeg += std::string("\xff\xc0\x00\x11\x08\x00\x10\x00\x10\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01",
-                        19);
+    jpeg += std::string(
+        "\xff\xc0\x00\x11\x08\x00\x10\x00\x10\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 19);
     jpeg += "\xff\xd9";
     return jpeg;
 }
