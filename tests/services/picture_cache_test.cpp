@@ -180,10 +180,10 @@ TEST_F(PictureCacheTest, TheStartKeepsOnlyThePicturesTheSavedGameNames) {
     ASSERT_EQ(SetUpOnlineServices(dataDir), "");
     Debug::Capture log;
     BootRap::initInfo();
-    ASSERT_TRUE(RunUntil([&] { return DataFiles().size() == 4; }));
+    // The folder is listed once the background thread is done with it.
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(DataFiles(), (std::vector<std::string>{"pictures/f1.png", "pictures/f2.png",
                                                      "pictures/feature.png", "pictures/me.jpg"}));
-    engine->Run(2);
     for (const char* removed : {"old.png", "gone-friend.png", "stale.png.part"}) {
         EXPECT_TRUE(std::any_of(log.Lines().begin(), log.Lines().end(), [&](const std::string& l) {
             return l.find(removed) != std::string::npos &&
