@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/behaviour.h"
 #include "platform/analytics.h"
 #include "platform/desktop_apps.h"
@@ -48,6 +50,15 @@ bool IsReservedDataName(std::string_view name) {
 // Temporaries of the cache folder start with this; no picture name does (PictureFileName
 // refuses a leading '.'), so a temporary can never be taken for a picture or replace one.
 constexpr std::string_view CACHE_TEMPORARY = ".tmp-";
+// Beside a cached picture that came with validators (ETag, Last-Modified), a small JSON file
+// of them, named this prefix and the picture's name: the next download of the picture asks
+// whether it changed. No picture name starts with '.', so neither is taken for the other.
+constexpr std::string_view CACHE_VALIDATORS = ".validators-";
+constexpr std::size_t MAX_VALIDATORS_FILE = 4096;
+
+std::filesystem::path ValidatorsFile(const std::filesystem::path& picture) {
+    return picture.parent_path() / (std::string(CACHE_VALIDATORS) + picture.filename().string());
+}
 
 // Reads the whole file when it is no larger than `maxBytes`.
 std::optional<std::string> ReadSmallFile(const std::filesystem::path& file, std::size_t maxBytes) {
@@ -58,6 +69,21 @@ std::optional<std::string> ReadSmallFile(const std::filesystem::path& file, std:
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The validators kept for the cached picture: none when it or they are missing or damaged.
+WebValidators ReadPictureValidators(const std::filesystem::path& picture) {
+    std::error_code ec;
+    if (picture.empty() || !std::filesystem::is_regular_file(picture, ec)) return {};
+    const auto text = ReadSmallFile(ValidatorsFile(picture), MAX_VALIDATORS_FILE);
+    if (!text) return {};
+    const auto kept = nlohmann::json::parse(*text, nullptr, false);
+    if (!kept.is_object()) return {};
+    const auto member = [&](const char* name) {
+        const auto it = kept.find(name);
+        return it != kept.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    return {member("etag"), member("lastModified")};
 }
 
 bool WriteWhole(int fd, const std::string& bytes) {
@@ -114,7 +140,9 @@ std::vector<CachedPictureFile> ListCachedPictures(const std::filesystem::path& f
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
          it.increment(ec)) {
         std::error_code fileEc;
-        if (!it->is_regular_file(fileEc)) continue;
+        if (!it->is_regular_file(fileEc) ||
+            it->path().filename().string().starts_with(CACHE_VALIDATORS))
+            continue;
         CachedPictureFile file{it->path(), it->file_size(fileEc), it->last_write_time(fileEc)};
         if (!fileEc) files.push_back(std::move(file));
     }
@@ -138,6 +166,7 @@ void EvictPictures(const std::filesystem::path& folder, std::uintmax_t maxBytes,
         if (file.path == keep) continue;
         std::error_code ec;
         if (!std::filesystem::remove(file.path, ec)) continue;
+        std::filesystem::remove(ValidatorsFile(file.path), ec);
         total -= file.size;
         notes.push_back(file.path.string() +
                         ": removed from the picture cache, used longest ago (the cache holds "
@@ -155,6 +184,7 @@ struct PictureWork {
     std::size_t maxBytes = 0;        // of the cached file read
     std::filesystem::path writeTo;   // when set, where bytes that decode are cached
     std::uintmax_t cacheMaxBytes = 0;
+    WebValidators validators;            // of the download, kept beside the cached picture
     std::atomic<bool> cancelled{false};  // the waiting routine has ended: write nothing
     // Out, read once the task is done.
     bool found = false;  // there were bytes (downloaded, or the cached file read)
@@ -178,11 +208,21 @@ struct PictureWork {
             std::filesystem::last_write_time(readFrom,
                                              std::filesystem::file_time_type::clock::now(), ec);
         if (writeTo.empty() || cancelled) return;
+        // The old picture's validators go first: they must never stand beside a new picture.
+        const std::filesystem::path validatorsFile = ValidatorsFile(writeTo);
+        std::filesystem::remove(validatorsFile, ec);
         if (const std::string why = WriteCacheFile(writeTo, bytes); !why.empty()) {
             notes.push_back(writeTo.string() + ": the picture cannot be cached: " + why);
             return;
         }
         written = true;
+        if (!validators.empty()) {
+            const nlohmann::json kept = {{"etag", validators.etag},
+                                         {"lastModified", validators.lastModified}};
+            // Without them the next download is simply a whole one.
+            if (const std::string why = WriteCacheFile(validatorsFile, kept.dump()); !why.empty())
+                notes.push_back(validatorsFile.string() + ": not written: " + why);
+        }
         EvictPictures(writeTo.parent_path(), cacheMaxBytes, writeTo, notes);
     }
 };
@@ -206,9 +246,10 @@ struct PictureJob {
 };
 
 // The download's work: decode it and cache it under `url`'s name.
-std::shared_ptr<PictureWork> DownloadWork(std::string bytes, std::filesystem::path writeTo) {
+std::shared_ptr<PictureWork> DownloadWork(WebResponse& response, std::filesystem::path writeTo) {
     auto work = std::make_shared<PictureWork>();
-    work->bytes = std::move(bytes);
+    work->bytes = std::move(response.body);
+    work->validators = response.validators;
     work->writeTo = std::move(writeTo);
     work->cacheMaxBytes = ServiceSettings::Current().pictureCacheMaxBytes;
     return work;
@@ -341,10 +382,14 @@ Routine LoadPicture(std::string url, TextureCallback callback, int width, int he
                                [fromCache](bool delivered) { *fromCache = delivered; });
         if (*fromCache) co_return;
     }
-    const auto request = HttpUtil::Get(url, ServiceSettings::Current().pictureLimits);
+    // A cached copy that was just refused is not asked about: it is downloaded whole.
+    const WebValidators validators = useCached ? WebValidators{} : ReadPictureValidators(localPath);
+    const auto request = HttpUtil::Get(url, ServiceSettings::Current().pictureLimits, validators);
     co_await Completion(request);
-    if (request->response.error.empty()) {
-        const auto work = DownloadWork(std::move(request->response.body), CacheTarget(url));
+    if (request->response.error.empty() && request->response.notModified) {
+        Debug::Log(Printable(url) + ": not changed; the cached picture is current");
+    } else if (request->response.error.empty()) {
+        const auto work = DownloadWork(request->response, CacheTarget(url));
         const PictureJob job(work);
         co_await job.Done();
         job.LogNotes();
@@ -365,11 +410,19 @@ Routine CachePicture(std::string url, std::function<void(bool)> result) {
 }
 
 Routine CachePicture(std::string url, std::function<void(bool)> result, WebLimits limits) {
-    const auto request = HttpUtil::Get(url, limits);
+    const std::string localPath = GetLocalPath(url);
+    const auto request = HttpUtil::Get(url, limits, ReadPictureValidators(localPath));
     co_await Completion(request);
     bool written = false;
-    if (request->response.error.empty()) {
-        const auto work = DownloadWork(std::move(request->response.body), CacheTarget(url));
+    if (request->response.error.empty() && request->response.notModified) {
+        // The cached picture is current, and used now for the cache's size cap.
+        Debug::Log(Printable(url) + ": not changed; the cached picture is current");
+        std::error_code ec;
+        std::filesystem::last_write_time(localPath, std::filesystem::file_time_type::clock::now(),
+                                         ec);
+        written = true;
+    } else if (request->response.error.empty()) {
+        const auto work = DownloadWork(request->response, CacheTarget(url));
         const PictureJob job(work);
         co_await job.Done();
         job.LogNotes();
@@ -428,6 +481,16 @@ Routine PrunePictureCache(std::vector<std::string> keep, std::function<void()> d
                                  ": removed from the picture cache, no document names it");
             }
             EvictPictures(folder, maxBytes, {}, *notes);
+            // Validators whose picture is gone (removed above, or by a stopped run).
+            std::error_code ec;
+            for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+                 it.increment(ec)) {
+                const std::string name = it->path().filename().string();
+                std::error_code fileEc;
+                if (name.starts_with(CACHE_VALIDATORS) &&
+                    !std::filesystem::exists(folder / name.substr(CACHE_VALIDATORS.size()), fileEc))
+                    std::filesystem::remove(it->path(), fileEc);
+            }
         });
         co_await Finished(task, pictureWaitMs);
         for (const std::string& note : *notes)

@@ -39,10 +39,10 @@ bool IsCacheExists(std::string_view url);
 
 // Delivers the picture of `url`: from the cache when `useCached` and a cached copy decodes;
 // else from the network (the downloaded bytes then replace the cached copy); else, when the
-// download fails or does not decode, from the cache after all. The callback is not called
-// when none of these gives a picture. Pictures are read, decoded and written on the
-// background thread, so even a cached one arrives in a later frame. Start it on the
-// behaviour that owns the callback.
+// download fails, does not decode or is answered 304 (asked with the cached copy's
+// validators), from the cache after all. The callback is not called when none of these gives
+// a picture. Pictures are read, decoded and written on the background thread, so even a
+// cached one arrives in a later frame. Start it on the behaviour that owns the callback.
 Routine LoadPicture(std::string url, TextureCallback callback, int width, int height,
                     bool useCached);
 // Makes a delivered picture drawable: the name of a picture that shows the sprite's rectangle
@@ -56,6 +56,8 @@ inline RunLocal<std::function<std::string(const Sprite& sprite, const std::strin
 inline RunLocal<int> pictureWaitMs;
 // Downloads the picture into the cache; result(true) once it is written. A download that
 // fails, is over the size cap or does not decode as a picture writes nothing: result(false).
+// A picture cached with validators (ETag, Last-Modified) is asked for conditionally, and a
+// 304 keeps the cached file: result(true).
 Routine CachePicture(std::string url, std::function<void(bool)> result = {});
 // The same within other limits than ServiceSettings' pictureLimits (a document's budget).
 Routine CachePicture(std::string url, std::function<void(bool)> result, WebLimits limits);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <mutex>
 
 #include "engine/behaviour.h"
 #include "engine/node.h"
@@ -176,13 +178,17 @@ TEST_F(PictureCacheTest, TheStartKeepsOnlyThePicturesTheSavedGameNames) {
     for (const char* name : {"feature.png", "me.jpg", "f1.png", "f2.png", "old.png",
                              "gone-friend.png", ".tmp-Ab12Cd", "stale.png.part"})
         PutCachedPicture(dataDir, name, png, 10);
+    // The validators of a kept picture stay; those of a removed one go with it.
+    for (const char* name : {".validators-feature.png", ".validators-old.png"})
+        PutCachedPicture(dataDir, name, R"({"etag": "\"1\""})", 10);
 
     ASSERT_EQ(SetUpOnlineServices(dataDir), "");
     Debug::Capture log;
     BootRap::initInfo();
     // The folder is listed once the background thread is done with it.
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(DataFiles(), (std::vector<std::string>{"pictures/f1.png", "pictures/f2.png",
+    EXPECT_EQ(DataFiles(), (std::vector<std::string>{"pictures/.validators-feature.png",
+                                                     "pictures/f1.png", "pictures/f2.png",
                                                      "pictures/feature.png", "pictures/me.jpg"}));
     for (const char* removed : {"old.png", "gone-friend.png", "stale.png.part"}) {
         EXPECT_TRUE(std::any_of(log.Lines().begin(), log.Lines().end(), [&](const std::string& l) {
@@ -212,6 +218,44 @@ TEST_F(PictureCacheTest, TheCacheKeepsToItsCapDroppingThePictureUsedLongestAgo) 
         return l.find("p2.png: removed from the picture cache, used longest ago") !=
                std::string::npos;
     }));
+}
+
+// A picture already cached is asked for again with its validators: the server answers 304 and
+// the cached file stays as it is (each start used to download every picture whole again). A
+// changed picture, and one whose cached file is gone, come whole.
+TEST_F(PictureCacheTest, ACachedPictureIsAskedForWithItsValidators) {
+    std::atomic<int> full{0}, notModified{0};
+    std::string etag = "\"v1\"";
+    std::mutex etagMutex;
+    server.Serve("/tagged/pic.png", [&](const httplib::Request& request, httplib::Response& r) {
+        std::lock_guard lock(etagMutex);
+        r.set_header("ETag", etag);
+        if (request.get_header_value("If-None-Match") == etag) {
+            ++notModified;
+            r.status = 304;
+            return;
+        }
+        ++full;
+        r.set_content(png, "image/png");
+    });
+    const std::string url = server.Url("/tagged/pic.png");
+    EXPECT_EQ(Cache(url), true);
+    EXPECT_EQ(Cache(url), true);
+    EXPECT_EQ(full, 1);
+    EXPECT_EQ(notModified, 1);
+    EXPECT_TRUE(CUtils::IsCacheExists(url));
+
+    {
+        std::lock_guard lock(etagMutex);
+        etag = "\"v2\"";
+    }
+    EXPECT_EQ(Cache(url), true);
+    EXPECT_EQ(full, 2);
+    std::filesystem::remove(dataDir / "pictures" / "pic.png");
+    EXPECT_EQ(Cache(url), true);
+    EXPECT_EQ(full, 3);
+    EXPECT_EQ(notModified, 1);
+    EXPECT_TRUE(CUtils::IsCacheExists(url));
 }
 
 TEST(PictureDecodeTest, CreateSpriteKeepsToTheTexture) {
