@@ -12,6 +12,7 @@ play_packages=(
     libssl-dev                              # cipher of the saved game
     libsqlite3-dev                          # preference store
     libcurl4-openssl-dev                    # web requests
+    libpng-dev libjpeg-dev                  # decoding downloaded pictures
     nlohmann-json3-dev libglm-dev libcli11-dev libtweeny-dev  # JSON, vector math, command line, easing
 )
 test_packages=(

@@ -23,6 +23,10 @@ namespace {
 // A headless frame is 1/60 s of game time: while a request is pending it waits up to that
 // long for the network, so requests complete in about as many frames as in the window.
 constexpr int HEADLESS_NETWORK_WAIT_MS = 16;
+// A picture's decode and cache write are bounded by the decoder's size limits (tens of
+// milliseconds): a headless frame waits for them whole, so a picture arrives on the same
+// frame in every run.
+constexpr int HEADLESS_PICTURE_WAIT_MS = 5000;
 
 // Makes a downloaded picture one of the window's pictures: a drawing of its own name that
 // scales the sprite's rectangle of the texture to the size asked (nearest pixel).
@@ -69,7 +73,6 @@ OnlineSession::OnlineSession(const std::optional<std::filesystem::path>& dataDir
         !error.empty()) {
         err << "orbrail: " << error << "; the online services use their defaults\n";
     }
-    ImageDecoder::SetCurrent(std::make_shared<sdl::SdlImageDecoder>());
     // Friends' pictures are drawn in screenshots too.
     CUtils::showPicture = RegisterDownloadedPicture;
     if (opener == Opener::Desktop) {
@@ -78,6 +81,7 @@ OnlineSession::OnlineSession(const std::optional<std::filesystem::path>& dataDir
     } else {
         UrlOpener::SetCurrent(std::make_shared<RecordingUrlOpener>());
         HttpUtil::waitPerFrameMs = HEADLESS_NETWORK_WAIT_MS;
+        CUtils::pictureWaitMs = HEADLESS_PICTURE_WAIT_MS;
     }
 }
 
@@ -86,7 +90,7 @@ OnlineSession::~OnlineSession() {
     PromoteQuitDialog::showPicture = nullptr;
     CUtils::showPicture = nullptr;
     HttpUtil::waitPerFrameMs = 0;
-    ImageDecoder::SetCurrent(nullptr);
+    CUtils::pictureWaitMs = 0;
     RandomUtil::Unseed();
 }
 

@@ -27,39 +27,29 @@ struct Sprite {
     float pixelsPerUnit = 100.0f;
     // Size in world units.
     glm::vec2 WorldSize() const {
-        return {static_cast<float>(width) / pixelsPerUnit, static_cast<float>(height) / pixelsPerUnit};
+        return {static_cast<float>(width) / pixelsPerUnit,
+                static_cast<float>(height) / pixelsPerUnit};
     }
 };
 
-// The largest picture the game decodes: either side, and the pixel count. Downloads are
-// refused above it before any memory is spent on the pixels.
+// The largest picture the game decodes: either side, and the pixel count. The decoder refuses
+// a picture above it from the size it reads itself, before it spends memory on the pixels.
 inline constexpr int MAX_PICTURE_SIDE = 4096;
 inline constexpr std::int64_t MAX_PICTURE_PIXELS = 2048LL * 2048LL;
 
-// The format and size an encoded picture declares in its header (PNG, JPEG, GIF or BMP);
-// nothing when the bytes are none of these or the header is cut short.
-struct PictureHeader {
-    std::string format;
-    int width = 0;
-    int height = 0;
-};
-std::optional<PictureHeader> ReadPictureHeader(std::string_view bytes);
+// The formats a downloaded picture may have: the game decodes PNG and JPEG only, and names
+// a few others so that their refusal says what they were.
+enum class PictureFormat { Unknown, Png, Jpeg, Gif, Bmp, Webp };
+// The format the first bytes announce (a signature check only: nothing is read past it).
+PictureFormat SniffPictureFormat(std::string_view bytes);
+const char* PictureFormatName(PictureFormat format);
 
-// Decodes encoded picture bytes. Supplied by the back end that can (SDL2_image); until one is
-// set every decode fails.
-class ImageDecoder {
-  public:
-    virtual ~ImageDecoder() = default;
-    // Nothing with `error` set when the bytes do not decode.
-    virtual std::shared_ptr<const Texture> Decode(std::string_view bytes, std::string& error) = 0;
-
-    static ImageDecoder* Current();
-    static void SetCurrent(std::shared_ptr<ImageDecoder> decoder);
-};
-
-// The safe decode of outside bytes: the header must name a known format of a sensible size
-// (at most MAX_PICTURE_SIDE a side and MAX_PICTURE_PIXELS in all), then the current decoder
-// decodes it and the result must match the header. Nothing with `error` set otherwise.
+// The safe decode of outside bytes, done by libpng or libjpeg under their own limits: at
+// most MAX_PICTURE_SIDE a side and MAX_PICTURE_PIXELS in all, as the decoder reads the size
+// before it allocates the picture; every other format is refused before any decoding.
+// Nothing, with `error` set, when the bytes are refused or do not decode. Safe to call on
+// any thread; it takes tens of milliseconds for the largest picture, so the game calls it on
+// the background thread (engine/background.h), never in a frame.
 std::shared_ptr<const Texture> DecodePicture(std::string_view bytes, std::string& error);
 
 }  // namespace orbrail

@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/background.h"
 #include "engine/routine.h"
 #include "engine/texture.h"
 #include "platform/run_local.h"
@@ -37,8 +39,10 @@ bool IsCacheExists(std::string_view url);
 
 // Delivers the picture of `url`: from the cache when `useCached` and a cached copy decodes;
 // else from the network (the downloaded bytes then replace the cached copy); else, when the
-// download fails or does not decode, from the cache after all. The callback is not called
-// when none of these gives a picture. Start it on the behaviour that owns the callback.
+// download fails, does not decode or is answered 304 (asked with the cached copy's
+// validators), from the cache after all. The callback is not called when none of these gives
+// a picture. Pictures are read, decoded and written on the background thread, so even a
+// cached one arrives in a later frame. Start it on the behaviour that owns the callback.
 Routine LoadPicture(std::string url, TextureCallback callback, int width, int height,
                     bool useCached);
 // Makes a delivered picture drawable: the name of a picture that shows the sprite's rectangle
@@ -46,14 +50,30 @@ Routine LoadPicture(std::string url, TextureCallback callback, int width, int he
 // its image keeps what it showed.
 inline RunLocal<std::function<std::string(const Sprite& sprite, const std::string& url)>>
     showPicture;
+// Milliseconds a frame may wait for a picture's background work before it moves on (0, as
+// in the window: never). A headless run, whose frames take no time, sets it so that a
+// picture arrives on the same frame in every run.
+inline RunLocal<int> pictureWaitMs;
 // Downloads the picture into the cache; result(true) once it is written. A download that
 // fails, is over the size cap or does not decode as a picture writes nothing: result(false).
+// A picture cached with validators (ETag, Last-Modified) is asked for conditionally, and a
+// 304 keeps the cached file: result(true).
 Routine CachePicture(std::string url, std::function<void(bool)> result = {});
 // The same within other limits than ServiceSettings' pictureLimits (a document's budget).
 Routine CachePicture(std::string url, std::function<void(bool)> result, WebLimits limits);
-// Decodes the cached file and delivers it; false when there is none or it does not decode.
-bool LoadFromLocal(const TextureCallback& callback, const std::string& localPath, int width,
-                   int height);
+// Decodes the cached file (on the background thread) and delivers it; result(false) when
+// there is none or it does not decode, result(true) after the callback. A picture delivered
+// from the cache counts as used for the cache's size cap. result may be absent.
+Routine LoadFromLocal(TextureCallback callback, std::string localPath, int width, int height,
+                      std::function<void(bool)> result = {});
+// The names the picture cache keeps at start: the pictures of the cached promotion document
+// of the current API version, the player's own picture and the map friends' pictures.
+std::vector<std::string> NamedPictures();
+// Tidies the cache folder on the background thread: removes temporaries a stopped run left,
+// every picture whose name is not in `keep`, then the pictures used longest ago while the
+// folder holds more than ServiceSettings' pictureCacheMaxBytes; logs each removal and then
+// calls `done` (may be absent). Does nothing but call `done` when there is no data folder.
+Routine PrunePictureCache(std::vector<std::string> keep, std::function<void()> done = {});
 // The rectangle (0, 0, width, height) of the texture (cut to its size), pivot at the centre,
 // 100 pixels per unit.
 Sprite CreateSprite(std::shared_ptr<const Texture> texture, int width, int height);

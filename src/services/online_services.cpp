@@ -36,8 +36,13 @@ std::string SetUpOnlineServices(const std::filesystem::path& dataDir) {
     InstallWebClient(settings);
     BootRap::initInfo = [] {
         AppInitInfo::Load();
-        if (!ConfigController::instance && !PromoteController::instance)
+        if (!ConfigController::instance && !PromoteController::instance) {
             CreateServiceControllers();
+            // Once a run, before any picture is fetched: the cache keeps only what the
+            // cached documents and the saved game still name, within its size cap.
+            PromoteController::instance->StartRoutine(
+                CUtils::PrunePictureCache(CUtils::NamedPictures()));
+        }
         if (!AdUnitController::instance) CreateAdControllers(MakeAdNetwork());
         if (!FacebookController::instance) CreateSocialControllers(MakeSocialNetwork());
     };

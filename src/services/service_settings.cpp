@@ -72,6 +72,9 @@ std::string ServiceSettings::ReadFrom(const Settings& settings) {
     });
     readInteger("adFillPercent", 0, 100,
                 [&](std::int64_t v) { adFillRate = static_cast<float>(v) / 100.0f; });
+    readInteger("pictureCacheMiB", 1, 4096, [&](std::int64_t v) {
+        pictureCacheMaxBytes = static_cast<std::uintmax_t>(v) * 1024 * 1024;
+    });
     while (!serviceRootUrl.empty() && serviceRootUrl.back() == '/')
         serviceRootUrl.pop_back();
     return firstError;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -43,6 +44,9 @@ struct ServiceSettings {
     // Bytes the pictures one promotion document names may take in all (taken from the run's
     // budget too); the pictures past it are skipped with a log line.
     std::uint64_t documentPictureBytes = 24ull << 20;
+    // Bytes the picture cache may hold in all; past it the pictures used longest ago go
+    // (settings.json: "pictureCacheMiB", 1-4096; 64 MiB by default).
+    std::uintmax_t pictureCacheMaxBytes = 64ULL * 1024 * 1024;
 
     // The sample advertising network: seconds before a request loads, and the share of
     // requests that fill (settings.json: "adLoadDelayMs", 0-600000, and "adFillPercent", 0-100).

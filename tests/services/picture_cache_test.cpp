@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
 #include "engine/behaviour.h"
 #include "engine/node.h"
 #include "platform/log.h"
+#include "progress/pref_catalogue.h"
 #include "service_fixture.h"
 #include "services/c_utils_web.h"
+#include "services/connect_server.h"
+#include "ui/donot_destroy_on_load.h"
 
 namespace orbrail {
 namespace {
@@ -53,9 +61,16 @@ TEST_F(PictureCacheTest, CachesAPictureInItsOwnFolderUnderItsName) {
 
 TEST_F(PictureCacheTest, HostileDownloadsAndNamesWriteNothing) {
     const std::vector<std::string> paths = {
-        "/pics/missing.png", "/pics/text.png", "/pics/huge.png", "/pics/to-file.png",
-        "/pics/",            "/pics/..",       "/pics/prefs.db", "/pics/settings.json",
-        "/pics/.hidden",     "/pics/%2e%2e",
+        "/pics/missing.png",
+        "/pics/text.png",
+        "/pics/huge.png",
+        "/pics/to-file.png",
+        "/pics/",
+        "/pics/..",
+        "/pics/prefs.db",
+        "/pics/settings.json",
+        "/pics/.hidden",
+        "/pics/%2e%2e",
     };
     for (const std::string& path : paths) {
         Debug::Capture log;
@@ -86,10 +101,12 @@ TEST_F(PictureCacheTest, LoadPictureTakesTheCacheFirstAndFallsBackToIt) {
     EXPECT_EQ(last->height, 6);
     EXPECT_TRUE(CUtils::IsCacheExists(server.Url("/a/pic.png")));
 
-    // With the cache: delivered at once, no request.
+    // With the cache: no request, and the picture is decoded off the frame, so it arrives
+    // in a later frame rather than inside the call.
     const int requests = server.requests;
     owner->StartRoutine(CUtils::LoadPicture(server.Url("/a/pic.png"), callback, 8, 6, true));
-    EXPECT_EQ(delivered, 2);
+    EXPECT_EQ(delivered, 1);
+    ASSERT_TRUE(RunUntil([&] { return delivered == 2; }));
     ASSERT_TRUE(Settle());
     EXPECT_EQ(server.requests, requests);
     EXPECT_EQ(delivered, 2);
@@ -108,8 +125,12 @@ TEST_F(PictureCacheTest, APictureThatDoesNotDecodeIsNeverDelivered) {
     // A damaged cached copy is refused too.
     std::filesystem::create_directories(dataDir / "pictures");
     std::ofstream(dataDir / "pictures" / "broken.png") << "garbage";
-    EXPECT_FALSE(CUtils::LoadFromLocal([&](auto) { ++delivered; },
-                                       (dataDir / "pictures" / "broken.png").string(), 8, 6));
+    std::optional<bool> found;
+    owner->StartRoutine(CUtils::LoadFromLocal([&](auto) { ++delivered; },
+                                              (dataDir / "pictures" / "broken.png").string(), 8, 6,
+                                              [&](bool ok) { found = ok; }));
+    ASSERT_TRUE(RunUntil([&] { return found.has_value(); }));
+    EXPECT_EQ(found, false);
     EXPECT_EQ(delivered, 0);
 }
 
@@ -123,20 +144,118 @@ TEST_F(PictureCacheTest, ARoutineStoppedWithItsOwnerCallsNothing) {
     EXPECT_EQ(DataFiles(), std::vector<std::string>{});
 }
 
-TEST(PictureDecodeTest, RefusesAbsurdSizesFromTheHeaderAlone) {
-    // A PNG signature and header claiming 100000 x 100000 pixels, and nothing else.
-    std::string header = "\x89PNG\r\n\x1a\n";
-    header += std::string("\0\0\0\x0dIHDR", 8);
-    header += std::string("\x00\x01\x86\xa0\x00\x01\x86\xa0", 8);
-    header += std::string(5, '\0');
-    const auto read = ReadPictureHeader(header);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->width, 100000);
-    std::string error;
-    EXPECT_EQ(DecodePicture(header, error), nullptr);
-    EXPECT_NE(error.find("refused"), std::string::npos) << error;
-    EXPECT_FALSE(ReadPictureHeader("GIF8"));
-    EXPECT_FALSE(ReadPictureHeader("plain text, long enough to be read as a header"));
+TEST_F(PictureCacheTest, APictureNamedLikeATemporaryKeepsItsOwnFile) {
+    // The write of pic.png goes through a temporary of its own, never through the file of
+    // another picture (pic.png.part), and leaves no temporary behind.
+    server.Serve("/pics/pic.png.part", png, "image/png");
+    EXPECT_EQ(Cache(server.Url("/pics/pic.png.part")), true);
+    EXPECT_EQ(Cache(server.Url("/a/pic.png")), true);
+    EXPECT_EQ(DataFiles(), (std::vector<std::string>{"pictures/pic.png", "pictures/pic.png.part"}));
+}
+
+// A file of the picture cache with these bytes, last used `secondsAgo`.
+void PutCachedPicture(const std::filesystem::path& dataDir, const std::string& name,
+                      const std::string& bytes, int secondsAgo) {
+    const auto file = dataDir / "pictures" / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+    std::filesystem::last_write_time(
+        file, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(secondsAgo));
+}
+
+TEST_F(PictureCacheTest, TheStartKeepsOnlyThePicturesTheSavedGameNames) {
+    ConnectServer::StoreCachedDocument(
+        PrefCatalogue::Promotes(ServiceSettings::Current().serviceApiVersion),
+        R"({"promotes": [{"package": "a.b", "featureUrl": "http://127.0.0.1:1/promo/feature.png"}]})");
+    // An older API version's document names a picture too; it is no longer current.
+    ConnectServer::StoreCachedDocument(
+        PrefCatalogue::Promotes("/v0"),
+        R"({"promotes": [{"package": "a.b", "featureUrl": "http://127.0.0.1:1/promo/old.png"}]})");
+    CPlayerPrefs::Current().SetString(PrefCatalogue::FACEBOOK_MY_AVATAR_URL,
+                                      "http://127.0.0.1:1/me.jpg?size=100");
+    CPlayerPrefs::Current().SetString(PrefCatalogue::FACEBOOK_FRIENDS_AVATAR_URLS,
+                                      "http://127.0.0.1:1/a/f1.png|http://127.0.0.1:1/b/f2.png");
+    for (const char* name : {"feature.png", "me.jpg", "f1.png", "f2.png", "old.png",
+                             "gone-friend.png", ".tmp-Ab12Cd", "stale.png.part"})
+        PutCachedPicture(dataDir, name, png, 10);
+    // The validators of a kept picture stay; those of a removed one go with it.
+    for (const char* name : {".validators-feature.png", ".validators-old.png"})
+        PutCachedPicture(dataDir, name, R"({"etag": "\"1\""})", 10);
+
+    ASSERT_EQ(SetUpOnlineServices(dataDir), "");
+    Debug::Capture log;
+    BootRap::initInfo();
+    // The folder is listed once the background thread is done with it.
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(DataFiles(), (std::vector<std::string>{"pictures/.validators-feature.png",
+                                                     "pictures/f1.png", "pictures/f2.png",
+                                                     "pictures/feature.png", "pictures/me.jpg"}));
+    for (const char* removed : {"old.png", "gone-friend.png", "stale.png.part"}) {
+        EXPECT_TRUE(std::any_of(log.Lines().begin(), log.Lines().end(), [&](const std::string& l) {
+            return l.find(removed) != std::string::npos &&
+                   l.find("no document names it") != std::string::npos;
+        })) << removed;
+    }
+}
+
+TEST_F(PictureCacheTest, TheCacheKeepsToItsCapDroppingThePictureUsedLongestAgo) {
+    ServiceSettings::Current().pictureCacheMaxBytes = 3 * png.size() + png.size() / 2;
+    PutCachedPicture(dataDir, "p1.png", png, 300);
+    PutCachedPicture(dataDir, "p2.png", png, 200);
+    PutCachedPicture(dataDir, "p3.png", png, 100);
+    // p1, the oldest file, is shown from the cache: it becomes the most recently used.
+    std::optional<bool> found;
+    owner->StartRoutine(CUtils::LoadFromLocal({}, (dataDir / "pictures" / "p1.png").string(), 8, 6,
+                                              [&](bool ok) { found = ok; }));
+    ASSERT_TRUE(RunUntil([&] { return found.has_value(); }));
+    ASSERT_EQ(found, true);
+
+    Debug::Capture log;
+    EXPECT_EQ(Cache(server.Url("/a/pic.png")), true);
+    EXPECT_EQ(DataFiles(),
+              (std::vector<std::string>{"pictures/p1.png", "pictures/p3.png", "pictures/pic.png"}));
+    EXPECT_TRUE(std::any_of(log.Lines().begin(), log.Lines().end(), [](const std::string& l) {
+        return l.find("p2.png: removed from the picture cache, used longest ago") !=
+               std::string::npos;
+    }));
+}
+
+// A picture already cached is asked for again with its validators: the server answers 304 and
+// the cached file stays as it is (each start used to download every picture whole again). A
+// changed picture, and one whose cached file is gone, come whole.
+TEST_F(PictureCacheTest, ACachedPictureIsAskedForWithItsValidators) {
+    std::atomic<int> full{0}, notModified{0};
+    std::string etag = "\"v1\"";
+    std::mutex etagMutex;
+    server.Serve("/tagged/pic.png", [&](const httplib::Request& request, httplib::Response& r) {
+        std::lock_guard lock(etagMutex);
+        r.set_header("ETag", etag);
+        if (request.get_header_value("If-None-Match") == etag) {
+            ++notModified;
+            r.status = 304;
+            return;
+        }
+        ++full;
+        r.set_content(png, "image/png");
+    });
+    const std::string url = server.Url("/tagged/pic.png");
+    EXPECT_EQ(Cache(url), true);
+    EXPECT_EQ(Cache(url), true);
+    EXPECT_EQ(full, 1);
+    EXPECT_EQ(notModified, 1);
+    EXPECT_TRUE(CUtils::IsCacheExists(url));
+
+    {
+        std::lock_guard lock(etagMutex);
+        etag = "\"v2\"";
+    }
+    EXPECT_EQ(Cache(url), true);
+    EXPECT_EQ(full, 2);
+    std::filesystem::remove(dataDir / "pictures" / "pic.png");
+    EXPECT_EQ(Cache(url), true);
+    EXPECT_EQ(full, 3);
+    EXPECT_EQ(notModified, 1);
+    EXPECT_TRUE(CUtils::IsCacheExists(url));
 }
 
 TEST(PictureDecodeTest, CreateSpriteKeepsToTheTexture) {

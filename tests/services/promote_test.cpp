@@ -318,6 +318,8 @@ class PromoteQuitTest : public PromoteTest {
         RegisterServiceDialogTemplates();
         DialogController::instance->ShowDialog(DialogType::QuitGame, DialogShow::REPLACE_CURRENT);
         engine->Run(3);
+        // The cached picture is decoded off the frame and arrives a few frames later.
+        EXPECT_TRUE(Settle());
         return DialogController::instance->current.get();
     }
 };

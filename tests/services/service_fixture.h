@@ -20,6 +20,7 @@
 
 #include "backend/sdl/png_file.h"
 #include "backend/sdl/sdl_services.h"
+#include "engine/background.h"
 #include "engine/engine.h"
 #include "platform/prefs_store.h"
 #include "platform/url_opener.h"
@@ -166,9 +167,8 @@ class LocalWebServer {
     std::map<std::string, Handler> handlers_;
 };
 
-// A fresh engine, an in-memory saved game with the cipher on, a data folder of its own, the
-// SDL picture decoder, a recording URL opener and, when the test asks, libcurl against a
-// local server.
+// A fresh engine, an in-memory saved game with the cipher on, a data folder of its own, a
+// recording URL opener and, when the test asks, libcurl against a local server.
 class ServicesTest : public ::testing::Test {
   protected:
     CPlayerPrefs prefs;  // the test's saved game, kept across engines
@@ -185,13 +185,11 @@ class ServicesTest : public ::testing::Test {
         std::filesystem::create_directories(dataDir);
         ServiceSettings::Current() = ServiceSettings{};
         ServiceSettings::Current().dataDir = dataDir;
-        ImageDecoder::SetCurrent(std::make_shared<sdl::SdlImageDecoder>());
         opener = std::make_shared<RecordingUrlOpener>();
         UrlOpener::SetCurrent(opener);
     }
     void TearDown() override {
         TearDownOnlineServices();
-        ImageDecoder::SetCurrent(nullptr);
         CPlayerPrefs::Current().SetStore(nullptr);
         WallClock::UseSystem();
         std::filesystem::remove_all(dataDir);
@@ -215,10 +213,17 @@ class ServicesTest : public ::testing::Test {
         }
         return true;
     }
-    // Runs frames until no request is pending (and one more, to deliver the last one).
+    // Runs frames until no request and no background work (a picture's decode and cache
+    // write) is pending, twice over: the frames that deliver the last completions may start
+    // more.
     bool Settle(int limitMs = 5000) {
+        const auto idle = [] {
+            return WebClient::Current().Pending() == 0 && PendingBackgroundTasks() == 0;
+        };
         engine->Run(2);
-        const bool settled = RunUntil([] { return WebClient::Current().Pending() == 0; }, limitMs);
+        bool settled = RunUntil(idle, limitMs);
+        engine->Run(2);
+        settled = RunUntil(idle, limitMs) && settled;
         engine->Run(2);
         return settled;
     }
