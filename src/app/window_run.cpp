@@ -228,14 +228,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     // Texts are measured with the fonts they are drawn in (a toast's panel fits its words).
     struct Measure {
         explicit Measure(const std::shared_ptr<sdl::Fonts>& f) {
-            TextRenderer::measure = [weak = std::weak_ptr<sdl::Fonts>(f)](std::string_view text,
-                                                                         float fontSize) {
-                constexpr int HEIGHT = 64;  // pixels of the line measured
-                auto fonts = weak.lock();
-                const art::Image line = fonts ? fonts->Render(text, HEIGHT) : art::Image{};
-                if (line.Empty()) return TextRenderer::EstimateWidth(text, fontSize);
-                return static_cast<float>(line.width) / static_cast<float>(HEIGHT) * fontSize;
-            };
+            TextRenderer::measure = sdl::TextMeasure(f);
         }
         ~Measure() { TextRenderer::measure = nullptr; }
         Measure(const Measure&) = delete;
