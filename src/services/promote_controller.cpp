@@ -1,6 +1,7 @@
 #include "services/promote_controller.h"
 
 #include "engine/random.h"
+#include "engine/text_renderer.h"
 #include "platform/analytics.h"
 #include "platform/log.h"
 #include "progress/c_player_prefs.h"
@@ -209,11 +210,13 @@ void PromoteController::Reward(const std::string& package) {
     switch (found->rewardType) {
         case Promote::RewardType::Currency:
             CurrencyController::CreditBalance(found->rewardValue);
-            Toast::ShowMessage(found->rewardMessage, TOAST_SECONDS);
+            Toast::ShowMessage(TextRenderer::Shortened(found->rewardMessage, MAX_SHOWN_CHARACTERS),
+                               TOAST_SECONDS);
             break;
         case Promote::RewardType::RemoveAds:
             CUtils::SetRemoveAds(true);
-            Toast::ShowMessage(found->rewardMessage, TOAST_SECONDS);
+            Toast::ShowMessage(TextRenderer::Shortened(found->rewardMessage, MAX_SHOWN_CHARACTERS),
+                               TOAST_SECONDS);
             break;
         default:
             break;

@@ -10,6 +10,7 @@
 #include "service_fixture.h"
 #include "services/c_utils_web.h"
 #include "services/config_controller.h"
+#include "services/document_reader.h"
 #include "services/promote_controller.h"
 #include "services/promote_quit_dialog.h"
 #include "services/rate_dialog.h"
@@ -342,6 +343,33 @@ TEST_F(PromoteQuitTest, ALongMessageOfTheDocumentIsShrunkToStayInsideThePanel) {
     const glm::vec4 words = dialog->promoteMessage->color;
     const auto light = [](glm::vec4 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
     EXPECT_GT(std::abs(light(words) - light(back)), 0.5f);
+}
+
+TEST_F(PromoteQuitTest, ADocumentsTextsAreShortenedBeforeTheyAreShown) {
+    // A message and a reward text of 120 KB, under the document's size cap.
+    std::string words;
+    while (words.size() < 120 * 1024) words += "Gems rubies marbles ";
+    std::string document = PromoteDocument(server);
+    document.replace(document.find("Try Gems!"), 9, words);
+    document.replace(document.find("50 rubies for installing Gems"), 29, words);
+    server.Serve("/promote.txt", document);
+    apps->Install("org.example.NoAds");  // only Gems, with its message, is left
+    auto* dialog = dynamic_cast<PromoteQuitDialog*>(AskToQuit());
+    ASSERT_NE(dialog, nullptr);
+    const std::string ellipsis = "\u2026";
+    const auto shortened = [&](const std::string& shown) {
+        return shown.size() <= MAX_SHOWN_CHARACTERS + ellipsis.size() &&
+               shown.ends_with("marbles" + ellipsis) && words.starts_with(shown.substr(0, 100));
+    };
+    EXPECT_TRUE(shortened(dialog->promoteMessage->text)) << dialog->promoteMessage->text;
+    dialog->OnInstallClick();
+    apps->Install("org.example.Gems");
+    PromoteController::instance->UpdatePromotion();
+    ASSERT_TRUE(Toast::instance);
+    std::vector<std::string> toasts{Toast::instance->message()};
+    for (const auto& queued : Toast::instance->queue)
+        toasts.push_back(queued.msg);
+    EXPECT_THAT(toasts, ::testing::Contains(::testing::Truly(shortened)));
 }
 
 TEST_F(PromoteQuitTest, WithNothingEligibleThePlainQuitDialogShows) {
