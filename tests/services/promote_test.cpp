@@ -211,7 +211,7 @@ TEST_F(PromoteTest, WithNoListNothingChanges) {
 
 TEST(PromoteParseTest, DocumentsAndTheirFaults) {
     struct Case {
-        const char* text;
+        std::string text;
         bool ok;
         bool hasList;
         const char* error;
@@ -225,6 +225,10 @@ TEST(PromoteParseTest, DocumentsAndTheirFaults) {
          "field \"promotes[0].featureWidth\": not an integer"},
         {R"({"promotes":[1]})", false, false, "field \"promotes[0]\": not an object"},
         {R"([1,2])", false, false, "not a JSON object"},
+        {(R"({"promotes":[], "x":)" + std::string(63, '[') + std::string(63, ']') + "}"),
+         true, true, ""},
+        {(R"({"promotes":[], "x":)" + std::string(64, '[') + std::string(64, ']') + "}"),
+         false, false, "nested deeper than 64 levels"},
         {"", false, false, "not valid JSON"},
     };
     for (const Case& c : cases) {
