@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/file_read.h"
+#include "platform/json_depth.h"
 #include "platform/log.h"
 #include "platform/wall_clock.h"
 #include "platform/web_address.h"
@@ -92,6 +93,10 @@ json PictureJson(const SocialPerson& p, int width, int height) {
 }  // namespace
 
 std::optional<SocialFriendsFile> ParseFriendsFile(const std::string& text, std::string& error) {
+    if (!JsonNestsWithin(text)) {
+        error = "nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels";
+        return std::nullopt;
+    }
     const json j = json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         error = "not JSON";
@@ -176,7 +181,8 @@ void SampleSocialNetwork::Init(std::function<void()> onInitComplete,
     if (!folder_.empty()) {
         std::string error;
         if (const auto text = ReadRegularFile(folder_ / SESSION_FILE, 4096, error)) {
-            const json j = json::parse(*text, nullptr, false);
+            // A session nested deeper than any this network writes is read as logged out.
+            const json j = JsonNestsWithin(*text) ? json::parse(*text, nullptr, false) : json();
             loggedIn_ = j.is_object() && j.value("loggedIn", false) == true;
         }
     }

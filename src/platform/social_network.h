@@ -61,7 +61,8 @@ struct SocialFriendsFile {
     std::vector<SocialPerson> friends;
 };
 // Reads the text of a friends file; nothing when it is broken, with `error` naming the field
-// ("friends[3].picture: not an http or https address").
+// ("friends[3].picture: not an http or https address") or telling that it nests deeper than
+// MAX_JSON_DEPTH (refused before it is parsed).
 std::optional<SocialFriendsFile> ParseFriendsFile(const std::string& text, std::string& error);
 
 // The stand-in network of a machine without a social-network SDK, written from what the game

@@ -14,11 +14,9 @@ namespace orbrail {
 // frame measure or draw a line of any length.
 inline constexpr std::size_t MAX_SHOWN_CHARACTERS = 500;
 
-// How deep arrays and objects may nest in a document (the service's nest three levels).
-inline constexpr int MAX_DOCUMENT_DEPTH = 64;
-
 // The JSON object of a downloaded or cached document; nothing with `error` set when the text
-// is not valid JSON, not an object, or nested deeper than MAX_DOCUMENT_DEPTH.
+// nests deeper than MAX_JSON_DEPTH (refused before it is parsed), is not valid JSON or is not
+// an object.
 std::optional<nlohmann::json> ParseDocumentObject(std::string_view text, std::string& error);
 
 // Reads members of a document object into a record by name: a missing or null member leaves

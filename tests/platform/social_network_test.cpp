@@ -86,6 +86,12 @@ TEST(FriendsFile, ABrokenFileNamesTheField) {
         EXPECT_FALSE(ParseFriendsFile(c.text, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+    // Nested far deeper than a friends file is, it is refused before it is parsed.
+    const std::string deep =
+        R"({"friends": [], "x": )" + std::string(120000, '[') + std::string(120000, ']') + "}";
+    std::string error;
+    EXPECT_FALSE(ParseFriendsFile(deep, error));
+    EXPECT_EQ(error, "nested deeper than 64 levels");
 }
 
 TEST_F(SampleSocialNetworkTest, FirstUseCopiesTheSampleAndABrokenFileIsNoFriends) {

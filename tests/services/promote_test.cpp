@@ -225,10 +225,12 @@ TEST(PromoteParseTest, DocumentsAndTheirFaults) {
          "field \"promotes[0].featureWidth\": not an integer"},
         {R"({"promotes":[1]})", false, false, "field \"promotes[0]\": not an object"},
         {R"([1,2])", false, false, "not a JSON object"},
-        {(R"({"promotes":[], "x":)" + std::string(63, '[') + std::string(63, ']') + "}"),
-         true, true, ""},
-        {(R"({"promotes":[], "x":)" + std::string(64, '[') + std::string(64, ']') + "}"),
-         false, false, "nested deeper than 64 levels"},
+        {(R"({"promotes":[], "x":)" + std::string(63, '[') + std::string(63, ']') + "}"), true,
+         true, ""},
+        {(R"({"promotes":[], "x":)" + std::string(64, '[') + std::string(64, ']') + "}"), false,
+         false, "nested deeper than 64 levels"},
+        // Refused before it is parsed: the parser never sees the 120,000 levels.
+        {std::string(120000, '[') + "x", false, false, "nested deeper than 64 levels"},
         {"", false, false, "not valid JSON"},
     };
     for (const Case& c : cases) {
