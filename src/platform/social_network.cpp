@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fstream>
 #include <system_error>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -114,17 +115,20 @@ std::optional<SocialFriendsFile> ParseFriendsFile(const std::string& text, std::
         error = "friends: missing or not a list";
         return std::nullopt;
     }
-    for (std::size_t i = 0; i < j["friends"].size(); ++i) {
+    const json& list = j["friends"];
+    file.listed = list.size();
+    const std::size_t read = std::min(list.size(), SocialFriendsFile::MAX_FRIENDS);
+    file.friends.reserve(read);
+    std::unordered_set<std::string> ids;
+    for (std::size_t i = 0; i < read; ++i) {
         SocialPerson p;
-        if (!ReadSocialPerson(j["friends"][i], "friends[" + std::to_string(i) + "]", p, error))
+        if (!ReadSocialPerson(list[i], "friends[" + std::to_string(i) + "]", p, error))
             return std::nullopt;
         if (p.id == "me" || p.id == file.me.id) {
             error = "friends[" + std::to_string(i) + "].id: \"" + p.id + "\" is the player's own";
             return std::nullopt;
         }
-        const bool repeated = std::any_of(file.friends.begin(), file.friends.end(),
-                                          [&](const SocialPerson& f) { return f.id == p.id; });
-        if (repeated) {
+        if (!ids.insert(p.id).second) {
             error = "friends[" + std::to_string(i) + "].id: \"" + p.id + "\" is given twice";
             return std::nullopt;
         }
@@ -170,6 +174,9 @@ const SocialFriendsFile& SampleSocialNetwork::people() {
     if (!read) {
         Debug::Log(error + "; the social network has no friends");
         read = SocialFriendsFile{SocialPerson{"me", "You", ""}, {}};
+    } else if (read->listed > read->friends.size()) {
+        Debug::Log(file.string() + ": only the first " + std::to_string(read->friends.size()) +
+                   " of its " + std::to_string(read->listed) + " friends are read");
     }
     people_ = std::move(read);
     return *people_;

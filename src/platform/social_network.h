@@ -57,8 +57,13 @@ struct SocialPerson {
 //   {"me": {"id": …, "name": …, "picture": …}, "friends": [{"id": …, …}, …]}
 // "me" may be left out (a local profile named "You" without a picture).
 struct SocialFriendsFile {
+    // The most friends read from a file, as many as the game's friends query asks for
+    // (limit=5000); the rest are left unread, so a list of any length costs log-in no more
+    // than this many.
+    static constexpr std::size_t MAX_FRIENDS = 5000;
     SocialPerson me;
-    std::vector<SocialPerson> friends;
+    std::vector<SocialPerson> friends;  // the first MAX_FRIENDS of the file's list
+    std::size_t listed = 0;             // how many the file lists
 };
 // Reads the text of a friends file; nothing when it is broken, with `error` naming the field
 // ("friends[3].picture: not an http or https address") or telling that it nests deeper than

@@ -135,12 +135,20 @@ void FacebookController::GetInvitableFriends() {
                        std::to_string(MAX_JSON_DEPTH) + " levels");
             return;
         }
-        const sjson j = sjson::parse(r.raw, nullptr, false);
+        sjson j = sjson::parse(r.raw, nullptr, false);
         if (!j.is_object() || !j.contains("data") || !j["data"].is_array()) {
             Debug::Log("friends query: the answer has no list \"data\"");
             return;
         }
-        c->dataFriends = j["data"];
+        sjson& data = j["data"];
+        // The query asks for at most MAX_FRIENDS; an answer with more keeps the first ones.
+        if (data.size() > SocialFriendsFile::MAX_FRIENDS) {
+            Debug::Log("friends query: only the first " +
+                       std::to_string(SocialFriendsFile::MAX_FRIENDS) + " of the answer's " +
+                       std::to_string(data.size()) + " friends are kept");
+            data.erase(data.begin() + SocialFriendsFile::MAX_FRIENDS, data.end());
+        }
+        c->dataFriends = std::move(data);
         c->SaveFriendsForMap(*c->dataFriends);
         c->BuildInvitePage();
     });
