@@ -163,9 +163,10 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     HoverAim::mouseInside = false;
     CPlayerPrefs prefs;  // the run's: the saved game's once opened
-    // The log goes to standard error and to the data folder's log file.
-    std::optional<Debug::FileLog> log;
-    if (options.dataDir) log.emplace((*options.dataDir / LOG_FILE).string());
+    // Without a log file named (--log), the window keeps its log in the data folder; its
+    // notices go to standard error either way.
+    std::optional<Debug::RunLog> log;
+    if (options.dataDir && !options.logGiven) log.emplace((*options.dataDir / LOG_FILE).string());
     bool saving = true;
     if (options.dataDir) {
         std::string why;

@@ -96,8 +96,8 @@ void FacebookController::InitFacebook() {
             if (c == nullptr) return;
             if (c->onFacebookInitComplete) c->onFacebookInitComplete();
             const bool in = c->IsLoggedIn();
-            Debug::Log(std::string("FB.Init completed: Is user logged in? ") +
-                       (in ? "true" : "false"));
+            Debug::Trace(std::string("FB.Init completed: Is user logged in? ") +
+                         (in ? "true" : "false"));
             if (in) c->OnLoggedIn();
         },
         {});
