@@ -550,8 +550,8 @@ void Autoplay::BeforeFrame() {
             glm::vec3 cannon = shooter->pivot()->position();
             if (auto* area = shooter->pivot()->GetComponentInChildren<TouchArea>())
                 cannon = area->node()->position();
-            Debug::Log("Autoplay: swap for " + std::string(KindName(next->type)) + " worth " +
-                       std::to_string(static_cast<int>(later.value)));
+            Debug::Trace("Autoplay: swap for " + std::string(KindName(next->type)) + " worth " +
+                         std::to_string(static_cast<int>(later.value)));
             Press(cannon);
             releaseNext_ = true;
             justSwapped_ = true;
@@ -561,10 +561,10 @@ void Autoplay::BeforeFrame() {
         }
     }
     if (!now.valid) return;
-    Debug::Log("Autoplay: shoot " + std::string(KindName(current->type)) + " at (" +
-               std::to_string(now.aim.x) + ", " + std::to_string(now.aim.y) + ") worth " +
-               std::to_string(static_cast<int>(now.value)) + ", score " +
-               std::to_string(ScoreNumber::instance ? ScoreNumber::instance->number() : 0));
+    Debug::Trace("Autoplay: shoot " + std::string(KindName(current->type)) + " at (" +
+                 std::to_string(now.aim.x) + ", " + std::to_string(now.aim.y) + ") worth " +
+                 std::to_string(static_cast<int>(now.value)) + ", score " +
+                 std::to_string(ScoreNumber::instance ? ScoreNumber::instance->number() : 0));
     Press(now.aim);
     releaseNext_ = true;
     justSwapped_ = false;

@@ -12,11 +12,12 @@
 #include <string>
 
 #include "app/saved_game.h"
-#include "platform/data_dir.h"
 #include "engine/engine.h"
 #include "engine/headless_backend.h"
 #include "engine/random.h"
 #include "engine/resources.h"
+#include "platform/data_dir.h"
+#include "platform/log.h"
 #include "progress/c_player_prefs.h"
 
 namespace orbrail {
@@ -90,6 +91,10 @@ int RunCli(int argc, char** argv, const std::vector<CommandAdder>& commands) {
                    "~/.local/share/orbrail)");
     std::string assetDir;
     app.add_option("--asset-dir", assetDir, "Folder of the game data (default: built-in)");
+    std::string logFile;
+    CLI::Option* logOption = app.add_option(
+        "--log", logFile,
+        "Append every log line, with its time, to FILE (notices go to standard error too)");
 
     std::vector<Command> made;
     made.reserve(commands.size());
@@ -121,6 +126,15 @@ int RunCli(int argc, char** argv, const std::vector<CommandAdder>& commands) {
     if (framesOption->count() > 0) options.frames = frames;
     options.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
     options.assetDir = assetDir.empty() ? DefaultAssetDir() : std::filesystem::path(assetDir);
+    if (logOption->count() > 0) options.logFile = std::filesystem::path(logFile);
+    // Every mode keeps its log: notices on standard error, every line in the --log file.
+    std::optional<std::string> logPath;
+    if (options.logFile) logPath = options.logFile->string();
+    Debug::RunLog log(logPath);
+    if (log.failed()) {
+        std::cerr << "orbrail: --log " << logFile << ": the file cannot be opened for writing\n";
+        return 2;
+    }
     Resources::SetRoot(options.assetDir);
     const Command* chosen = nullptr;
     for (const Command& c : made) {

@@ -147,6 +147,7 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
         if (!w.level.levelFile && !w.level.fullBoard && !w.level.demoArt)
             w.dataDir = options.dataDir;
         w.settingsDir = options.dataDir;
+        w.logGiven = options.logFile.has_value();
         w.benchStartup = args->benchStartup;
         return RunWindow(w, std::cout, std::cerr);
     };

@@ -174,9 +174,10 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
             return EXIT_FOLDER_IN_USE;
         }
     }
-    // The log goes to standard error and to the data folder's log file.
-    std::optional<Debug::FileLog> log;
-    if (options.dataDir) log.emplace((*options.dataDir / LOG_FILE).string());
+    // Without a log file named (--log), the window keeps its log in the data folder; its
+    // notices go to standard error either way.
+    std::optional<Debug::RunLog> log;
+    if (options.dataDir && !options.logGiven) log.emplace((*options.dataDir / LOG_FILE).string());
     if (!saving) Debug::Log("playing without saving: " + why);
     // Whatever way the run ends, what it changed is committed: at the end of this function,
     // on a hang-up (the loop ends), and when a library calls exit() (Xlib does when the
@@ -234,14 +235,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     // Texts are measured with the fonts they are drawn in (a toast's panel fits its words).
     struct Measure {
         explicit Measure(const std::shared_ptr<sdl::Fonts>& f) {
-            TextRenderer::measure = [weak = std::weak_ptr<sdl::Fonts>(f)](std::string_view text,
-                                                                         float fontSize) {
-                constexpr int HEIGHT = 64;  // pixels of the line measured
-                auto fonts = weak.lock();
-                const art::Image line = fonts ? fonts->Render(text, HEIGHT) : art::Image{};
-                if (line.Empty()) return TextRenderer::EstimateWidth(text, fontSize);
-                return static_cast<float>(line.width) / static_cast<float>(HEIGHT) * fontSize;
-            };
+            TextRenderer::measure = sdl::TextMeasure(f);
         }
         ~Measure() { TextRenderer::measure = nullptr; }
         Measure(const Measure&) = delete;

@@ -28,6 +28,9 @@ struct WindowRunOptions {
     // "automatic") and kept renderer answer (RENDERER_PROBE_FILE) the window uses; none:
     // neither, the child process is asked every run.
     std::optional<std::filesystem::path> settingsDir;
+    // The run's log file was named (--log) and is written already: the data folder's
+    // LOG_FILE is not opened.
+    bool logGiven = false;
     // Measure N frames and print {"bench":true,...} with frame-time figures on `out`.
     std::optional<int> benchFrames;
     // During the measurement, reload the scene on show through the fader every 1.5 s and

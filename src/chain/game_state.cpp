@@ -42,12 +42,12 @@ void GameState::SetPauseGame(bool paused) {
 }
 
 void GameState::Begin(const char* line, State s) {
-    Debug::Log(line);
+    Debug::Trace(line);
     Current().states_.push_back(s);
 }
 
 void GameState::End(const char* line, State s) {
-    Debug::Log(line);
+    Debug::Trace(line);
     auto& v = Current().states_;
     const auto it = std::find(v.begin(), v.end(), s);
     if (it != v.end()) v.erase(it);
@@ -93,9 +93,9 @@ bool GameState::IsNormal() {
     const std::size_t count = v.size();
     const bool countOne = count == 1;
     const bool zeroNormal = count > 0 && v.front() == State::Normal;
-    Debug::Log(std::string("statesCountOne: ") + (countOne ? "True" : "False") +
-               ", stateZeroNormal: " + (zeroNormal ? "True" : "False") +
-               ", states.Count= " + std::to_string(count));
+    Debug::Trace(std::string("statesCountOne: ") + (countOne ? "True" : "False") +
+                 ", stateZeroNormal: " + (zeroNormal ? "True" : "False") +
+                 ", states.Count= " + std::to_string(count));
     return countOne && zeroNormal;
 }
 

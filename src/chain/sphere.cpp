@@ -218,8 +218,8 @@ void Sphere::Fly() {
     GameState::BeginFlying();
     node()->SetParent(nullptr);
     const glm::vec3 p = position();
-    Debug::Log("Sphere: BeginFlying: (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
-               std::to_string(p.z) + ")");
+    Debug::Trace("Sphere: BeginFlying: (" + std::to_string(p.x) + ", " + std::to_string(p.y) +
+                 ", " + std::to_string(p.z) + ")");
 }
 
 void Sphere::SetDirection(int d) {
@@ -482,7 +482,7 @@ void Sphere::Explode() {
 void Sphere::OnTriggerEnter(const Collider& other) {
     Node* on = other.node();
     if (on == nullptr || status == Status::Destroyed) return;
-    Debug::Log("Sphere: OnTriggerEnter: " + on->tag + " " + on->name);
+    Debug::Trace("Sphere: OnTriggerEnter: " + on->tag + " " + on->name);
     if (on->tag == "Item") {
         // The item reacts first, so a touched item's effect always happens: it uses this
         // marble up and ends its flight itself, and this rule then finds it no longer flying.

@@ -14,7 +14,7 @@ bool Behaviour::isActiveAndEnabled() const {
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
     if (!alive() || node_ == nullptr || !node_->activeInHierarchy()) {
-        Debug::Log("Routine not started: the node is inactive");
+        Debug::Trace("Routine not started: the node is inactive");
         return {};
     }
     return engine().routines().Start(*this, std::move(routine));

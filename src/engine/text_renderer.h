@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,12 @@ class TextRenderer : public Behaviour {
     // The estimate: WIDTH_PER_CHARACTER font sizes per character (UTF-8 continuation bytes aside).
     static constexpr float WIDTH_PER_CHARACTER = 0.55f;
     static float EstimateWidth(std::string_view text, float fontSize);
+
+    // `text` as it may be shown when at most `maxCharacters` characters (UTF-8 code
+    // points) fit: as it is when it fits; else cut after its last word that ends within
+    // the limit (at the limit when no space falls in its latter half), spaces at the cut
+    // dropped, and an ellipsis added, which counts as one of the characters.
+    static std::string Shortened(std::string_view text, std::size_t maxCharacters);
 };
 
 }  // namespace orbrail

@@ -18,23 +18,33 @@ Sink& CurrentSink() {
 }  // namespace
 
 void Log(std::string_view line) {
-    if (auto& sink = CurrentSink()) sink(line);
+    if (auto& sink = CurrentSink()) sink(line, Kind::Notice);
 }
 
-Sink SetSink(Sink sink) { return std::exchange(CurrentSink(), std::move(sink)); }
+void Trace(std::string_view line) {
+    if (auto& sink = CurrentSink()) sink(line, Kind::Trace);
+}
 
-FileLog::FileLog(const std::string& file) {
+Sink SetSink(Sink sink) {
+    return std::exchange(CurrentSink(), std::move(sink));
+}
+
+RunLog::RunLog(const std::optional<std::string>& file) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path path(file);
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-    constexpr std::uintmax_t MAX_BYTES = 1u << 20;
-    if (const auto size = fs::file_size(path, ec); !ec && size > MAX_BYTES) {
-        fs::rename(path, fs::path(file + ".1"), ec);
+    if (file) {
+        std::error_code ec;
+        const fs::path path(*file);
+        if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+        constexpr std::uintmax_t MAX_BYTES = 1u << 20;
+        if (const auto size = fs::file_size(path, ec); !ec && size > MAX_BYTES) {
+            fs::rename(path, fs::path(*file + ".1"), ec);
+        }
+        file_ = std::fopen(file->c_str(), "ae");
+        failed_ = file_ == nullptr;
     }
-    file_ = std::fopen(file.c_str(), "ae");
-    previous_ = SetSink([this](std::string_view line) {
-        std::fprintf(stderr, "orbrail: %.*s\n", static_cast<int>(line.size()), line.data());
+    previous_ = SetSink([this](std::string_view line, Kind kind) {
+        if (kind == Kind::Notice)
+            std::fprintf(stderr, "orbrail: %.*s\n", static_cast<int>(line.size()), line.data());
         if (file_ == nullptr) return;
         const std::time_t now = std::time(nullptr);
         std::tm utc{};
@@ -46,19 +56,21 @@ FileLog::FileLog(const std::string& file) {
     });
 }
 
-FileLog::~FileLog() {
+RunLog::~RunLog() {
     SetSink(std::move(previous_));
     if (file_ != nullptr) std::fclose(file_);
 }
 
 Capture::Capture() {
-    previous_ = SetSink([this](std::string_view line) {
+    previous_ = SetSink([this](std::string_view line, Kind) {
         const std::lock_guard<std::mutex> guard(lock_);
         lines_.emplace_back(line);
     });
 }
 
-Capture::~Capture() { SetSink(std::move(previous_)); }
+Capture::~Capture() {
+    SetSink(std::move(previous_));
+}
 
 void Capture::Clear() {
     const std::lock_guard<std::mutex> guard(lock_);

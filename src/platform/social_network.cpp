@@ -4,10 +4,12 @@
 #include <cctype>
 #include <fstream>
 #include <system_error>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/file_read.h"
+#include "platform/json_depth.h"
 #include "platform/log.h"
 #include "platform/wall_clock.h"
 #include "platform/web_address.h"
@@ -92,6 +94,10 @@ json PictureJson(const SocialPerson& p, int width, int height) {
 }  // namespace
 
 std::optional<SocialFriendsFile> ParseFriendsFile(const std::string& text, std::string& error) {
+    if (!JsonNestsWithin(text)) {
+        error = "nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels";
+        return std::nullopt;
+    }
     const json j = json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         error = "not JSON";
@@ -109,17 +115,20 @@ std::optional<SocialFriendsFile> ParseFriendsFile(const std::string& text, std::
         error = "friends: missing or not a list";
         return std::nullopt;
     }
-    for (std::size_t i = 0; i < j["friends"].size(); ++i) {
+    const json& list = j["friends"];
+    file.listed = list.size();
+    const std::size_t read = std::min(list.size(), SocialFriendsFile::MAX_FRIENDS);
+    file.friends.reserve(read);
+    std::unordered_set<std::string> ids;
+    for (std::size_t i = 0; i < read; ++i) {
         SocialPerson p;
-        if (!ReadSocialPerson(j["friends"][i], "friends[" + std::to_string(i) + "]", p, error))
+        if (!ReadSocialPerson(list[i], "friends[" + std::to_string(i) + "]", p, error))
             return std::nullopt;
         if (p.id == "me" || p.id == file.me.id) {
             error = "friends[" + std::to_string(i) + "].id: \"" + p.id + "\" is the player's own";
             return std::nullopt;
         }
-        const bool repeated = std::any_of(file.friends.begin(), file.friends.end(),
-                                          [&](const SocialPerson& f) { return f.id == p.id; });
-        if (repeated) {
+        if (!ids.insert(p.id).second) {
             error = "friends[" + std::to_string(i) + "].id: \"" + p.id + "\" is given twice";
             return std::nullopt;
         }
@@ -165,6 +174,9 @@ const SocialFriendsFile& SampleSocialNetwork::people() {
     if (!read) {
         Debug::Log(error + "; the social network has no friends");
         read = SocialFriendsFile{SocialPerson{"me", "You", ""}, {}};
+    } else if (read->listed > read->friends.size()) {
+        Debug::Log(file.string() + ": only the first " + std::to_string(read->friends.size()) +
+                   " of its " + std::to_string(read->listed) + " friends are read");
     }
     people_ = std::move(read);
     return *people_;
@@ -176,7 +188,8 @@ void SampleSocialNetwork::Init(std::function<void()> onInitComplete,
     if (!folder_.empty()) {
         std::string error;
         if (const auto text = ReadRegularFile(folder_ / SESSION_FILE, 4096, error)) {
-            const json j = json::parse(*text, nullptr, false);
+            // A session nested deeper than any this network writes is read as logged out.
+            const json j = JsonNestsWithin(*text) ? json::parse(*text, nullptr, false) : json();
             loggedIn_ = j.is_object() && j.value("loggedIn", false) == true;
         }
     }

@@ -57,11 +57,17 @@ struct SocialPerson {
 //   {"me": {"id": …, "name": …, "picture": …}, "friends": [{"id": …, …}, …]}
 // "me" may be left out (a local profile named "You" without a picture).
 struct SocialFriendsFile {
+    // The most friends read from a file, as many as the game's friends query asks for
+    // (limit=5000); the rest are left unread, so a list of any length costs log-in no more
+    // than this many.
+    static constexpr std::size_t MAX_FRIENDS = 5000;
     SocialPerson me;
-    std::vector<SocialPerson> friends;
+    std::vector<SocialPerson> friends;  // the first MAX_FRIENDS of the file's list
+    std::size_t listed = 0;             // how many the file lists
 };
 // Reads the text of a friends file; nothing when it is broken, with `error` naming the field
-// ("friends[3].picture: not an http or https address").
+// ("friends[3].picture: not an http or https address") or telling that it nests deeper than
+// MAX_JSON_DEPTH (refused before it is parsed).
 std::optional<SocialFriendsFile> ParseFriendsFile(const std::string& text, std::string& error);
 
 // The stand-in network of a machine without a social-network SDK, written from what the game

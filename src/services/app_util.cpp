@@ -45,7 +45,7 @@ std::optional<std::mt19937_64>& SeededRandomUtil() {
 namespace AppUtil {
 
 std::string GetAppPkg() {
-    Debug::Log(std::string("pkg: ") + PACKAGE + ", " + GetAppVer());
+    Debug::Trace(std::string("pkg: ") + PACKAGE + ", " + GetAppVer());
     return PACKAGE;
 }
 

@@ -2,9 +2,18 @@
 
 #include <limits>
 
+#include "platform/json_depth.h"
+
 namespace orbrail {
 
 std::optional<nlohmann::json> ParseDocumentObject(std::string_view text, std::string& error) {
+    // The parser's work grows with the depth, and printing a value (or copying one) recurses
+    // once per level, so a document nested far deeper than any the service sends is refused
+    // by a scan before it is parsed.
+    if (!JsonNestsWithin(text)) {
+        error = "nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels";
+        return std::nullopt;
+    }
     nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
     if (object.is_discarded()) {
         error = "not valid JSON";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,8 +9,14 @@
 
 namespace orbrail {
 
+// The most characters of a document's text (a message, a toast) put on screen; longer
+// texts are shortened (TextRenderer::Shortened), so what a server sends cannot make a
+// frame measure or draw a line of any length.
+inline constexpr std::size_t MAX_SHOWN_CHARACTERS = 500;
+
 // The JSON object of a downloaded or cached document; nothing with `error` set when the text
-// is not valid JSON or not an object.
+// nests deeper than MAX_JSON_DEPTH (refused before it is parsed), is not valid JSON or is not
+// an object.
 std::optional<nlohmann::json> ParseDocumentObject(std::string_view text, std::string& error);
 
 // Reads members of a document object into a record by name: a missing or null member leaves

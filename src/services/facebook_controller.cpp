@@ -7,6 +7,7 @@
 #include "engine/node.h"
 #include "engine/random.h"
 #include "engine/resources.h"
+#include "platform/json_depth.h"
 #include "platform/log.h"
 #include "progress/c_utils_clock.h"
 #include "progress/face_controller.h"
@@ -42,10 +43,17 @@ bool IsPlainFaceId(const std::string& id) {
     });
 }
 
+// The JSON of a network's answer; discarded when it is not JSON or nests deeper than
+// MAX_JSON_DEPTH (refused before it is parsed, as no answer the game asks for nests so deep).
+sjson ParseAnswer(const std::string& raw) {
+    if (!JsonNestsWithin(raw)) return sjson(sjson::value_t::discarded);
+    return sjson::parse(raw, nullptr, false);
+}
+
 // Whether an answer is a success: no error, a reply, and not cancelled.
 bool SocialSucceeded(const SocialResult& r) {
     if (!r.error.empty() || r.raw.empty() || r.cancelled) return false;
-    const sjson j = sjson::parse(r.raw, nullptr, false);
+    const sjson j = ParseAnswer(r.raw);
     return !(j.is_object() && j.contains("cancelled") && j["cancelled"] == true);
 }
 
@@ -88,8 +96,8 @@ void FacebookController::InitFacebook() {
             if (c == nullptr) return;
             if (c->onFacebookInitComplete) c->onFacebookInitComplete();
             const bool in = c->IsLoggedIn();
-            Debug::Log(std::string("FB.Init completed: Is user logged in? ") +
-                       (in ? "true" : "false"));
+            Debug::Trace(std::string("FB.Init completed: Is user logged in? ") +
+                         (in ? "true" : "false"));
             if (in) c->OnLoggedIn();
         },
         {});
@@ -122,12 +130,25 @@ void FacebookController::GetInvitableFriends() {
             if (!r.error.empty()) Debug::Log("friends query: " + r.error);
             return;
         }
-        const sjson j = sjson::parse(r.raw, nullptr, false);
+        if (!JsonNestsWithin(r.raw)) {
+            Debug::Log("friends query: the answer nests deeper than " +
+                       std::to_string(MAX_JSON_DEPTH) + " levels");
+            return;
+        }
+        sjson j = sjson::parse(r.raw, nullptr, false);
         if (!j.is_object() || !j.contains("data") || !j["data"].is_array()) {
             Debug::Log("friends query: the answer has no list \"data\"");
             return;
         }
-        c->dataFriends = j["data"];
+        sjson& data = j["data"];
+        // The query asks for at most MAX_FRIENDS; an answer with more keeps the first ones.
+        if (data.size() > SocialFriendsFile::MAX_FRIENDS) {
+            Debug::Log("friends query: only the first " +
+                       std::to_string(SocialFriendsFile::MAX_FRIENDS) + " of the answer's " +
+                       std::to_string(data.size()) + " friends are kept");
+            data.erase(data.begin() + SocialFriendsFile::MAX_FRIENDS, data.end());
+        }
+        c->dataFriends = std::move(data);
         c->SaveFriendsForMap(*c->dataFriends);
         c->BuildInvitePage();
     });
@@ -252,7 +273,7 @@ void FacebookController::LoadPictureAPI(Behaviour& owner, const std::string& pat
             Debug::Log("picture lookup: " + r.error);
             return;
         }
-        const std::string url = SocialText(sjson::parse(r.raw, nullptr, false), {"data", "url"});
+        const std::string url = SocialText(ParseAnswer(r.raw), {"data", "url"});
         if (isMine) FaceController::SetMyAvatarUrl(url);
         Behaviour* o = owner.get();
         if (o == nullptr || url.empty()) return;

@@ -1,6 +1,7 @@
 #include "services/promote_controller.h"
 
 #include "engine/random.h"
+#include "engine/text_renderer.h"
 #include "platform/analytics.h"
 #include "platform/log.h"
 #include "progress/c_player_prefs.h"
@@ -232,9 +233,10 @@ void PromoteController::Reward(const std::string& package) {
         }
         // The reward and its mark are one commit: never one without the other.
         const bool paid = CurrencyController::CreditWith(found->rewardValue, mark, {rewarded});
-        Toast::ShowMessage(
-            paid ? found->rewardMessage : std::string("The reward could not be saved"),
-            TOAST_SECONDS);
+        Toast::ShowMessage(paid
+                               ? TextRenderer::Shortened(found->rewardMessage, MAX_SHOWN_CHARACTERS)
+                               : std::string("The reward could not be saved"),
+                           TOAST_SECONDS);
         return;
     }
     const bool saved = prefs.Transact({rewarded}, [&] {
@@ -242,7 +244,8 @@ void PromoteController::Reward(const std::string& package) {
         CUtils::SetRemoveAds(true);
         return true;
     });
-    Toast::ShowMessage(saved ? found->rewardMessage : std::string("The reward could not be saved"),
+    Toast::ShowMessage(saved ? TextRenderer::Shortened(found->rewardMessage, MAX_SHOWN_CHARACTERS)
+                             : std::string("The reward could not be saved"),
                        TOAST_SECONDS);
 }
 

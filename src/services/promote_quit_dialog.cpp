@@ -8,6 +8,7 @@
 #include "engine/text_renderer.h"
 #include "platform/analytics.h"
 #include "services/c_utils_web.h"
+#include "services/document_reader.h"
 #include "services/rate_dialog.h"
 #include "ui/sound.h"
 
@@ -86,8 +87,8 @@ void PromoteQuitDialog::Start() {
         promote->featureWidth, promote->featureHeight, true));
     if (!promote->message.empty()) {
         if (TextRenderer* text = promoteMessage.get()) {
-            text->text = promote->message;
-            // The document's words, of any length: shrunk to keep inside the panel.
+            text->text = TextRenderer::Shortened(promote->message, MAX_SHOWN_CHARACTERS);
+            // The document's words, shortened, then shrunk to keep inside the panel.
             FitTextWidth(*text, PROMOTE_PANEL.x - 2.0f * MESSAGE_PADDING);
             if (Node* box = text->node()->parent()) {
                 if (auto* back = box->GetComponent<SpriteRenderer>())

@@ -24,7 +24,7 @@ void Test::Start() {
         [network] {
             if (network->IsInitialized()) {
                 network->ActivateApp();
-                Debug::Log("FB has been initialized.");
+                Debug::Trace("FB has been initialized.");
             } else {
                 Debug::Log("Failed to Initialize the Facebook SDK");
             }

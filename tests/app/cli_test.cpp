@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 
 #include "app/cli.h"
 #include "platform/data_dir.h"
+#include "platform/sqlite_prefs_store.h"
 #include "support/temp_folder.h"
 
 namespace orbrail {
@@ -141,6 +144,71 @@ TEST(CliTest, GlobalOptionsGoBeforeOrAfterASubcommand) {
         EXPECT_TRUE(seen.seedGiven);
         EXPECT_EQ(seen.dataDir, "/tmp/x");
     }
+}
+
+std::string FileText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A saved game whose cached configuration is hostile (nested 100,000 levels deep) is reported
+// in every mode: the notice on standard error and in the --log file, which also keeps the
+// play's traces (never on standard error). Headless runs had no log at all.
+TEST(CliTest, EveryModeLogsANoticeToStandardErrorAndEveryLineToTheLogFile) {
+    const TempFolder dir("orbrail_cli_log");
+    {
+        auto opened = SqlitePrefsStore::Open(dir / SqlitePrefsStore::kFileName);
+        ASSERT_TRUE(opened.store);
+        opened.store->SetString(
+            "game_config_",
+            R"({"adPeriod": 5, "x": )" + std::string(100000, '[') + std::string(100000, ']') + "}");
+        ASSERT_TRUE(opened.store->Save());
+    }
+    const std::string notice =
+        "game_config_: the cached configuration is not used: nested deeper than 64 levels";
+    const struct {
+        const char* mode;
+        std::string args;
+        bool hostile;       // the run reads the data folder's saved game
+        const char* trace;  // a trace line the run writes, or none
+    } cases[] = {
+        {"whole game headless", "--headless --frames 5 --data-dir " + dir.string(), true, nullptr},
+        {"level headless", "--headless --level 1 --autoplay --frames 400", false,
+         "Autoplay: shoot "},
+        {"screenshot",
+         "--screenshot " + (dir / "shot.png").string() + " --at 0.1 --size 90x160 --data-dir " +
+             dir.string(),
+         true, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto log = dir / (std::string(c.mode) + ".log");
+        const auto err = dir / (std::string(c.mode) + ".err");
+        const std::string command = std::string(ORBRAIL_BINARY) + " " + c.args +
+                                    " --seed 1 --log '" + log.string() + "' >/dev/null 2>'" +
+                                    err.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << c.mode << ": " << FileText(err);
+        const std::string logged = FileText(log);
+        const std::string shown = FileText(err);
+        if (c.hostile) {
+            // Each log line starts with its UTC time: "2026-01-01T00:00:00Z ".
+            EXPECT_NE(logged.find("Z " + notice + "\n"), std::string::npos)
+                << c.mode << ": " << logged;
+            EXPECT_NE(shown.find("orbrail: " + notice + "\n"), std::string::npos)
+                << c.mode << ": " << shown;
+        }
+        if (c.trace != nullptr) {
+            EXPECT_NE(logged.find(c.trace), std::string::npos)
+                << c.mode << ": " << logged.substr(0, 500);
+            EXPECT_EQ(shown.find(c.trace), std::string::npos)
+                << c.mode << ": " << shown.substr(0, 500);
+        }
+    }
+    // A log file that cannot be written (here a folder) is refused before anything runs.
+    const Outcome refused = Orbrail("--headless --frames 1 --log " + dir.string());
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_EQ(refused.out, "");
 }
 
 TEST(DataDirTest, FollowsXdgThenHome) {

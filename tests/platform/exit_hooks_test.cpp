@@ -64,12 +64,12 @@ TEST(ExitHooks, ExitFromALibraryRunsTheArmedFlushOnce) {
     EXPECT_FALSE(fs::exists(marker));
 }
 
-TEST(FileLog, LinesGoToTheFileWithTheirTimeAndAFullFileMovesAside) {
+TEST(RunLog, LinesGoToTheFileWithTheirTimeAndAFullFileMovesAside) {
     const fs::path dir = fs::temp_directory_path() / ("orbrail_log_" + std::to_string(getpid()));
     fs::remove_all(dir);
     const fs::path file = dir / "sub" / "orbrail.log";
     {
-        Debug::FileLog log(file.string());
+        Debug::RunLog log(file.string());
         Debug::Log("save failed (disk full)");
     }
     Debug::Log("after: not in the file");
@@ -82,7 +82,7 @@ TEST(FileLog, LinesGoToTheFileWithTheirTimeAndAFullFileMovesAside) {
     EXPECT_FALSE(std::getline(in, line));
 
     std::ofstream(file, std::ios::app) << std::string((1 << 20) + 1, 'x');
-    { Debug::FileLog log(file.string()); }
+    { Debug::RunLog log(file.string()); }
     EXPECT_TRUE(fs::exists(file.string() + ".1"));
     EXPECT_LT(fs::file_size(file), 1000u);
     fs::remove_all(dir);

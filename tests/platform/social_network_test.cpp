@@ -86,6 +86,33 @@ TEST(FriendsFile, ABrokenFileNamesTheField) {
         EXPECT_FALSE(ParseFriendsFile(c.text, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+    // Nested far deeper than a friends file is, it is refused before it is parsed.
+    const std::string deep =
+        R"({"friends": [], "x": )" + std::string(120000, '[') + std::string(120000, ']') + "}";
+    std::string error;
+    EXPECT_FALSE(ParseFriendsFile(deep, error));
+    EXPECT_EQ(error, "nested deeper than 64 levels");
+}
+
+// A list of any length is read up to MAX_FRIENDS, with a line telling how many were left.
+TEST_F(SampleSocialNetworkTest, AListLongerThanTheQueryAsksForKeepsItsFirstFriends) {
+    const std::size_t listed = SocialFriendsFile::MAX_FRIENDS + 3;
+    json file = {{"friends", json::array()}};
+    for (std::size_t i = 0; i < listed; ++i)
+        file["friends"].push_back(
+            {{"id", "f" + std::to_string(i)}, {"name", "F"}, {"picture", ""}});
+    fs::create_directories(dir / "social");
+    std::ofstream(dir / "social" / "friends.json") << file.dump();
+    Debug::Capture log;
+    SampleSocialNetwork n(dir / "social", sample);
+    const SocialFriendsFile& people = n.people();
+    ASSERT_EQ(people.friends.size(), SocialFriendsFile::MAX_FRIENDS);
+    EXPECT_EQ(people.friends.back().id, "f" + std::to_string(SocialFriendsFile::MAX_FRIENDS - 1));
+    EXPECT_EQ(people.listed, listed);
+    EXPECT_TRUE(log.Contains((dir / "social" / "friends.json").string() + ": only the first " +
+                             std::to_string(SocialFriendsFile::MAX_FRIENDS) + " of its " +
+                             std::to_string(listed) + " friends are read"))
+        << (log.Lines().empty() ? "" : log.Lines().front());
 }
 
 TEST_F(SampleSocialNetworkTest, FirstUseCopiesTheSampleAndABrokenFileIsNoFriends) {

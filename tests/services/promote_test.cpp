@@ -10,6 +10,7 @@
 #include "service_fixture.h"
 #include "services/c_utils_web.h"
 #include "services/config_controller.h"
+#include "services/document_reader.h"
 #include "services/promote_controller.h"
 #include "services/promote_quit_dialog.h"
 #include "services/rate_dialog.h"
@@ -269,7 +270,7 @@ TEST_F(PromoteTest, WithNoListNothingChanges) {
 
 TEST(PromoteParseTest, DocumentsAndTheirFaults) {
     struct Case {
-        const char* text;
+        std::string text;
         bool ok;
         bool hasList;
         const char* error;
@@ -283,6 +284,12 @@ TEST(PromoteParseTest, DocumentsAndTheirFaults) {
          "field \"promotes[0].featureWidth\": not an integer"},
         {R"({"promotes":[1]})", false, false, "field \"promotes[0]\": not an object"},
         {R"([1,2])", false, false, "not a JSON object"},
+        {(R"({"promotes":[], "x":)" + std::string(63, '[') + std::string(63, ']') + "}"), true,
+         true, ""},
+        {(R"({"promotes":[], "x":)" + std::string(64, '[') + std::string(64, ']') + "}"), false,
+         false, "nested deeper than 64 levels"},
+        // Refused before it is parsed: the parser never sees the 120,000 levels.
+        {std::string(120000, '[') + "x", false, false, "nested deeper than 64 levels"},
         {"", false, false, "not valid JSON"},
     };
     for (const Case& c : cases) {
@@ -403,6 +410,33 @@ TEST_F(PromoteQuitTest, ALongMessageOfTheDocumentIsShrunkToStayInsideThePanel) {
     const glm::vec4 words = dialog->promoteMessage->color;
     const auto light = [](glm::vec4 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
     EXPECT_GT(std::abs(light(words) - light(back)), 0.5f);
+}
+
+TEST_F(PromoteQuitTest, ADocumentsTextsAreShortenedBeforeTheyAreShown) {
+    // A message and a reward text of 120 KB, under the document's size cap.
+    std::string words;
+    while (words.size() < 120 * 1024) words += "Gems rubies marbles ";
+    std::string document = PromoteDocument(server);
+    document.replace(document.find("Try Gems!"), 9, words);
+    document.replace(document.find("50 rubies for installing Gems"), 29, words);
+    server.Serve("/promote.txt", document);
+    apps->Install("org.example.NoAds");  // only Gems, with its message, is left
+    auto* dialog = dynamic_cast<PromoteQuitDialog*>(AskToQuit());
+    ASSERT_NE(dialog, nullptr);
+    const std::string ellipsis = "\u2026";
+    const auto shortened = [&](const std::string& shown) {
+        return shown.size() <= MAX_SHOWN_CHARACTERS + ellipsis.size() &&
+               shown.ends_with("marbles" + ellipsis) && words.starts_with(shown.substr(0, 100));
+    };
+    EXPECT_TRUE(shortened(dialog->promoteMessage->text)) << dialog->promoteMessage->text;
+    dialog->OnInstallClick();
+    apps->Install("org.example.Gems");
+    PromoteController::instance->UpdatePromotion();
+    ASSERT_TRUE(Toast::instance);
+    std::vector<std::string> toasts{Toast::instance->message()};
+    for (const auto& queued : Toast::instance->queue)
+        toasts.push_back(queued.msg);
+    EXPECT_THAT(toasts, ::testing::Contains(::testing::Truly(shortened)));
 }
 
 TEST_F(PromoteQuitTest, WithNothingEligibleThePlainQuitDialogShows) {

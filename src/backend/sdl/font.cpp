@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/text_renderer.h"
 #include "platform/log.h"
 
 namespace orbrail::sdl {
@@ -63,6 +64,7 @@ _TTF_Font* Fonts::Open(int pixelHeight) {
 
 art::Image Fonts::Render(std::string_view text, int pixelHeight) {
     if (text.empty() || pixelHeight <= 0) return {};
+    const std::lock_guard guard(lock_);
     TTF_Font* font = Open(pixelHeight);
     if (font == nullptr) return {};
     const std::string s(text);
@@ -80,6 +82,44 @@ art::Image Fonts::Render(std::string_view text, int pixelHeight) {
     }
     SDL_FreeSurface(rgba);
     return image;
+}
+
+std::optional<int> Fonts::Measure(std::string_view text, int pixelHeight) {
+    if (pixelHeight <= 0) return std::nullopt;
+    const std::lock_guard guard(lock_);
+    TTF_Font* font = Open(pixelHeight);
+    if (font == nullptr) return std::nullopt;
+    char piece[MEASURE_PIECE + 1];
+    int total = 0;
+    while (!text.empty()) {
+        std::size_t take = std::min(text.size(), MEASURE_PIECE);
+        if (take < text.size()) {
+            // Never inside a character: back to the start of the one that does not fit.
+            while (take > 0 && (static_cast<unsigned char>(text[take]) & 0xC0) == 0x80)
+                --take;
+            // After a space in the piece's last quarter, where kerning plays no part.
+            const std::size_t space = text.substr(0, take).rfind(' ');
+            if (space != std::string_view::npos && space + 1 > take - take / 4) take = space + 1;
+            if (take == 0) take = std::min(text.size(), MEASURE_PIECE);  // not UTF-8: bytes
+        }
+        std::memcpy(piece, text.data(), take);
+        piece[take] = '\0';
+        int width = 0;
+        int height = 0;
+        if (TTF_SizeUTF8(font, piece, &width, &height) != 0) return std::nullopt;
+        total += width;
+        text.remove_prefix(take);
+    }
+    return total;
+}
+
+std::function<float(std::string_view, float)> TextMeasure(std::weak_ptr<Fonts> fonts) {
+    return [weak = std::move(fonts)](std::string_view text, float fontSize) {
+        const auto f = weak.lock();
+        const std::optional<int> width = f ? f->Measure(text, MEASURE_HEIGHT) : std::nullopt;
+        if (!width) return TextRenderer::EstimateWidth(text, fontSize);
+        return static_cast<float>(*width) / static_cast<float>(MEASURE_HEIGHT) * fontSize;
+    };
 }
 
 }  // namespace orbrail::sdl

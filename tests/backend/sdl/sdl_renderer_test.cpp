@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <SDL.h>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/camera.h"
@@ -431,6 +433,73 @@ TEST_F(Drawn, TwoLargeSizesOfAPictureShownTogetherAreBothKept) {
     EXPECT_LT(renderer.KeptPictureBytes(), both) << "the sizes not shown are gone";
     EXPECT_EQ(renderer.KeptPictureBytes(), 1140u * 1140 * 4);
     art::UnregisterDrawing("test/Grey");
+}
+
+}  // namespace
+}  // namespace orbrail::sdl
+
+namespace orbrail::sdl {
+namespace {
+
+// The largest block SDL (and SDL_ttf through it) asks for while it is installed.
+class LargestSdlBlock {
+  public:
+    LargestSdlBlock() {
+        SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
+        SDL_SetMemoryFunctions(&Malloc, &Calloc, &Realloc, free_);
+        largest_ = 0;
+    }
+    ~LargestSdlBlock() { SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_); }
+    static std::size_t largest() { return largest_; }
+
+  private:
+    static void* Malloc(std::size_t n) {
+        largest_ = std::max(largest_, n);
+        return malloc_(n);
+    }
+    static void* Calloc(std::size_t n, std::size_t size) {
+        largest_ = std::max(largest_, n * size);
+        return calloc_(n, size);
+    }
+    static void* Realloc(void* p, std::size_t n) {
+        largest_ = std::max(largest_, n);
+        return realloc_(p, n);
+    }
+    static inline SDL_malloc_func malloc_ = nullptr;
+    static inline SDL_calloc_func calloc_ = nullptr;
+    static inline SDL_realloc_func realloc_ = nullptr;
+    static inline SDL_free_func free_ = nullptr;
+    static inline std::size_t largest_ = 0;
+};
+
+TEST(FontMeasure, WidthsAreFoundWithoutDrawingAndWhatMeasuringHoldsDoesNotGrowWithTheText) {
+    TtfSession ttf;
+    auto fonts = std::make_shared<Fonts>();
+    if (!fonts->Available()) GTEST_SKIP() << "no system font";
+    // As wide as the drawn line.
+    for (const char* text : {"Try Gems!", "50 rubies for installing Gems", "\u00e9t\u00e9 \u2026"}) {
+        const art::Image drawn = fonts->Render(text, MEASURE_HEIGHT);
+        const auto measured = fonts->Measure(text, MEASURE_HEIGHT);
+        ASSERT_TRUE(measured) << text;
+        EXPECT_NEAR(*measured, drawn.width, 2) << text;
+    }
+    // A message as long as a document may carry is measured in pieces: the width of its
+    // words, and no block of SDL's on the way grows with it (drawing the line at the measured
+    // height needed one of ~width x 64 x 4 bytes).
+    std::string words;
+    while (words.size() < 8 * 1024) words += "gems rubies marbles ";
+    const auto measure = TextMeasure(fonts);
+    float width = 0.0f;
+    {
+        LargestSdlBlock block;
+        width = measure(words, 0.5f);
+        EXPECT_LT(LargestSdlBlock::largest(), std::size_t{64} * 1024);
+    }
+    const float one = measure("gems rubies marbles ", 0.5f);
+    EXPECT_NEAR(width, one * static_cast<float>(words.size() / 20), one);
+    // Without the fonts, the estimate.
+    fonts.reset();
+    EXPECT_FLOAT_EQ(measure("abcd", 0.5f), TextRenderer::EstimateWidth("abcd", 0.5f));
 }
 
 }  // namespace
