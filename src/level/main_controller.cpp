@@ -189,10 +189,23 @@ void MainController::OnPathEmptied(SphereController& path, glm::vec3 from, int p
 
 void MainController::OnCompletePath(int /*pathIndex*/) {
     ++numCompletePaths;
-    // A level already lost (the revive offer open, marbles still draining) is not turned
-    // into a win by its last path emptying: the completion dialog would show a win. A
-    // revive into an emptied board wins then (CompleteDialog::ReviveGame).
+    // A level already lost (marbles draining in the moment before the revive offer holds
+    // them) is not turned into a win by its last path emptying; such a board is offered no
+    // revive either (NothingLeftToPlay), so only play wins a level.
     if (numCompletePaths == numPaths && status == Status::Playing) ScheduleWin();
+}
+
+bool MainController::NothingLeftToPlay() const {
+    if (numCompletePaths >= numPaths) return true;
+    for (const Handle<SphereController>& h : sphereControllers) {
+        const SphereController* c = h.get();
+        if (c == nullptr) continue;
+        if (!c->completeSpawning) return false;
+        for (const Handle<Sphere>& s : c->spheres)
+            if (s && s->type != Sphere::Type::Pusher && s->type != Sphere::Type::Trace)
+                return false;
+    }
+    return true;
 }
 
 void MainController::ScheduleWin() {
@@ -255,6 +268,7 @@ void MainController::ShowDg() {
     d->numStars = p != nullptr ? p->GetReachedTarget() : 0;
     d->score = p != nullptr ? static_cast<int>(p->Current()) : 0;
     d->isWin = isWin;
+    if (!isWin) GameState::SetPauseGame(true);
     dialogs->ShowDialog(d, DialogShow::REPLACE_CURRENT);
 }
 

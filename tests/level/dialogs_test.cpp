@@ -12,6 +12,7 @@
 #include "level/level_fixture.h"
 #include "level/revive_dialog.h"
 #include "progress/corvane_utils.h"
+#include "progress/level_controller.h"
 #include "progress/number_text.h"
 #include "progress/currency_controller.h"
 #include "ui/dialog.h"
@@ -134,6 +135,52 @@ TEST_F(LevelDialogs, RevivesCostFiveOnTheOfferAndThreeOnTheFailForm) {
             }
         }
     }
+}
+
+// A lost level is never won without play: its chains stay where they were behind the
+// revive offer and the fail form, and a board that emptied is offered no revive.
+TEST_F(LevelDialogs, ALostLevelsChainsWaitBehindItsDialogsForTheRevive) {
+    ASSERT_TRUE(CurrencyController::SetBalance(10));
+    Play(Level({Listed("1 2 3 4 1 2 3 4 1 2 3 4")}, 2.0f, {Straight(-4, 4)}));
+    ASSERT_TRUE(RunUntil([this] { return main().status == Status::Completed; }, 20.0f));
+    Seconds(1.0f);
+    const std::size_t held = Marbles().size();
+    ASSERT_GT(held, 0u);
+    ASSERT_TRUE(Tap("revive.decline"));
+    Seconds(10.0f);
+    EXPECT_EQ(Marbles().size(), held) << "nothing drains behind the fail form";
+    EXPECT_EQ(main().numCompletePaths, 0);
+    ASSERT_TRUE(Tap("complete.reviveCoin"));
+    EXPECT_EQ(CurrencyController::GetBalance(), 7);
+    Seconds(3.0f);
+    EXPECT_EQ(main().status, Status::Playing) << "a revive puts the marbles back into play";
+    EXPECT_EQ(LevelController::GetUnlockLevel(), 1);
+}
+
+TEST_F(LevelDialogs, ABoardThatEmptiedAsTheLevelWasLostIsOfferedNoRevive) {
+    ASSERT_TRUE(CurrencyController::SetBalance(10));
+    // Five marbles: the fifth in the hole loses the level and leaves nothing on the board.
+    Play(Level({Listed("1 2 3 4 1")}, 2.0f, {Straight(-4, 4)}));
+    ASSERT_TRUE(RunUntil([this] { return main().status == Status::Completed; }, 20.0f));
+    Seconds(0.5f);
+    EXPECT_FALSE(revive().IsShown()) << "the revive offer ends at once";
+    const auto* done = dynamic_cast<const CompleteDialog*>(Current());
+    ASSERT_NE(done, nullptr);
+    EXPECT_FALSE(done->isWin);
+    EXPECT_EQ(FindVisibleButton("complete.reviveCoin"), nullptr);
+    EXPECT_EQ(FindVisibleButton("complete.reviveVideo"), nullptr);
+    EXPECT_NE(FindVisibleButton("complete.retry"), nullptr) << "a new attempt is the way on";
+
+    // Asked for all the same (a script, a stale press), a revive charges nothing and wins
+    // nothing.
+    revive().ReviveCoin___();
+    dynamic_cast<CompleteDialog*>(dialogs().current.get())->ReviveCoin_();
+    Seconds(3.0f);
+    EXPECT_EQ(CurrencyController::GetBalance(), 10);
+    EXPECT_EQ(main().status, Status::Completed);
+    EXPECT_FALSE(dynamic_cast<const CompleteDialog*>(Current())->isWin);
+    EXPECT_EQ(LevelController::GetUnlockLevel(), 1) << "nothing unlocks without play";
+    EXPECT_EQ(LevelController::GetNumStar(1, -1), -1);
 }
 
 TEST_F(LevelDialogs, TheCompletionDialogFiresItsStarTriggerAndCountsTheScore) {
