@@ -234,6 +234,10 @@ void MainController::OnComplete() {
     }
     status = Status::Completed;
     if (!isWin) {
+        // A dialog still open (the shop from an empty booster, which holds the game only
+        // 0.5 s after it shows) gives way: the revive offer or the fail form is then the one
+        // dialog on screen and pressable.
+        if (DialogController* d = DialogController::instance.get()) d->CloseCurrentDialog();
         if (revive_tag == 1) {
             revive_tag = 2;
             if (Node* r = ReviveDialog.get()) r->SetActive(true);
@@ -268,8 +272,9 @@ void MainController::ShowDg() {
     d->numStars = p != nullptr ? p->GetReachedTarget() : 0;
     d->score = p != nullptr ? static_cast<int>(p->Current()) : 0;
     d->isWin = isWin;
-    if (!isWin) GameState::SetPauseGame(true);
     dialogs->ShowDialog(d, DialogShow::REPLACE_CURRENT);
+    // After the replace: a replaced shop releases the game as it closes.
+    if (!isWin) GameState::SetPauseGame(true);
 }
 
 void MainController::OnCannonShoot() {

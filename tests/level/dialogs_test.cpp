@@ -194,6 +194,8 @@ TEST_F(LevelDialogs, TheCompletionDialogFiresItsStarTriggerAndCountsTheScore) {
                  {true, 3, 5200, "three", 52},
                  {true, 0, 500, nullptr, 50},
                  {false, 1, 30, nullptr, 30}};
+    // Shown as after the level's end: the level running on behind it ends nothing more.
+    main().status = Status::Completed;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.score);
         CompleteDialog* d = ShowComplete(c.win, c.stars, c.score);
@@ -263,6 +265,42 @@ TEST_F(LevelDialogs, BoostersActOrAreRefusedAndAnEmptyOneOpensTheShop) {
     FindVisibleButton("booster.2")->Click();
     EXPECT_EQ(count(2), 2);
     EXPECT_EQ(analytics->events.size(), logged);
+}
+
+// The shop opened by an empty booster holds the game only 0.5 s after it shows: a loss in
+// that time ends the level with the shop open. It gives way to the revive offer (the first
+// loss) or the fail form (a later one), so that one dialog is on screen and pressable.
+TEST_F(LevelDialogs, ALossWhileTheShopOpensClosesTheShop) {
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first loss: the revive offer" : "later loss: the fail form");
+        PlayDefault();
+        ASSERT_TRUE(RunUntil([] { return BallShooter::instance != nullptr; }, 10.0f));
+        Seconds(1.0f);
+        if (!first) main().revive_tag = 2;  // the offer of this attempt was shown already
+        Corvane::Utils::SetBoosterNumber(3, 0);
+        ASSERT_TRUE(Tap("booster.3"));
+        ASSERT_TRUE(dialogs().IsDialogShowing(DialogType::Shop));
+        Lose();
+        Seconds(0.4f);  // past the shop's hide clip
+        EXPECT_EQ(FindVisibleButton("shop.close"), nullptr) << "the shop is gone";
+        EXPECT_EQ(FindVisibleButton("shop.buy.0"), nullptr);
+        EXPECT_EQ(revive().IsShown(), first);
+        if (first) {
+            EXPECT_EQ(Current(), nullptr) << "the offer is the one on screen";
+            EXPECT_NE(FindVisibleButton("revive.decline"), nullptr);
+            Seconds(1.0f);
+            EXPECT_TRUE(GameState::pauseGame()) << "the offer holds the chains";
+            Seconds(5.0f);  // the countdown ends: the fail form
+        }
+        const auto* done = dynamic_cast<const CompleteDialog*>(Current());
+        ASSERT_NE(done, nullptr);
+        EXPECT_FALSE(done->isWin);
+        EXPECT_EQ(dialogs().dialogs.size(), 1u) << "the fail form alone";
+        EXPECT_NE(FindVisibleButton("complete.retry"), nullptr);
+        EXPECT_EQ(FindVisibleButton("shop.close"), nullptr);
+        Seconds(1.0f);
+        EXPECT_TRUE(GameState::pauseGame()) << "the chains wait behind the fail form";
+    }
 }
 
 TEST_F(LevelDialogs, ThePacksCostTenRubiesAndTooFewShowTheFreeRubiesPage) {
