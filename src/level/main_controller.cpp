@@ -273,7 +273,9 @@ void MainController::ShowDg() {
     d->score = p != nullptr ? static_cast<int>(p->Current()) : 0;
     d->isWin = isWin;
     dialogs->ShowDialog(d, DialogShow::REPLACE_CURRENT);
-    // After the replace: a replaced shop releases the game as it closes.
+    // A lost level's chains are held behind the fail form until a revive or the next scene:
+    // the board waits for a revive as it was. After the replace, as a replaced shop releases
+    // the game as it closes.
     if (!isWin) GameState::SetPauseGame(true);
 }
 

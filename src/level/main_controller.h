@@ -130,8 +130,6 @@ class MainController : public BaseController, public ChainListener {
     void OnMarbleFell(Sphere& marble) override;
     // The item's effect: it uses the shot up (Item::Collect).
     void OnShotTouchedItem(Sphere& shot, Node& item) override;
-    // The level-end dialog for the outcome. A lost level's chains are held behind it (from
-    // here until a revive or the next scene), so the board waits for a revive as it was.
     void ShowDg();
     void OnComplete();
     // Every path has spawned all its waves and holds no marble to shoot at (none, or only
