@@ -94,6 +94,10 @@ void CompleteDialog::Show() {
         }
     }
     SetVideobutton();
+    // Nothing left on the board: no revive to sell, the retry is the way on.
+    const bool revivable = !isWin && CanRevive();
+    for (const Handle<Button>& b : {ReviveCoin, ReviveVideo})
+        if (const Button* button = b.get()) button->node()->SetActive(revivable);
     // The map, when the game has one (a level played on its own has none).
     if (Node* map = node()->FindChild("complete.map"))
         map->SetActive(Engine::Current().HasScene(CUtils::MAP_SCENE));
@@ -128,18 +132,23 @@ Routine CompleteDialog::ScoreRoutine() {
     if (Animator* a = scoreAnim.get()) a->SetTrigger("animate");
 }
 
-void CompleteDialog::ReviveGame() {
+bool CompleteDialog::CanRevive() {
+    const MainController* main = MainController::instance.get();
+    return main != nullptr && !main->NothingLeftToPlay();
+}
+
+bool CompleteDialog::ReviveGame() {
+    if (!CanRevive()) return false;
     MainController* main = MainController::instance.get();
     GameState::SetPauseGame(false);
-    if (main == nullptr) return;
     main->status = MainController::Status::Playing;
     main->numBallFallHoles = 0;
     SphereController::Backward(REVIVE_BACKWARD);
-    // The paths emptied while the level was lost: nothing is left to play.
-    if (main->numCompletePaths >= main->numPaths) main->ScheduleWin();
+    return true;
 }
 
 void CompleteDialog::ReviveCoin_() {
+    if (!CanRevive()) return;
     if (CurrencyController::GetBalance() < REVIVE_PRICE) {
         Toast::ShowMessage(NOT_ENOUGH, TOAST_SECONDS);
         return;
@@ -153,10 +162,10 @@ void CompleteDialog::ReviveCoin_() {
 }
 
 void CompleteDialog::ReviveVideo_() {
+    if (!CanRevive()) return;
     AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Revive, false,
                                      [self = Handle<CompleteDialog>(this)](bool rewarded) {
-                                         if (!rewarded) return;
-                                         ReviveGame();
+                                         if (!rewarded || !ReviveGame()) return;
                                          if (CompleteDialog* d = self.get()) d->Close();
                                      });
 }

@@ -14,7 +14,8 @@ class Node;
 // "complete.next", "complete.replay") and a fail form ("complete.retry", the revive for
 // REVIVE_PRICE rubies "complete.reviveCoin" and for a video "complete.reviveVideo"). The
 // level driver fills numStars, score and isWin before showing it. "complete.map" goes back
-// to the map when the game has one. The back key does not close it.
+// to the map when the game has one. The back key does not close it. A board with nothing
+// left to play offers no revive, only the retry.
 class CompleteDialog : public Dialog {
   public:
     static constexpr int REVIVE_PRICE = 3;               // rubies
@@ -45,9 +46,12 @@ class CompleteDialog : public Dialog {
     void RetryClick();
     void MapClick();
     // Puts the level back into play: playing again, the hole count cleared, the chains
-    // rolled back for REVIVE_BACKWARD seconds.
+    // rolled back for REVIVE_BACKWARD seconds. Refused (false, nothing changes) when the
+    // board has nothing left to play: the callers charge only for a revive that happens.
     static constexpr float REVIVE_BACKWARD = 2.6f;
-    static void ReviveGame();
+    static bool ReviveGame();
+    // Whether the level can be revived: a level driver with marbles left to play.
+    static bool CanRevive();
 
   private:
     Routine StarRoutine();

@@ -189,10 +189,23 @@ void MainController::OnPathEmptied(SphereController& path, glm::vec3 from, int p
 
 void MainController::OnCompletePath(int /*pathIndex*/) {
     ++numCompletePaths;
-    // A level already lost (the revive offer open, marbles still draining) is not turned
-    // into a win by its last path emptying: the completion dialog would show a win. A
-    // revive into an emptied board wins then (CompleteDialog::ReviveGame).
+    // A level already lost (marbles draining in the moment before the revive offer holds
+    // them) is not turned into a win by its last path emptying; such a board is offered no
+    // revive either (NothingLeftToPlay), so only play wins a level.
     if (numCompletePaths == numPaths && status == Status::Playing) ScheduleWin();
+}
+
+bool MainController::NothingLeftToPlay() const {
+    if (numCompletePaths >= numPaths) return true;
+    for (const Handle<SphereController>& h : sphereControllers) {
+        const SphereController* c = h.get();
+        if (c == nullptr) continue;
+        if (!c->completeSpawning) return false;
+        for (const Handle<Sphere>& s : c->spheres)
+            if (s && s->type != Sphere::Type::Pusher && s->type != Sphere::Type::Trace)
+                return false;
+    }
+    return true;
 }
 
 void MainController::ScheduleWin() {
@@ -221,6 +234,10 @@ void MainController::OnComplete() {
     }
     status = Status::Completed;
     if (!isWin) {
+        // A dialog still open (the shop from an empty booster, which holds the game only
+        // 0.5 s after it shows) gives way: the revive offer or the fail form is then the one
+        // dialog on screen and pressable.
+        if (DialogController* d = DialogController::instance.get()) d->CloseCurrentDialog();
         if (revive_tag == 1) {
             revive_tag = 2;
             if (Node* r = ReviveDialog.get()) r->SetActive(true);
@@ -256,6 +273,10 @@ void MainController::ShowDg() {
     d->score = p != nullptr ? static_cast<int>(p->Current()) : 0;
     d->isWin = isWin;
     dialogs->ShowDialog(d, DialogShow::REPLACE_CURRENT);
+    // A lost level's chains are held behind the fail form until a revive or the next scene:
+    // the board waits for a revive as it was. After the replace, as a replaced shop releases
+    // the game as it closes.
+    if (!isWin) GameState::SetPauseGame(true);
 }
 
 void MainController::OnCannonShoot() {

@@ -132,6 +132,11 @@ class MainController : public BaseController, public ChainListener {
     void OnSound(ChainSound sound, float volume) override;
     void ShowDg();
     void OnComplete();
+    // Every path has spawned all its waves and holds no marble to shoot at (none, or only
+    // pushers, which roll out without counting): nothing is left to play. A lost level with
+    // such a board cannot be revived, or the level would be won without play; only a new
+    // attempt goes on.
+    bool NothingLeftToPlay() const;
 
     // Combo bookkeeping of every shot of the cannon.
     void OnCannonShoot();

@@ -88,9 +88,13 @@ Routine ReviveDialog::Countdown() {
 }
 
 void ReviveDialog::Update() {
-    if (!*closeDialog) return;
-    *closeDialog = false;
-    HidePanel();
+    if (*closeDialog) {
+        *closeDialog = false;
+        HidePanel();
+        return;
+    }
+    // The marbles still rolling in before the hold may empty the board: nothing to revive.
+    if (!CompleteDialog::CanRevive()) Close();
 }
 
 void ReviveDialog::HidePanel() {
@@ -98,6 +102,10 @@ void ReviveDialog::HidePanel() {
 }
 
 void ReviveDialog::ReviveCoin___() {
+    if (!CompleteDialog::CanRevive()) {
+        Close();
+        return;
+    }
     if (CurrencyController::GetBalance() < PRICE) {
         Toast::ShowMessage("Not enough rubies, please buy more.", TOAST_SECONDS);
         return;
@@ -111,18 +119,20 @@ void ReviveDialog::ReviveCoin___() {
 }
 
 void ReviveDialog::ReviveVideo___() {
+    if (!CompleteDialog::CanRevive()) {
+        Close();
+        return;
+    }
     AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Revive, true, [](bool rewarded) {
-        if (!rewarded) return;
-        CompleteDialog::ReviveGame();
-        *closeDialog = true;
+        // Refused, the offer stays and its next frame ends it (Update).
+        if (rewarded && CompleteDialog::ReviveGame()) *closeDialog = true;
     });
 }
 
 void ReviveDialog::Close() {
     if (!IsShown()) return;
     HidePanel();
-    // Every way out of the offer lets the game go on (behind the completion dialog).
-    GameState::SetPauseGame(false);
+    // The board stays held behind the fail form (MainController::ShowDg) until a revive.
     if (MainController* main = MainController::instance.get()) main->ShowDg();
     Sound::Play(Sound::Others::Fail, Sound::EFFECT_VOLUME);
 }

@@ -13,8 +13,10 @@ class Node;
 // which this behaviour sits on): a COUNTDOWN-second countdown, the revive for PRICE rubies
 // ("revive.coin", or "revive.video" when the ad layer has a revive video ready) and "No
 // thanks" ("revive.decline", which ends the offer at once). When the countdown ends the
-// offer closes and the fail form of the completion dialog shows. The game is held from
-// 0.5 s after the offer shows; hiding the node ends the countdown and that task.
+// offer closes and the fail form of the completion dialog shows, which keeps the game held.
+// The game is held from 0.5 s after the offer shows; hiding the node ends the countdown and
+// that task. A board that has nothing left to play (it emptied as the level was lost) ends
+// the offer at once, unsold.
 class ReviveDialog : public Behaviour {
   public:
     static constexpr int COUNTDOWN = 6;  // seconds
@@ -37,7 +39,8 @@ class ReviveDialog : public Behaviour {
     void Update() override;
     void ReviveCoin___();
     void ReviveVideo___();
-    // The offer ends unused: the fail form of the completion dialog, with the fail sound.
+    // The offer ends unused: the fail form of the completion dialog (the game stays held
+    // behind it), with the fail sound.
     void Close();
     bool IsShown() const;
 

@@ -32,6 +32,8 @@ bool Dialog::IsIdle() const {
 }
 
 void Dialog::Show() {
+    // A closing dialog stays closing: it is not brought back.
+    if (closing_) return;
     // A dialog that comes back from under a stacked one was hidden: show it again.
     node()->SetActive(true);
     if (!anim) anim = GetComponent<Animator>();
@@ -46,6 +48,8 @@ void Dialog::Show() {
 void Dialog::Close() {
     if (!isShowing) return;
     isShowing = false;
+    closing_ = true;
+    DisableControls();
     Animator* a = anim.get();
     if (a != nullptr && a->IsInState("Idle") && hidingAnimation > 0.0f) {
         a->SetTrigger("hide");
@@ -58,8 +62,16 @@ void Dialog::Close() {
     AdLayer::Get().HideBanner();
 }
 
+void Dialog::DisableControls() {
+    // A press during the hide clip would run a button's action a second time (a reward, a
+    // purchase) or reach a dialog that is already going.
+    for (Control* c : node()->GetComponentsInChildren<Control>(true))
+        c->enabled = false;
+}
+
 void Dialog::DoClose() {
-    if (closing_) return;
+    if (closed_) return;
+    closed_ = true;
     closing_ = true;
     // The handle keeps the object until the flush: Destroy only marks the node.
     if (onDialogClosed) onDialogClosed(*this);

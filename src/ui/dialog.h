@@ -45,12 +45,15 @@ class Dialog : public Behaviour {
     // animation is idle the dialog becomes showing, plays "show" and reports it opened.
     virtual void Show();
     // Nothing unless showing; else plays the hide clip (when idle and there is one) and then
-    // DoClose, or DoClose at once.
+    // DoClose, or DoClose at once. From here on the dialog is closing: its controls take no
+    // presses (what lies under them gets them) and it is never shown again.
     virtual void Close();
     // Hidden behind a stacked dialog: the node is hidden and the animation put back to idle,
     // so that it can be shown again.
     void Hide();
     bool IsShowing() const { return isShowing; }
+    // Close has begun: the hide clip plays, or the dialog has closed.
+    bool IsClosing() const { return closing_; }
     bool IsIdle() const;
     virtual void OnDialogCompleteClosed() {}
 
@@ -58,7 +61,9 @@ class Dialog : public Behaviour {
     void DoClose();
 
   private:
-    bool closing_ = false;
+    void DisableControls();
+    bool closing_ = false;  // Close began
+    bool closed_ = false;   // DoClose ran
 };
 
 // A dialog with a yes and a no action ("dialog.yes", "dialog.no" in the generic template).

@@ -99,10 +99,15 @@ void DialogController::ShowDialog(Dialog* dialog, DialogShow option) {
                 Destroy(dialog->node());
                 return;
             case DialogShow::REPLACE_CURRENT:
+                // No longer current before it closes: a dialog that closes at once (one in
+                // its show clip) would otherwise bring back the one under it, beside the new.
+                current.Reset();
                 c->Close();
                 break;
             case DialogShow::STACK:
-                c->Hide();
+                // A closing dialog finishes closing (it leaves the stack then); hidden, it
+                // would never finish and would come back when the new one closes.
+                if (!c->IsClosing()) c->Hide();
                 break;
             case DialogShow::SHOW_PREVIOUS:
             case DialogShow::OVER_CURRENT:
@@ -166,8 +171,9 @@ void DialogController::OnOneDialogClosed(Dialog& dialog) {
     }
     current.Reset();
     if (!dialogs.empty()) dialogs.pop_back();
-    // Dialogs destroyed some other way are dropped from the stack.
-    while (!dialogs.empty() && !dialogs.back())
+    // Dialogs destroyed some other way, or closing under this one, are dropped from the stack:
+    // none of them comes back.
+    while (!dialogs.empty() && (!dialogs.back() || dialogs.back()->IsClosing()))
         dialogs.pop_back();
     if (dialogs.empty()) {
         onDialogsClosed.Raise();

@@ -31,7 +31,7 @@ HeadlessRunOptions SCurve(std::uint64_t seed, int frames, int every = 1) {
 }
 
 // Whole-level invariants of the S-curve level over 40 s, frame by frame.
-TEST(HeadlessRunner, SCurveLevelKeepsTheChainInvariantsAndDrains) {
+TEST(HeadlessRunner, SCurveLevelKeepsTheChainInvariantsAndHoldsWhenLost) {
     const HeadlessRun r = RunHeadless(SCurve(7, 2400));
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_EQ(r.lines.size(), 2401u);
@@ -83,14 +83,15 @@ TEST(HeadlessRunner, SCurveLevelKeepsTheChainInvariantsAndDrains) {
     }
     EXPECT_FLOAT_EQ(fastestHead, 4.0f);  // waves enter at 4.0
     const json& last = r.lines[2399];
-    EXPECT_TRUE(last["paths"][0]["marbles"].empty());
     EXPECT_TRUE(last["paths"][0]["completeSpawning"]);
-    // 8 + 7 + 5 marbles, pushers not counted; the revive offer held the chains for its 6 s.
-    EXPECT_EQ(last["fallen"], 20);
-    EXPECT_EQ(last["completedPaths"], 1);
+    // The revive offer holds the chains from 0.5 s after the loss and the fail form after
+    // it: the board waits for a revive as it was, nothing drains.
+    EXPECT_FALSE(last["paths"][0]["marbles"].empty());
+    EXPECT_EQ(last["fallen"], 5);
+    EXPECT_EQ(last["completedPaths"], 0);
     const json& summary = r.lines.back();
     EXPECT_EQ(summary["summary"], true);
-    EXPECT_EQ(summary["result"], "lost");  // the fifth marble lost it; draining changes nothing
+    EXPECT_EQ(summary["result"], "lost");  // the fifth marble lost it
     EXPECT_EQ(summary["frames"], 2400);
     EXPECT_EQ(summary["seed"], 7);
 }
@@ -124,7 +125,12 @@ TEST(HeadlessRunner, TwoPathLevelPlaysBothPaths) {
     }
     ASSERT_GT(firstFrame[0], 0);
     EXPECT_GE(firstFrame[1] - firstFrame[0], 4 * 60 - 6);  // the second path starts later
-    EXPECT_EQ(r.lines[r.lines.size() - 2]["completedPaths"], 2);
+    // Lost: both paths' marbles wait behind the fail form.
+    const json& last = r.lines[r.lines.size() - 2];
+    EXPECT_EQ(last["status"], "Completed");
+    EXPECT_EQ(last["completedPaths"], 0);
+    for (int p = 0; p < 2; ++p)
+        EXPECT_FALSE(last["paths"][p]["marbles"].empty()) << "path " << p;
 }
 
 TEST(HeadlessRunner, BrokenOrMissingLevelsAreReportedNotCrashed) {

@@ -12,6 +12,7 @@
 #include "level/level_fixture.h"
 #include "level/revive_dialog.h"
 #include "progress/corvane_utils.h"
+#include "progress/level_controller.h"
 #include "progress/number_text.h"
 #include "progress/currency_controller.h"
 #include "ui/dialog.h"
@@ -136,6 +137,52 @@ TEST_F(LevelDialogs, RevivesCostFiveOnTheOfferAndThreeOnTheFailForm) {
     }
 }
 
+// A lost level is never won without play: its chains stay where they were behind the
+// revive offer and the fail form, and a board that emptied is offered no revive.
+TEST_F(LevelDialogs, ALostLevelsChainsWaitBehindItsDialogsForTheRevive) {
+    ASSERT_TRUE(CurrencyController::SetBalance(10));
+    Play(Level({Listed("1 2 3 4 1 2 3 4 1 2 3 4")}, 2.0f, {Straight(-4, 4)}));
+    ASSERT_TRUE(RunUntil([this] { return main().status == Status::Completed; }, 20.0f));
+    Seconds(1.0f);
+    const std::size_t held = Marbles().size();
+    ASSERT_GT(held, 0u);
+    ASSERT_TRUE(Tap("revive.decline"));
+    Seconds(10.0f);
+    EXPECT_EQ(Marbles().size(), held) << "nothing drains behind the fail form";
+    EXPECT_EQ(main().numCompletePaths, 0);
+    ASSERT_TRUE(Tap("complete.reviveCoin"));
+    EXPECT_EQ(CurrencyController::GetBalance(), 7);
+    Seconds(3.0f);
+    EXPECT_EQ(main().status, Status::Playing) << "a revive puts the marbles back into play";
+    EXPECT_EQ(LevelController::GetUnlockLevel(), 1);
+}
+
+TEST_F(LevelDialogs, ABoardThatEmptiedAsTheLevelWasLostIsOfferedNoRevive) {
+    ASSERT_TRUE(CurrencyController::SetBalance(10));
+    // Five marbles: the fifth in the hole loses the level and leaves nothing on the board.
+    Play(Level({Listed("1 2 3 4 1")}, 2.0f, {Straight(-4, 4)}));
+    ASSERT_TRUE(RunUntil([this] { return main().status == Status::Completed; }, 20.0f));
+    Seconds(0.5f);
+    EXPECT_FALSE(revive().IsShown()) << "the revive offer ends at once";
+    const auto* done = dynamic_cast<const CompleteDialog*>(Current());
+    ASSERT_NE(done, nullptr);
+    EXPECT_FALSE(done->isWin);
+    EXPECT_EQ(FindVisibleButton("complete.reviveCoin"), nullptr);
+    EXPECT_EQ(FindVisibleButton("complete.reviveVideo"), nullptr);
+    EXPECT_NE(FindVisibleButton("complete.retry"), nullptr) << "a new attempt is the way on";
+
+    // Asked for all the same (a script, a stale press), a revive charges nothing and wins
+    // nothing.
+    revive().ReviveCoin___();
+    dynamic_cast<CompleteDialog*>(dialogs().current.get())->ReviveCoin_();
+    Seconds(3.0f);
+    EXPECT_EQ(CurrencyController::GetBalance(), 10);
+    EXPECT_EQ(main().status, Status::Completed);
+    EXPECT_FALSE(dynamic_cast<const CompleteDialog*>(Current())->isWin);
+    EXPECT_EQ(LevelController::GetUnlockLevel(), 1) << "nothing unlocks without play";
+    EXPECT_EQ(LevelController::GetNumStar(1, -1), -1);
+}
+
 TEST_F(LevelDialogs, TheCompletionDialogFiresItsStarTriggerAndCountsTheScore) {
     const struct {
         bool win;
@@ -147,6 +194,8 @@ TEST_F(LevelDialogs, TheCompletionDialogFiresItsStarTriggerAndCountsTheScore) {
                  {true, 3, 5200, "three", 52},
                  {true, 0, 500, nullptr, 50},
                  {false, 1, 30, nullptr, 30}};
+    // Shown as after the level's end: the level running on behind it ends nothing more.
+    main().status = Status::Completed;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.score);
         CompleteDialog* d = ShowComplete(c.win, c.stars, c.score);
@@ -216,6 +265,42 @@ TEST_F(LevelDialogs, BoostersActOrAreRefusedAndAnEmptyOneOpensTheShop) {
     FindVisibleButton("booster.2")->Click();
     EXPECT_EQ(count(2), 2);
     EXPECT_EQ(analytics->events.size(), logged);
+}
+
+// The shop opened by an empty booster holds the game only 0.5 s after it shows: a loss in
+// that time ends the level with the shop open. It gives way to the revive offer (the first
+// loss) or the fail form (a later one), so that one dialog is on screen and pressable.
+TEST_F(LevelDialogs, ALossWhileTheShopOpensClosesTheShop) {
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first loss: the revive offer" : "later loss: the fail form");
+        PlayDefault();
+        ASSERT_TRUE(RunUntil([] { return BallShooter::instance != nullptr; }, 10.0f));
+        Seconds(1.0f);
+        if (!first) main().revive_tag = 2;  // the offer of this attempt was shown already
+        Corvane::Utils::SetBoosterNumber(3, 0);
+        ASSERT_TRUE(Tap("booster.3"));
+        ASSERT_TRUE(dialogs().IsDialogShowing(DialogType::Shop));
+        Lose();
+        Seconds(0.4f);  // past the shop's hide clip
+        EXPECT_EQ(FindVisibleButton("shop.close"), nullptr) << "the shop is gone";
+        EXPECT_EQ(FindVisibleButton("shop.buy.0"), nullptr);
+        EXPECT_EQ(revive().IsShown(), first);
+        if (first) {
+            EXPECT_EQ(Current(), nullptr) << "the offer is the one on screen";
+            EXPECT_NE(FindVisibleButton("revive.decline"), nullptr);
+            Seconds(1.0f);
+            EXPECT_TRUE(GameState::pauseGame()) << "the offer holds the chains";
+            Seconds(5.0f);  // the countdown ends: the fail form
+        }
+        const auto* done = dynamic_cast<const CompleteDialog*>(Current());
+        ASSERT_NE(done, nullptr);
+        EXPECT_FALSE(done->isWin);
+        EXPECT_EQ(dialogs().dialogs.size(), 1u) << "the fail form alone";
+        EXPECT_NE(FindVisibleButton("complete.retry"), nullptr);
+        EXPECT_EQ(FindVisibleButton("shop.close"), nullptr);
+        Seconds(1.0f);
+        EXPECT_TRUE(GameState::pauseGame()) << "the chains wait behind the fail form";
+    }
 }
 
 TEST_F(LevelDialogs, ThePacksCostTenRubiesAndTooFewShowTheFreeRubiesPage) {

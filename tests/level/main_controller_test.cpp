@@ -12,6 +12,7 @@
 #include "engine/camera.h"
 #include "engine/input.h"
 #include "progress/corvane_utils.h"
+#include "progress/currency_controller.h"
 #include "progress/level_controller.h"
 #include "ui/dialog_controller.h"
 
@@ -92,25 +93,26 @@ TEST_F(DriverTest, DecliningTheReviveShowsTheFailedDialog) {
 
 TEST_F(DriverTest, PathsEmptiedAfterALossDoNotTurnItIntoAWin) {
     for (const bool revive : {false, true}) {
-        SCOPED_TRACE(revive ? "revived" : "declined");
+        SCOPED_TRACE(revive ? "revive asked for" : "declined");
         PlayDefault();
+        ASSERT_TRUE(CurrencyController::SetBalance(10));
         for (int i = 0; i < 5; ++i)
             main().IncreaseFallingHole();
-        main().OnCompletePath(0);  // the rest drained while the offer was open
-        Seconds(2.0f);
-        EXPECT_FALSE(main().isWin);
+        main().OnCompletePath(0);  // the rest drained before the offer held it
         auto* offer = main().ReviveDialog->GetComponent<ReviveDialog>();
-        if (!revive) {
+        if (revive) {
+            offer->ReviveCoin___();  // nothing is left on the board: no revive to sell
+        } else {
             offer->Close();
-            const auto* done = dynamic_cast<const CompleteDialog*>(Current());
-            ASSERT_NE(done, nullptr);
-            EXPECT_FALSE(done->isWin);
-            continue;
         }
-        offer->ReviveCoin___();  // nothing is left on the board: the level is won
-        Frames(2);
+        Seconds(2.0f);
+        EXPECT_FALSE(offer->IsShown());
         EXPECT_EQ(main().status, Status::Completed);
-        EXPECT_TRUE(main().isWin);
+        EXPECT_FALSE(main().isWin);
+        EXPECT_EQ(CurrencyController::GetBalance(), 10);
+        const auto* done = dynamic_cast<const CompleteDialog*>(Current());
+        ASSERT_NE(done, nullptr);
+        EXPECT_FALSE(done->isWin);
     }
 }
 

@@ -37,6 +37,14 @@ class DialogsTest : public EngineTest {
             out.push_back(h ? h->dialogType : DialogType::Settings);
         return out;
     }
+    // A press at `world` and its release a frame later, whatever the listed buttons are.
+    void PressAt(glm::vec2 world) {
+        Input::SetPointerPosition(Camera::main().WorldToScreen({world, 0.0f}));
+        Input::PressPointer();
+        Frames(1);
+        Input::ReleasePointer();
+        Frames(1);
+    }
     DialogController* controller = nullptr;
     DialogOverlay* overlay = nullptr;
     int opened = 0;
@@ -95,6 +103,63 @@ TEST_F(DialogsTest, AReplacedDialogLeavesTheStackWhenItHasFinishedClosing) {
     EXPECT_TRUE(Stack().empty());
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(overlay->IsOn());
+}
+
+TEST_F(DialogsTest, ReplacingAStackedDialogDuringItsShowClipKeepsTheOneUnderItHidden) {
+    Handle<Dialog> under = Show(DialogType::Ok, DialogShow::STACK);
+    Frames(CLIP_FRAMES);
+    Handle<Dialog> stacked = Show(DialogType::YesNo, DialogShow::STACK);
+    ASSERT_FALSE(stacked->IsIdle()) << "still in its show clip";
+    Show(DialogType::Shop, DialogShow::REPLACE_CURRENT);
+    Frames(CLIP_FRAMES);
+    EXPECT_FALSE(stacked);
+    ASSERT_TRUE(under);
+    EXPECT_FALSE(under->isShowing);
+    EXPECT_FALSE(under->node()->activeSelf()) << "one dialog on screen: the replacing one";
+    EXPECT_TRUE(controller->IsDialogShowing(DialogType::Shop));
+    EXPECT_EQ(Stack(), (std::vector{DialogType::Ok, DialogType::Shop}));
+
+    ASSERT_TRUE(Tap("shop.close"));
+    Frames(CLIP_FRAMES);
+    EXPECT_TRUE(controller->IsDialogShowing(DialogType::Ok)) << "it comes back after the shop";
+    EXPECT_TRUE(under->node()->activeSelf());
+}
+
+TEST_F(DialogsTest, StackingOverAClosingDialogLetsItFinishClosing) {
+    Handle<Dialog> closing = Show(DialogType::Ok, DialogShow::REPLACE_CURRENT);
+    Frames(CLIP_FRAMES);
+    controller->CloseCurrentDialog();
+    Show(DialogType::YesNo, DialogShow::STACK);
+    Frames(CLIP_FRAMES);
+    EXPECT_FALSE(closing) << "its close went on";
+    EXPECT_EQ(Stack(), std::vector{DialogType::YesNo});
+    ASSERT_TRUE(Tap("dialog.no"));
+    Frames(CLIP_FRAMES);
+    EXPECT_FALSE(controller->IsDialogShowing()) << "the closed one does not return";
+    EXPECT_FALSE(overlay->IsOn());
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(DialogsTest, AClosingDialogsButtonsCannotBePressed) {
+    int oks = 0;
+    controller->ShowOkDialog("", "", [&] { ++oks; }, DialogShow::REPLACE_CURRENT);
+    Frames(CLIP_FRAMES);
+    const glm::vec2 ok = RectOf(*FindVisibleButton("dialog.ok")).centre;
+    PressAt(ok);
+    ASSERT_EQ(oks, 1);
+    ASSERT_TRUE(controller->IsDialogShowing(DialogType::Ok)) << "its hide clip plays";
+    EXPECT_EQ(FindVisibleButton("dialog.ok"), nullptr) << "not listed for a script";
+    PressAt(ok);
+    EXPECT_EQ(oks, 1) << "a second press during the hide clip does nothing";
+
+    // Replaced: the new dialog's panel takes the presses where the old one's buttons were.
+    int yes = 0;
+    controller->ShowYesNoDialog("", "", [&] { ++yes; }, nullptr, DialogShow::REPLACE_CURRENT);
+    Frames(CLIP_FRAMES);
+    const glm::vec2 y = RectOf(*FindVisibleButton("dialog.yes")).centre;
+    controller->ShowOkDialog("", "", [&] { ++oks; }, DialogShow::REPLACE_CURRENT);
+    PressAt(y);
+    EXPECT_EQ(yes, 0) << "the replaced dialog's button";
 }
 
 TEST_F(DialogsTest, TheBackKeyClosesEveryDialogButTheCompletionDialog) {
