@@ -223,6 +223,10 @@ TEST(PromoteParseTest, DocumentsAndTheirFaults) {
         {R"({"promotes":[{"featureWidth":"wide"}]})", false, false,
          "field \"promotes[0].featureWidth\": not an integer"},
         {R"({"promotes":[1]})", false, false, "field \"promotes[0]\": not an object"},
+        {R"({"promotes":[{"rewardValue":18446744073709551615}]})", false, false,
+         "field \"promotes[0].rewardValue\": out of range"},
+        {R"({"promotes":[{"rewardValue":-2147483649}]})", false, false,
+         "field \"promotes[0].rewardValue\": out of range"},
         {R"([1,2])", false, false, "not a JSON object"},
         {"", false, false, "not valid JSON"},
     };
