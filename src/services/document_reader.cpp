@@ -6,9 +6,21 @@
 namespace orbrail {
 
 std::optional<nlohmann::json> ParseDocumentObject(std::string_view text, std::string& error) {
-    nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
+    // The parser keeps its own stack, but printing a value (or copying one) recurses once per
+    // level, so a document nested far deeper than any the service sends is refused here.
+    bool tooDeep = false;
+    const auto depthCheck = [&tooDeep](int depth, nlohmann::json::parse_event_t,
+                                       const nlohmann::json&) {
+        if (depth >= MAX_DOCUMENT_DEPTH) tooDeep = true;  // 0 at the document's own object
+        return true;
+    };
+    nlohmann::json object = nlohmann::json::parse(text, depthCheck, false);
     if (object.is_discarded()) {
         error = "not valid JSON";
+        return std::nullopt;
+    }
+    if (tooDeep) {
+        error = "nested deeper than " + std::to_string(MAX_DOCUMENT_DEPTH) + " levels";
         return std::nullopt;
     }
     if (!object.is_object()) {

@@ -8,8 +8,11 @@
 
 namespace orbrail {
 
+// How deep arrays and objects may nest in a document (the service's nest three levels).
+inline constexpr int MAX_DOCUMENT_DEPTH = 64;
+
 // The JSON object of a downloaded or cached document; nothing with `error` set when the text
-// is not valid JSON or not an object.
+// is not valid JSON, not an object, or nested deeper than MAX_DOCUMENT_DEPTH.
 std::optional<nlohmann::json> ParseDocumentObject(std::string_view text, std::string& error);
 
 // Reads members of a document object into a record by name: a missing or null member leaves

@@ -105,6 +105,22 @@ TEST_F(PrefsCommandTest, DocumentsShowsTheCachedDocumentsAndTheirPictures) {
     EXPECT_NE(shown.find("picture http://h/pics/p.png: cached"), std::string::npos) << shown;
 }
 
+// A document of the service nests a few levels; one nested deeper than any it sends is
+// refused (and so never cached) rather than printed level by level.
+TEST_F(PrefsCommandTest, DocumentsRefusesADocumentNestedDeeperThanAnyOfTheService) {
+    const std::string deep =
+        R"({"adPeriod": 5, "x": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    {
+        auto opened = SqlitePrefsStore::Open(dir / SqlitePrefsStore::kFileName);
+        ASSERT_TRUE(opened.store);
+        opened.store->SetString("game_config_", deep);
+        ASSERT_TRUE(opened.store->Save());
+    }
+    ASSERT_EQ(Prefs({"documents", "", "", ""}), 0) << err.str();
+    EXPECT_EQ(out.str().rfind("== game_config_\n(not used: nested deeper than 64 levels)\n", 0), 0u)
+        << out.str().substr(0, 200);
+}
+
 TEST_F(PrefsCommandTest, RefusesValuesTheGameCouldNotRead) {
     const struct {
         PrefsArgs args;

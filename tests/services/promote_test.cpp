@@ -210,7 +210,7 @@ TEST_F(PromoteTest, WithNoListNothingChanges) {
 
 TEST(PromoteParseTest, DocumentsAndTheirFaults) {
     struct Case {
-        const char* text;
+        std::string text;
         bool ok;
         bool hasList;
         const char* error;
@@ -228,6 +228,10 @@ TEST(PromoteParseTest, DocumentsAndTheirFaults) {
         {R"({"promotes":[{"rewardValue":-2147483649}]})", false, false,
          "field \"promotes[0].rewardValue\": out of range"},
         {R"([1,2])", false, false, "not a JSON object"},
+        {(R"({"promotes":[], "x":)" + std::string(63, '[') + std::string(63, ']') + "}"),
+         true, true, ""},
+        {(R"({"promotes":[], "x":)" + std::string(64, '[') + std::string(64, ']') + "}"),
+         false, false, "nested deeper than 64 levels"},
         {"", false, false, "not valid JSON"},
     };
     for (const Case& c : cases) {
