@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fstream>
 #include <system_error>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -110,6 +111,7 @@ std::optional<SocialFriendsFile> ParseFriendsFile(const std::string& text, std::
         error = "friends: missing or not a list";
         return std::nullopt;
     }
+    std::unordered_set<std::string> seen;  // the ids so far, to refuse one given twice
     for (std::size_t i = 0; i < j["friends"].size(); ++i) {
         SocialPerson p;
         if (!ReadSocialPerson(j["friends"][i], "friends[" + std::to_string(i) + "]", p, error))
@@ -118,9 +120,7 @@ std::optional<SocialFriendsFile> ParseFriendsFile(const std::string& text, std::
             error = "friends[" + std::to_string(i) + "].id: \"" + p.id + "\" is the player's own";
             return std::nullopt;
         }
-        const bool repeated = std::any_of(file.friends.begin(), file.friends.end(),
-                                          [&](const SocialPerson& f) { return f.id == p.id; });
-        if (repeated) {
+        if (!seen.insert(p.id).second) {
             error = "friends[" + std::to_string(i) + "].id: \"" + p.id + "\" is given twice";
             return std::nullopt;
         }
