@@ -16,6 +16,10 @@ if(ORBRAIL_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "ORBRAIL_FUZZ needs clang (the fuzz preset picks clang++)")
     endif()
+    # Clang 14 cannot emit a coroutine that carries both the coverage counters and the
+    # function-type check of -fsanitize=undefined ("Cannot represent a difference across
+    # sections"), so that one check is left out here. GCC, which builds the asan preset,
+    # has no such check, so the fuzz build still checks all that the sanitizer build does.
     target_compile_options(orbrail_options INTERFACE -fsanitize=fuzzer-no-link
-        -fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/tests/fuzz/coverage_ignore.txt)
+        -fno-sanitize=function)
 endif()

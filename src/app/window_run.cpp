@@ -32,6 +32,7 @@
 #include "engine/time.h"
 #include "platform/settings.h"
 #include "platform/exit_hooks.h"
+#include "platform/file_read.h"
 #include "platform/log.h"
 #include "progress/c_player_prefs.h"
 #include "ui/c_utils_scene.h"
@@ -71,15 +72,23 @@ std::string ProbeKey() {
     return key;
 }
 
-std::optional<bool> KeptProbe(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return std::nullopt;
-    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (!j.is_object() || j.value("key", std::string()) != ProbeKey()) return std::nullopt;
+}  // namespace
+
+std::optional<bool> KeptRendererProbe(const std::filesystem::path& file) {
+    std::string error;
+    const auto text = ReadRegularFile(file, 4096, error);
+    if (!text) return std::nullopt;
+    const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    if (!j.is_object()) return std::nullopt;
+    const auto key = j.find("key");
+    if (key == j.end() || !key->is_string() || key->get<std::string>() != ProbeKey())
+        return std::nullopt;
     const auto it = j.find("acceleratedOnCpu");
     if (it == j.end() || !it->is_boolean()) return std::nullopt;
     return it->get<bool>();
 }
+
+namespace {
 
 void KeepProbe(const std::filesystem::path& file, bool onCpu) {
     std::error_code ec;
@@ -113,7 +122,7 @@ sdl::WindowOptions ChooseRenderer(const WindowRunOptions& options, std::ostream&
                 ": renderer: must be \"software\", \"accelerated\" or \"automatic\"";
     if (!error.empty()) err << "orbrail: " << error << " (the renderer is chosen automatically)\n";
     if (w.renderer == sdl::RendererChoice::Automatic)
-        w.acceleratedOnCpu = KeptProbe(*options.settingsDir / std::string(RENDERER_PROBE_FILE));
+        w.acceleratedOnCpu = KeptRendererProbe(*options.settingsDir / std::string(RENDERER_PROBE_FILE));
     return w;
 }
 

@@ -46,6 +46,10 @@ struct WindowRunOptions {
 // The answer of the renderer probe (whether the accelerated renderer draws on the CPU),
 // kept in the data folder for the display it was asked on.
 inline constexpr std::string_view RENDERER_PROBE_FILE = "renderer_probe.json";
+// The kept answer in `file` when it was asked for this display and SDL; nothing when there is
+// none, when it was asked for another, or when the file is not a small regular file holding
+// it (a FIFO or a device in its place is passed over without waiting for it).
+std::optional<bool> KeptRendererProbe(const std::filesystem::path& file);
 
 // Where the window was when the last run ended (screen points; ints in the saved game).
 inline constexpr std::string_view WINDOW_X_KEY = "window_x";

@@ -286,7 +286,10 @@ struct Geometry {
     int size, stride;
 };
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// GCC clones the loop for AVX2 processors. Clang (the fuzz build's compiler) refuses the
+// clone's calls to the inlined helpers, which it checks for the ABI before inlining them, so
+// there the loop is built once, for the default target.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 // The geometry and the paint come by value: stores through `out` (bytes, which may alias

@@ -21,6 +21,7 @@ namespace {
 using json = nlohmann::json;
 
 constexpr std::size_t MAX_FRIENDS_FILE = 1u << 20;
+constexpr std::size_t MAX_SESSION_FILE = 4096;
 constexpr std::size_t MAX_SOCIAL_ID = 64;
 
 bool IsPlainSocialId(const std::string& id) {
@@ -137,6 +138,30 @@ std::optional<SocialFriendsFile> ParseFriendsFile(const std::string& text, std::
     return file;
 }
 
+bool ParseSessionFile(const std::string& text, std::string& error) {
+    // A session nested deeper than any this network writes is refused before it is parsed.
+    if (!JsonNestsWithin(text)) {
+        error = "nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels";
+        return false;
+    }
+    const json j = json::parse(text, nullptr, false);
+    if (j.is_discarded()) {
+        error = "not JSON";
+        return false;
+    }
+    if (!j.is_object()) {
+        error = "not an object";
+        return false;
+    }
+    const auto it = j.find("loggedIn");
+    if (it == j.end()) return false;
+    if (!it->is_boolean()) {
+        error = "loggedIn: not true or false";
+        return false;
+    }
+    return it->get<bool>();
+}
+
 SampleSocialNetwork::SampleSocialNetwork(std::filesystem::path folder,
                                          std::filesystem::path sampleFile, float answerDelay)
     : folder_(std::move(folder)),
@@ -186,11 +211,17 @@ void SampleSocialNetwork::Init(std::function<void()> onInitComplete,
                                std::function<void(bool)> onHideGame) {
     onHideGame_ = std::move(onHideGame);
     if (!folder_.empty()) {
-        std::string error;
-        if (const auto text = ReadRegularFile(folder_ / SESSION_FILE, 4096, error)) {
-            // A session nested deeper than any this network writes is read as logged out.
-            const json j = JsonNestsWithin(*text) ? json::parse(*text, nullptr, false) : json();
-            loggedIn_ = j.is_object() && j.value("loggedIn", false) == true;
+        // No file is the first run (logged out); anything else that is not a sound session
+        // is logged and counts as logged out too.
+        const std::filesystem::path file = folder_ / SESSION_FILE;
+        std::error_code ec;
+        if (std::filesystem::symlink_status(file, ec).type() !=
+            std::filesystem::file_type::not_found) {
+            std::string error;
+            const auto text = ReadRegularFile(file, MAX_SESSION_FILE, error);
+            if (text) loggedIn_ = ParseSessionFile(*text, error);
+            if (!error.empty())
+                Debug::Log(file.string() + ": " + error + "; the player is logged out");
         }
     }
     Answer({}, [this, done = std::move(onInitComplete)](const SocialResult&) {

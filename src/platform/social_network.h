@@ -70,6 +70,12 @@ struct SocialFriendsFile {
 // MAX_JSON_DEPTH (refused before it is parsed).
 std::optional<SocialFriendsFile> ParseFriendsFile(const std::string& text, std::string& error);
 
+// Reads the text of a session file ({"loggedIn": true, "user": …}): whether the player is
+// logged in. A file that is not a JSON object, or whose "loggedIn" is there but is not true
+// or false, counts as logged out with `error` naming the member ("loggedIn: not true or
+// false"); a missing "loggedIn" is logged out without an error.
+bool ParseSessionFile(const std::string& text, std::string& error);
+
 // The stand-in network of a machine without a social-network SDK, written from what the game
 // expects of one. The player logs in as a local profile on a panel that the game's overlay
 // draws (LoginPanel: Confirm or Cancel); a share shows a panel too (SharePanel). The friends,
@@ -78,7 +84,8 @@ std::optional<SocialFriendsFile> ParseFriendsFile(const std::string& text, std::
 // Graph requests ("me/invitable_friends?…", "/<id>/picture?…&redirect=false"), app requests
 // and shares answer after `answerDelay` seconds of the caller's time (Advance) and are each
 // appended as a JSON line to `folder`/requests.log, so a person can see what was "sent". Being
-// logged in is kept in `folder`/session.json. An empty folder keeps everything in memory.
+// logged in is kept in `folder`/session.json; a broken one is logged naming the file and the
+// member, and counts as logged out. An empty folder keeps everything in memory.
 class SampleSocialNetwork final : public SocialNetwork {
   public:
     static constexpr const char* FRIENDS_FILE = "friends.json";

@@ -1,5 +1,6 @@
 #include "services/document_reader.h"
 
+#include <cstdint>
 #include <limits>
 
 #include "platform/json_depth.h"
@@ -40,6 +41,10 @@ void DocumentReader::Read(std::string_view name, int& target) {
     const nlohmann::json* value = Member(name);
     if (value == nullptr) return;
     if (!value->is_number_integer()) return Fail(name, "not an integer");
+    // Above 2^63 the reader keeps a number unsigned, which read as signed would wrap round.
+    if (value->is_number_unsigned() &&
+        value->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+        return Fail(name, "out of range");
     const auto number = value->get<std::int64_t>();
     if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
         return Fail(name, "out of range");

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/headless_runner.h"
+#include "platform/log.h"
 #include "support/headless_run.h"
 #include "support/temp_folder.h"
 
@@ -100,6 +101,44 @@ TEST(SocialRun, TheBackKeyCancelsTheLogInPanelAndAsksNothingBehindIt) {
     EXPECT_FALSE(cancelled["social"]["loggedIn"]);
     EXPECT_TRUE(cancelled["dialog"].is_null()) << cancelled["dialog"];
     EXPECT_EQ(run.At(3.9)["dialog"]["type"], "QuitGame");
+}
+
+// Hostile files of the social folder: the start goes on logged out (or with no friends), and
+// the log names the file and the member.
+TEST(SocialRun, AHostileSessionOrFriendsFileIsLoggedAndTheStartGoesOn) {
+    const struct {
+        const char* session;  // nullptr: no file
+        const char* friends;  // nullptr: the sample's
+        bool loggedIn;
+        const char* logged;   // the end of the log line, after the file's name
+    } cases[] = {
+        {R"({"loggedIn": 1})", nullptr, false, "loggedIn: not true or false; the player is logged out"},
+        {R"({"loggedIn": "true"})", nullptr, false, "loggedIn: not true or false; the player is logged out"},
+        {R"({"loggedIn": null, "user": 7})", nullptr, false, "loggedIn: not true or false; the player is logged out"},
+        {R"({"loggedIn": {"a": true}})", nullptr, false, "loggedIn: not true or false; the player is logged out"},
+        {"[true]", nullptr, false, "not an object; the player is logged out"},
+        {"{\"loggedIn\": tr", nullptr, false, "not JSON; the player is logged out"},
+        {R"({"loggedIn": true})", R"({"me": 3, "friends": []})", true,
+         "me: not an object; the social network has no friends"},
+        {R"({"loggedIn": true})", R"({"friends": [{"id": "a", "name": ["A"], "picture": ""}]})", true,
+         "friends[0].name: missing or not a text; the social network has no friends"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.session);
+        const TempFolder dir("orbrail_social_hostile");
+        std::filesystem::create_directories(dir / "social");
+        std::ofstream(dir / "settings.json") << R"({"adFillPercent": 0})";
+        if (c.session != nullptr) std::ofstream(dir / "social" / "session.json") << c.session;
+        if (c.friends != nullptr) std::ofstream(dir / "social" / "friends.json") << c.friends;
+        HeadlessRunOptions o = ScriptedRun(dir.path(), TapAt(0.2, "home.play"), 60 * 3, 30);
+        Debug::Capture log;
+        const HeadlessRun run = RunHeadless(o);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.At(2.9)["social"]["loggedIn"], c.loggedIn);
+        const std::string file = c.friends != nullptr ? "friends.json" : "session.json";
+        EXPECT_TRUE(log.Contains((dir / "social" / file).string() + ": " + c.logged))
+            << testing::PrintToString(log.Lines());
+    }
 }
 
 }  // namespace

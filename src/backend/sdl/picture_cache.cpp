@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "art/picture_art.h"
+#include "platform/file_read.h"
 
 namespace orbrail::sdl {
 
@@ -50,20 +51,19 @@ std::filesystem::path PictureCache::File(std::string_view name, int width, int h
 std::optional<art::Image> PictureCache::Load(std::string_view name, int width,
                                              int height) const {
     if (!Keeps(name) || width <= 0 || height <= 0) return std::nullopt;
-    std::ifstream in(File(name, width, height), std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
     const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
-    if (static_cast<std::size_t>(in.tellg()) != PICTURE_HEADER + bytes) return std::nullopt;
-    in.seekg(0);
+    // Read as a regular file of exactly its size: a FIFO or a device in its place is
+    // passed over without waiting for it.
+    RegularFile in(File(name, width, height), PICTURE_HEADER + bytes);
+    if (!in || in.size() != PICTURE_HEADER + bytes) return std::nullopt;
     std::array<char, PICTURE_HEADER> header{};
-    in.read(header.data(), header.size());
-    if (!in || std::memcmp(header.data(), PICTURE_MAGIC.data(), PICTURE_MAGIC.size()) != 0 ||
+    if (!in.Read(header.data(), header.size()) ||
+        std::memcmp(header.data(), PICTURE_MAGIC.data(), PICTURE_MAGIC.size()) != 0 ||
         GetU32(header.data() + 8) != static_cast<std::uint32_t>(width) ||
         GetU32(header.data() + 12) != static_cast<std::uint32_t>(height))
         return std::nullopt;
     art::Image image(width, height);
-    in.read(reinterpret_cast<char*>(image.rgba.data()), static_cast<std::streamsize>(bytes));
-    if (!in) return std::nullopt;
+    if (!in.Read(image.rgba.data(), bytes)) return std::nullopt;
     return image;
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "art/sound_synth.h"
+#include "platform/file_read.h"
 #include "platform/log.h"
 
 namespace orbrail::sdl {
@@ -40,17 +41,13 @@ std::filesystem::path KeptLoop(const std::filesystem::path& dir, const std::stri
 }
 
 std::vector<std::uint8_t> ReadKeptLoop(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    // Read at its size in one piece: grown as it is read, the copy of a loop (3 to 4 MiB)
-    // would pass through blocks of up to twice that.
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec || size < 44 || size > (64u << 20)) return {};
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)) ||
-        in.peek() != std::ifstream::traits_type::eof())
-        return {};
+    // A regular file only (a FIFO or a device in its place is passed over without waiting
+    // for it), read at its size in one piece: grown as it is read, the copy of a loop (3 to
+    // 4 MiB) would pass through blocks of up to twice that.
+    RegularFile in(file, 64u << 20);
+    if (!in || in.size() < 44) return {};
+    std::vector<std::uint8_t> bytes(in.size());
+    if (!in.Read(bytes.data(), bytes.size()) || !in.AtEnd()) return {};
     std::uint32_t riff = 0;
     if (bytes.size() < 44 || std::memcmp(bytes.data(), "RIFF", 4) != 0) return {};
     std::memcpy(&riff, bytes.data() + 4, 4);

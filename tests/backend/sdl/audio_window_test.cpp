@@ -16,6 +16,7 @@
 #include "engine/input.h"
 #include "backend/sdl/sdl_audio.h"
 #include "backend/sdl/sdl_window.h"
+#include "support/fifo.h"
 
 namespace orbrail::sdl {
 namespace {
@@ -128,6 +129,15 @@ TEST(SdlAudio, MusicLoopsAreMadeOnDemandAndKept) {
         audio->StopMusic();
         EXPECT_EQ(audio->LoopsHeld(), 1u) << "a stopped loop stays for its next start";
     }
+    // A FIFO in place of a kept loop is passed over and the loop made anew, not waited on.
+    MakeFifo(kept("Main2"));
+    const bool started = playUntilStarted("Main2");
+    if (!started) {  // let a worker that waits on the FIFO see its end
+        const int fd = ::open(kept("Main2").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+    EXPECT_TRUE(started) << "the worker waited on the FIFO";
+    EXPECT_TRUE(std::filesystem::is_regular_file(kept("Main2")));
     std::filesystem::remove_all(dir);
 }
 
