@@ -114,6 +114,12 @@ std::string ImmutableUri(const std::string& file) {
     return uri + "?immutable=1";
 }
 
+// Whether the last call failed only because another connection holds a lock.
+bool Busy(sqlite3* db) {
+    const int code = sqlite3_errcode(db) & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
 const char* StorageClassName(int type) {
     switch (type) {
         case SQLITE_INTEGER:
@@ -325,13 +331,25 @@ StoreStatus SqlitePrefsStore::Commit(bool clearAll, const std::vector<Change>& c
     const std::string name = file_.string();
     if (readOnly_) return StoreStatus::Fail(name + ": opened read-only, nothing is written");
     std::string error;
-    if (!inTransaction_ && !Exec(db_, "BEGIN IMMEDIATE", error))
-        return StoreStatus::Fail(name + ": " + error);
+    if (!inTransaction_ && !Exec(db_, "BEGIN IMMEDIATE", error)) {
+        StoreStatus refused = StoreStatus::Fail(name + ": " + error);
+        refused.busy = Busy(db_);
+        return refused;
+    }
     inTransaction_ = false;
     auto fail = [&](std::string message) {
+        StoreStatus refused = StoreStatus::Fail(name + ": " + message);
+        refused.busy = Busy(db_);
         std::string ignored;
         Exec(db_, "ROLLBACK", ignored);
-        return StoreStatus::Fail(name + ": " + message);
+        // A commit refused for want of space leaves the write-ahead log as long as it grew
+        // (every commit since the last checkpoint is in it, and the automatic checkpoint
+        // waits for a thousand pages): the log's pages are copied into the file and the log
+        // is cut to nothing, so that the space it held serves the next commit. (The copy
+        // needs room only for pages the file does not have yet; it is tried again after the
+        // next refusal when it finds none.)
+        if (!refused.busy) Exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", ignored);
+        return refused;
     };
     if (clearAll && !Exec(db_, "DELETE FROM entries", error)) return fail(error);
     Statement upsert(
@@ -368,8 +386,11 @@ StoreStatus SqlitePrefsStore::BeginTransaction() {
     // A read-only store reads what is committed without a lock; its Commit refuses anyway.
     if (readOnly_ || db_ == nullptr) return StoreStatus::Ok();
     std::string error;
-    if (!Exec(db_, "BEGIN IMMEDIATE", error))
-        return StoreStatus::Fail(file_.string() + ": " + error);
+    if (!Exec(db_, "BEGIN IMMEDIATE", error)) {
+        StoreStatus refused = StoreStatus::Fail(file_.string() + ": " + error);
+        refused.busy = Busy(db_);
+        return refused;
+    }
     inTransaction_ = true;
     return StoreStatus::Ok();
 }
