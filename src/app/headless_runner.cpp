@@ -103,13 +103,24 @@ struct RunClock {
 };
 
 // The saved game of the data folder for a whole-app run, committed and closed at the end
-// (a save that cannot be read leaves the run on one in memory).
+// (a save that cannot be read leaves the run on one in memory). The last commit runs after
+// everything the run made is gone (what it wrote as it ended is in it); when it is refused,
+// that is told on `err` and `notSaved` is set for the run's exit code.
 struct SavedGameSession {
     bool inUse = false;  // another process plays on the folder
-    SavedGameSession(const std::filesystem::path& dataDir, std::ostream& err) {
+    std::filesystem::path dataDir;
+    std::ostream& err;
+    bool& notSaved;
+    SavedGameSession(const std::filesystem::path& dir, std::ostream& errors, bool& lost)
+        : dataDir(dir), err(errors), notSaved(lost) {
         OpenSavedGame(dataDir, err, nullptr, &inUse);
     }
-    ~SavedGameSession() { CloseSavedGame(); }
+    ~SavedGameSession() {
+        if (const auto why = FinishSavedGame(dataDir)) {
+            err << "orbrail: " << *why << "\n";
+            notSaved = true;
+        }
+    }
     SavedGameSession(const SavedGameSession&) = delete;
     SavedGameSession& operator=(const SavedGameSession&) = delete;
 };
@@ -127,7 +138,10 @@ std::string StateHash(const std::string& text) {
     return hex;
 }
 
-int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::ostream& err) {
+namespace {
+
+int PlayHeadless(const HeadlessRunOptions& options, std::ostream& out, std::ostream& err,
+                 bool& notSaved) {
     // The run binds its services and hooks for itself alone, from what a new process has, so
     // plays on several threads of one process end as each would in a process of its own.
     RunContext run;
@@ -187,7 +201,7 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
     RunServices services(options.dataDir);
     std::optional<SavedGameSession> saved;
     if (wholeApp && options.dataDir) {
-        saved.emplace(*options.dataDir, err);
+        saved.emplace(*options.dataDir, err, notSaved);
         if (saved->inUse) return EXIT_FOLDER_IN_USE;
     }
     OnlineSession online(options.dataDir, OnlineSession::Opener::Record, err, options.seed);
@@ -316,6 +330,14 @@ int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int RunHeadlessLevel(const HeadlessRunOptions& options, std::ostream& out, std::ostream& err) {
+    bool notSaved = false;
+    const int code = PlayHeadless(options, out, err, notSaved);
+    return code == 0 && notSaved ? EXIT_NOT_SAVED : code;
 }
 
 std::optional<double> ParseClock(std::string_view text) {

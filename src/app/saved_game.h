@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 namespace orbrail {
@@ -30,5 +32,18 @@ void FlushSavedGame();
 
 // Releases the store installed by OpenSavedGame (CPlayerPrefs is back on no store).
 void CloseSavedGame();
+
+// How long the run's last commit is tried again while another program holds the store's
+// lock (each try itself waits up to the store's busy timeout of 2 s).
+inline constexpr std::chrono::milliseconds FINAL_COMMIT_PATIENCE{3000};
+
+// The run's last commit: what is still pending is committed, tried again while the store is
+// only locked by another program, for up to `patience`; then the store is released as by
+// CloseSavedGame. Returns nothing when everything is saved, else what to tell the player
+// (naming the data folder and why): the changes are lost, and the caller should end with
+// EXIT_NOT_SAVED.
+std::optional<std::string> FinishSavedGame(
+    const std::filesystem::path& dataDir,
+    std::chrono::milliseconds patience = FINAL_COMMIT_PATIENCE);
 
 }  // namespace orbrail

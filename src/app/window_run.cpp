@@ -162,7 +162,10 @@ double Mean(const std::vector<double>& v) {
 
 }  // namespace
 
-int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& err) {
+namespace {
+
+int PlayWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& err,
+               bool& notSaved) {
     // The window draws pictures and makes sounds of several MiB at start-up and frees what
     // it only needed while drawing them. Left to itself, glibc raises its threshold for
     // mapping a block on its own to the largest block freed (up to 32 MiB), and from then on
@@ -192,9 +195,21 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     // on a hang-up (the loop ends), and when a library calls exit() (Xlib does when the
     // display goes away). A save that fails is logged.
     ExitHooks::CatchHangup();
+    // The run's last commit, after everything the run made is gone: a lock another program
+    // holds is waited for a little (a SIGTERM ends the loop as a close does), and a commit
+    // still refused is logged and gives the run its own exit code.
     struct Closer {
-        ~Closer() { CloseSavedGame(); }
-    } closer;
+        const std::optional<std::filesystem::path>& dataDir;
+        bool& notSaved;
+        ~Closer() {
+            if (!dataDir) {
+                CloseSavedGame();
+            } else if (const auto why = FinishSavedGame(*dataDir)) {
+                Debug::Log(*why);
+                notSaved = true;
+            }
+        }
+    } closer{options.dataDir, notSaved};
     ExitHooks::FlushAtExit flushAtExit([&prefs] { prefs.Save(); });
     SaveNotice saveNotice(saving);
     sdl::WindowOptions windowOptions = ChooseRenderer(options, err);
@@ -234,7 +249,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
             CPlayerPrefs::Current().SetInt(WINDOW_WIDTH_KEY, p.width);
             CPlayerPrefs::Current().SetInt(WINDOW_HEIGHT_KEY, p.height);
             CPlayerPrefs::Current().SetBool(SettingsDialog::FULLSCREEN_KEY, window.fullscreen());
-            FlushSavedGame();
+            // Committed by the run's last commit (the closer's), which ends after this.
         }
     } placementKeeper{*window, options.dataDir.has_value() && !options.benchFrames};
     OnlineSession online(options.dataDir, OnlineSession::Opener::Desktop, err);
@@ -440,6 +455,14 @@ int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& 
     }
     UnloadWindowScene();
     return 0;
+}
+
+}  // namespace
+
+int RunWindow(const WindowRunOptions& options, std::ostream& out, std::ostream& err) {
+    bool notSaved = false;
+    const int code = PlayWindow(options, out, err, notSaved);
+    return code == 0 && notSaved ? EXIT_NOT_SAVED : code;
 }
 
 }  // namespace orbrail

@@ -27,9 +27,11 @@ const char* KindName(PrefKind kind);
 struct StoreStatus {
     bool ok = true;
     std::string error;
+    // Refused only because another program holds the storage's lock: a retry may succeed.
+    bool busy = false;
 
     static StoreStatus Ok() { return {}; }
-    static StoreStatus Fail(std::string message) { return {false, std::move(message)}; }
+    static StoreStatus Fail(std::string message) { return {false, std::move(message), false}; }
     explicit operator bool() const { return ok; }
 };
 

@@ -40,10 +40,27 @@ bool Exec(sqlite3* db, const char* sql, std::string& error) {
     return false;
 }
 
-// "ok", or what SQLite's quick check finds damaged (its first lines), or why it could not run.
-std::string QuickCheck(sqlite3* db) {
+// What SQLite's quick check said: "ok", what it finds damaged (its first lines), or why it
+// could not run.
+struct CheckResult {
+    std::string text;
+    // SQLITE_OK when the check ran to its end (`text` is then its verdict), else the code of
+    // the failure that stopped it.
+    int code = SQLITE_OK;
+    bool Ok() const { return code == SQLITE_OK && text == "ok"; }
+    // The file is known to be damaged: the check found damage, or reading it met a page that
+    // is not a database's. A check that could not run (a read-only folder, a full disk, a
+    // lock, no memory) says nothing about the file.
+    bool Damaged() const {
+        const int primary = code & 0xff;
+        return (code == SQLITE_OK && text != "ok") || primary == SQLITE_CORRUPT ||
+               primary == SQLITE_NOTADB;
+    }
+};
+
+CheckResult QuickCheck(sqlite3* db) {
     Statement check(db, "PRAGMA quick_check(5)");
-    if (!check) return Describe(db);
+    if (!check) return {Describe(db), sqlite3_extended_errcode(db)};
     std::string result;
     int rc;
     while ((rc = sqlite3_step(check.get())) == SQLITE_ROW) {
@@ -51,13 +68,50 @@ std::string QuickCheck(sqlite3* db) {
         const auto* text = sqlite3_column_text(check.get(), 0);
         result += text != nullptr ? reinterpret_cast<const char*>(text) : "?";
     }
-    if (rc != SQLITE_DONE) return Describe(db);
+    if (rc != SQLITE_DONE) return {Describe(db), sqlite3_extended_errcode(db)};
     // One line for a message.
     for (char& c : result)
         if (c == '\n') c = ' ';
     constexpr std::size_t MAX_TEXT = 300;
     if (result.size() > MAX_TEXT) result = result.substr(0, MAX_TEXT) + "...";
-    return result;
+    return {result, SQLITE_OK};
+}
+
+// The likely cause of a failure that kept the store from being checked or written, for the
+// player: the code's family, not the file's content.
+std::string LikelyCause(int code) {
+    switch (code & 0xff) {
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+            return "the folder or the file cannot be written, read-only?";
+        case SQLITE_FULL:
+            return "the disk is full";
+        case SQLITE_IOERR:
+            return "the disk refused a read or a write, full or read-only?";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "another program holds it";
+        default:
+            return "it could not be checked";
+    }
+}
+
+// A URI that opens `file` as immutable: read without any lock or shared-memory file, for a
+// folder where those cannot be made. Only sound while nothing can write the file.
+std::string ImmutableUri(const std::string& file) {
+    std::string uri = "file:";
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    for (const unsigned char c : file) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+            uri += '%';
+            uri += HEX[c >> 4];
+            uri += HEX[c & 0xf];
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?immutable=1";
 }
 
 // Whether the last call failed only because another connection holds a lock.
@@ -148,16 +202,52 @@ SqlitePrefsStore::Opened SqlitePrefsStore::Open(const std::filesystem::path& fil
     }
     std::unique_ptr<SqlitePrefsStore> store(new SqlitePrefsStore(file, db, options.readOnly));
     sqlite3_busy_timeout(db, 2000);
+    // SQLite opens a file it may not write read-only; a game on it could save nothing.
+    if (!options.readOnly && sqlite3_db_readonly(db, "main") == 1) {
+        Opened refused{nullptr, name +
+                                    ": cannot be opened for writing (the folder or the file is "
+                                    "read-only?); the saved game is left as it is"};
+        refused.unchecked = true;
+        return refused;
+    }
     // Before anything could write to it: a damaged file is left for the player as it is.
-    if (const std::string check = QuickCheck(db); check != "ok") {
-        if (Busy(db)) return {nullptr, name + ": cannot open: " + check};
-        Opened damaged{nullptr,
-                       name + ": the saved game is damaged (SQLite's integrity check: " +
-                           check + ")",
-                       true};
-        return damaged;
+    CheckResult check = QuickCheck(db);
+    if (!check.Ok() && !check.Damaged() && options.readOnly) {
+        // A write-ahead-log store is read through a shared-memory file beside it; where that
+        // cannot be made (a read-only folder, a full disk) the file alone is read as
+        // immutable, which is sound when no log holds changes the file lacks: with no log,
+        // nothing writes it, as a writer would make one.
+        std::error_code ec;
+        const std::filesystem::path wal = std::filesystem::path(name + "-wal");
+        const bool logHolds =
+            std::filesystem::exists(wal, ec) && std::filesystem::file_size(wal, ec) > 0 && !ec;
+        if (!logHolds) {
+            sqlite3* immutable = nullptr;
+            const std::string uri = ImmutableUri(name);
+            if (sqlite3_open_v2(uri.c_str(), &immutable, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                nullptr) == SQLITE_OK) {
+                store.reset(new SqlitePrefsStore(file, immutable, true));
+                check = QuickCheck(immutable);
+            } else {
+                sqlite3_close(immutable);
+            }
+        }
+    }
+    if (!check.Ok()) {
+        if (check.Damaged()) {
+            Opened damaged{
+                nullptr,
+                name + ": the saved game is damaged (SQLite's integrity check: " + check.text + ")",
+                true};
+            return damaged;
+        }
+        Opened unchecked{nullptr, name + ": cannot be checked (" + check.text +
+                                      "): " + LikelyCause(check.code) + "; it is left as it is"};
+        unchecked.unchecked = true;
+        return unchecked;
     }
     std::string error;
+    db = store->db_;  // the immutable one when that was opened
     // WAL with full sync: a commit is durable once COMMIT returns, and a torn write is
     // rolled back on the next open.
     if (!options.readOnly &&
@@ -218,9 +308,8 @@ std::string SqlitePrefsStore::Load() {
         } else {
             problems_.push_back(name + ": entry \"" + key + "\": field value: " + what +
                                 "; the entry is ignored");
-            unreadable_.push_back(
-                {key, std::string(StorageClassName(sqlite3_column_type(row, 2))) +
-                          " stored, " + what});
+            unreadable_.push_back({key, std::string(StorageClassName(sqlite3_column_type(row, 2))) +
+                                            " stored, " + what});
         }
     }
     return rc == SQLITE_DONE ? std::string() : Describe(db_);
@@ -242,13 +331,25 @@ StoreStatus SqlitePrefsStore::Commit(bool clearAll, const std::vector<Change>& c
     const std::string name = file_.string();
     if (readOnly_) return StoreStatus::Fail(name + ": opened read-only, nothing is written");
     std::string error;
-    if (!inTransaction_ && !Exec(db_, "BEGIN IMMEDIATE", error))
-        return StoreStatus::Fail(name + ": " + error);
+    if (!inTransaction_ && !Exec(db_, "BEGIN IMMEDIATE", error)) {
+        StoreStatus refused = StoreStatus::Fail(name + ": " + error);
+        refused.busy = Busy(db_);
+        return refused;
+    }
     inTransaction_ = false;
     auto fail = [&](std::string message) {
+        StoreStatus refused = StoreStatus::Fail(name + ": " + message);
+        refused.busy = Busy(db_);
         std::string ignored;
         Exec(db_, "ROLLBACK", ignored);
-        return StoreStatus::Fail(name + ": " + message);
+        // A commit refused for want of space leaves the write-ahead log as long as it grew
+        // (every commit since the last checkpoint is in it, and the automatic checkpoint
+        // waits for a thousand pages): the log's pages are copied into the file and the log
+        // is cut to nothing, so that the space it held serves the next commit. (The copy
+        // needs room only for pages the file does not have yet; it is tried again after the
+        // next refusal when it finds none.)
+        if (!refused.busy) Exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", ignored);
+        return refused;
     };
     if (clearAll && !Exec(db_, "DELETE FROM entries", error)) return fail(error);
     Statement upsert(
@@ -285,7 +386,11 @@ StoreStatus SqlitePrefsStore::BeginTransaction() {
     // A read-only store reads what is committed without a lock; its Commit refuses anyway.
     if (readOnly_ || db_ == nullptr) return StoreStatus::Ok();
     std::string error;
-    if (!Exec(db_, "BEGIN IMMEDIATE", error)) return StoreStatus::Fail(file_.string() + ": " + error);
+    if (!Exec(db_, "BEGIN IMMEDIATE", error)) {
+        StoreStatus refused = StoreStatus::Fail(file_.string() + ": " + error);
+        refused.busy = Busy(db_);
+        return refused;
+    }
     inTransaction_ = true;
     return StoreStatus::Ok();
 }

@@ -35,10 +35,16 @@ class SqlitePrefsStore final : public PrefsStore {
         // The file opened but fails SQLite's quick integrity check: it is not used, so that
         // nothing is written into a damaged save; the player may move it aside.
         bool damaged = false;
+        // The file could not be checked or opened for writing (a read-only folder, a full
+        // disk, another program's lock): it is not known to be damaged, and is left alone.
+        bool unchecked = false;
     };
 
     // Opens or creates the database, creating its folder when missing, and reads every
-    // entry into the view. A file that fails the quick integrity check is refused (damaged).
+    // entry into the view. A file that fails the quick integrity check is refused (damaged);
+    // one that cannot be checked, or opened for writing unless `readOnly`, is refused too
+    // (unchecked). Read-only, a store in a folder where its shared-memory file cannot be made
+    // is read from its file alone when no write-ahead log holds changes.
     // Rows that do not hold a valid entry are left in the file, kept out of the view and
     // listed in Problems() and Unreadable().
     static Opened Open(const std::filesystem::path& file, Options options);

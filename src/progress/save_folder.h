@@ -15,7 +15,9 @@ class SqlitePrefsStore;
 // field. A caller that goes on anyway should keep CPlayerPrefs on an in-memory store, so that
 // a save that could not be read is never overwritten.
 // A store file that fails SQLite's quick integrity check is not opened (`damaged`): nothing
-// is written into it, and MoveAside() can put it out of the way.
+// is written into it, and MoveAside() can put it out of the way. One that could not be checked
+// or opened for writing (a read-only folder, a full disk) is not opened either, but it is not
+// called damaged: nothing advises moving a save aside that may be sound.
 //
 // Opened for writing, the store holds the folder's lock (FolderLock) for as long as it lives:
 // one process plays on a folder at a time. When another process holds it, nothing is opened

@@ -1,5 +1,6 @@
 #include "app/prefs_command.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include "platform/sqlite_prefs_store.h"
 #include "progress/c_player_prefs.h"
 #include "progress/save_folder.h"
+#include "support/quota_vfs.h"
 
 namespace orbrail {
 namespace {
@@ -224,6 +226,89 @@ TEST_F(PrefsCommandTest, ADamagedStoreIsLeftAndCanBeMovedAside) {
     EXPECT_EQ(Prefs({"set", "coins", "3", ""}), 0) << err.str();
     EXPECT_EQ(Prefs({"move-aside", "", "", ""}), 0);
     EXPECT_EQ(Prefs({"move-aside", "", "", ""}), 1) << "nothing left to move";
+}
+
+// A full disk or a read-only folder is no damage: nothing advises moving the save aside, and
+// the reading commands read it.
+TEST_F(PrefsCommandTest, AFullDiskIsNotADamagedSaveAndIsStillRead) {
+    ASSERT_EQ(Prefs({"set", "coins", "75", ""}), 0) << err.str();
+    const fs::path file = dir / SqlitePrefsStore::kFileName;
+    const auto size = fs::file_size(file);
+    {
+        const QuotaVfs full(1);  // no byte more fits
+        EXPECT_EQ(Prefs({"set", "coins", "3", ""}), 1);
+        EXPECT_EQ(err.str().find("is damaged"), std::string::npos) << err.str();
+        EXPECT_EQ(err.str().find("move-aside"), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("cannot be checked"), std::string::npos) << err.str();
+        EXPECT_EQ(Prefs({"list", "", "", ""}), 0) << err.str();
+        EXPECT_EQ(out.str(), "coins\tciphered int\t75\n");
+        EXPECT_EQ(Prefs({"get", "coins", "", ""}), 0) << err.str();
+        EXPECT_EQ(out.str(), "75\n");
+    }
+    EXPECT_EQ(fs::file_size(file), size);
+    EXPECT_EQ(Prefs({"get", "coins", "", ""}), 0) << err.str();
+    EXPECT_EQ(out.str(), "75\n");
+}
+
+// What a reading or writing command says on a folder this process cannot write, run in a
+// child process that (when it runs as root, whom permissions do not stop) becomes an
+// unprivileged user first: the exit codes and texts of list, get and set, or "skip".
+std::string OnAReadOnlyFolder(const fs::path& dir) {
+    int channel[2];
+    if (::pipe(channel) != 0) return "pipe failed";
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string said;
+        constexpr uid_t NOBODY = 65534;
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(NOBODY, NOBODY, NOBODY) != 0 ||
+             ::setresuid(NOBODY, NOBODY, NOBODY) != 0)) {
+            said = "skip";
+        } else {
+            for (const PrefsArgs& args : {PrefsArgs{"list", "", "", ""},
+                                          PrefsArgs{"get", "coins", "", ""},
+                                          PrefsArgs{"set", "coins", "3", ""}}) {
+                std::ostringstream out, err;
+                const int code = RunPrefs(args, dir, out, err);
+                said += args.action + " rc=" + std::to_string(code) + " out=" + out.str() +
+                        " err=" + err.str() + "\n";
+            }
+        }
+        (void)!::write(channel[1], said.data(), said.size());
+        _exit(0);
+    }
+    ::close(channel[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    ::waitpid(child, nullptr, 0);
+    return said;
+}
+
+TEST_F(PrefsCommandTest, AReadOnlyFolderIsReadAndNotCalledDamaged) {
+    ASSERT_EQ(Prefs({"set", "coins", "75", ""}), 0) << err.str();
+    const fs::path file = dir / SqlitePrefsStore::kFileName;
+    for (const auto& entry : fs::directory_iterator(dir))
+        fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::group_read |
+                                          fs::perms::others_read);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    const std::string said = OnAReadOnlyFolder(dir);
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+    if (said == "skip") GTEST_SKIP() << "cannot become an unprivileged user";
+    EXPECT_NE(said.find("list rc=0 out=coins\tciphered int\t75\n err=\n"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("get rc=0 out=75\n err=\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("set rc=1"), std::string::npos) << said;
+    EXPECT_NE(said.find("cannot be opened for writing"), std::string::npos) << said;
+    EXPECT_EQ(said.find("is damaged"), std::string::npos) << said;
+    EXPECT_EQ(said.find("move-aside"), std::string::npos) << said;
+    EXPECT_TRUE(fs::exists(file));
 }
 
 TEST_F(PrefsCommandTest, DevClearsThenSetsRubiesAndUnlockedLevel) {

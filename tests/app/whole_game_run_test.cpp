@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/headless_run.h"
+#include "support/quota_vfs.h"
 #include "support/temp_folder.h"
 
 namespace orbrail {
@@ -51,6 +52,23 @@ TEST(WholeGameRun, AScriptWalksHomeMapAndLevelAndTheNextRunKeepsWhatItChanged) {
     ASSERT_EQ(second.code, 0) << second.err;
     EXPECT_EQ(second.frames.back()["scene"]["name"], "Home");
     EXPECT_EQ(second.frames.back()["music"]["playing"], false) << "the setting was kept";
+}
+
+// A run whose last commit is refused (the disk filled after the save was opened) says so,
+// naming the data folder, and ends with its own exit code rather than 0.
+TEST(WholeGameRun, ARefusedLastCommitIsToldAndEndsTheRunWithItsCode) {
+    const TempFolder dir("orbrail_whole_game_unsaved");
+    ASSERT_EQ(PlayWholeGame(dir, "", 10).code, 0);
+    const fs::path file = dir / "prefs.db";
+    // Room for the file and its shared memory, not for one page of the log.
+    const QuotaVfs full(static_cast<sqlite3_int64>(fs::file_size(file)) + 32768 + 1000);
+    const HeadlessRun run = PlayWholeGame(dir, "", 30);
+    EXPECT_EQ(run.code, 4) << run.err;
+    EXPECT_NE(
+        run.err.find(dir.path().string() + ": the last changes of this run could not be saved"),
+        std::string::npos)
+        << run.err;
+    EXPECT_FALSE(run.summary.is_null()) << "the run itself is told as ever";
 }
 
 // A press and release at a world point, as a finger tapping there.

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <map>
 
 #include "platform/log.h"
 #include "platform/sqlite_prefs_store.h"
+#include "support/quota_vfs.h"
 
 namespace orbrail {
 namespace {
@@ -192,6 +194,45 @@ TEST(SqlitePrefsStoreTest, FullStorageRefusesSaveAndKeepsTheCommittedGame) {
         store.DeleteKey("big" + std::to_string(i));
     ASSERT_TRUE(store.Save());
     EXPECT_EQ(SqlitePrefsStore::Open(file).store->GetInt("coins"), 20);
+}
+
+// On a disk with little room left, each commit adds a page to the write-ahead log until no
+// more fits. A commit refused for want of space cuts the log back, so that the space it held
+// serves the commits after it, rather than every save failing until the run ends.
+TEST(SqlitePrefsStoreTest, ACommitRefusedOnAFullDiskCutsTheLogBack) {
+    TempDir dir;
+    const fs::path file = dir.path() / SqlitePrefsStore::kFileName;
+    {
+        auto made = SqlitePrefsStore::Open(file);
+        ASSERT_TRUE(made.store) << made.error;
+        made.store->SetInt("coins", 0);
+        ASSERT_TRUE(made.store->Save());
+    }  // a saved game of some age: its file holds its pages, its log is empty
+    QuotaVfs disk;
+    auto opened = SqlitePrefsStore::Open(file);
+    ASSERT_TRUE(opened.store) << opened.error;
+    auto& store = *opened.store;
+    constexpr sqlite3_int64 ROOM = 64 * 1024;  // about fifteen commits of the log
+    const std::string log = file.string() + "-wal";
+    const sqlite3_int64 logBefore = disk.SizeOf(log);
+    disk.SetQuota(disk.Used() + ROOM);
+    int refused = 0, inARow = 0, mostInARow = 0, lastSaved = 0;
+    for (int i = 1; i <= 100; ++i) {
+        store.SetInt("coins", i);
+        if (store.Save()) {
+            inARow = 0;
+            lastSaved = i;
+        } else {
+            ++refused;
+            mostInARow = std::max(mostInARow, ++inARow);
+        }
+        ASSERT_LE(disk.SizeOf(log), logBefore + ROOM);
+    }
+    EXPECT_GT(refused, 0) << "the room was used up";
+    EXPECT_EQ(mostInARow, 1) << "the commit after a refused one goes through";
+    EXPECT_EQ(lastSaved, 100);
+    opened.store.reset();
+    EXPECT_EQ(SqlitePrefsStore::Open(file, {.readOnly = true}).store->GetInt("coins"), 100);
 }
 
 TEST(SqlitePrefsStoreTest, DamagedFilesAndRowsAreReportedNotLoaded) {
