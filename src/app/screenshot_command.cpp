@@ -34,27 +34,12 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
-int RunScreenshot(const ScreenshotOptions& options, std::ostream& err) {
-    std::vector<ScriptEvent> script;
-    if (options.script) {
-        try {
-            script = LoadScript(*options.script);
-        } catch (const std::exception& e) {
-            err << "orbrail: cannot read script: " << e.what() << "\n";
-            return 2;
-        }
-    }
-    CPlayerPrefs prefs;  // the screenshot's: the saved game's when it shows the whole game
-    const bool saved = options.dataDir && !options.level.Any();
-    bool inUse = false;
-    if (saved) OpenSavedGame(*options.dataDir, err, nullptr, &inUse);
-    struct Closer {
-        bool open;
-        ~Closer() {
-            if (open) CloseSavedGame();
-        }
-    } closer{saved};
-    if (inUse) return EXIT_FOLDER_IN_USE;
+namespace {
+
+// The screenshot itself: the scene played to its moment and drawn to the file. Returns the
+// run's exit code.
+int TakeScreenshot(const ScreenshotOptions& options, std::vector<ScriptEvent> script,
+                   std::ostream& err) {
     // The adverts, promotions and pictures of the whole game, as a headless run has them.
     OnlineSession online(options.dataDir, OnlineSession::Opener::Record, err, options.seed);
     Engine engine;
@@ -95,6 +80,41 @@ int RunScreenshot(const ScreenshotOptions& options, std::ostream& err) {
         result = 1;
     }
     UnloadWindowScene();
+    return result;
+}
+
+}  // namespace
+
+int RunScreenshot(const ScreenshotOptions& options, std::ostream& err) {
+    std::vector<ScriptEvent> script;
+    if (options.script) {
+        try {
+            script = LoadScript(*options.script);
+        } catch (const std::exception& e) {
+            err << "orbrail: cannot read script: " << e.what() << "\n";
+            return 2;
+        }
+    }
+    CPlayerPrefs prefs;  // the screenshot's: the saved game's when it shows the whole game
+    const bool saved = options.dataDir && !options.level.Any();
+    bool inUse = false;
+    if (saved) OpenSavedGame(*options.dataDir, err, nullptr, &inUse);
+    // Released however the screenshot ends; the last commit, when it ends normally, below.
+    struct Closer {
+        bool open;
+        ~Closer() {
+            if (open) CloseSavedGame();
+        }
+    } closer{saved};
+    if (inUse) return EXIT_FOLDER_IN_USE;
+    int result = TakeScreenshot(options, std::move(script), err);
+    if (saved) {
+        closer.open = false;
+        if (const auto why = FinishSavedGame(*options.dataDir)) {
+            err << "orbrail: " << *why << "\n";
+            if (result == 0) result = EXIT_NOT_SAVED;
+        }
+    }
     return result;
 }
 

@@ -30,7 +30,8 @@ struct ScreenshotOptions {
 };
 
 // Exit codes: 0 written; 2 bad level or script (the message names the file); 1 the
-// picture cannot be made or written.
+// picture cannot be made or written; EXIT_FOLDER_IN_USE another game holds the data folder;
+// EXIT_NOT_SAVED the saved game's last changes could not be committed (the picture is made).
 int RunScreenshot(const ScreenshotOptions& options, std::ostream& err);
 
 // Reads "WxH" (each 16..4096); false when it is not that.

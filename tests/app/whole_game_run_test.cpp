@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/screenshot_command.h"
 #include "support/headless_run.h"
 #include "support/quota_vfs.h"
 #include "support/temp_folder.h"
@@ -26,13 +28,14 @@ HeadlessRun PlayWholeGame(const fs::path& dataDir, const std::string& script, in
 
 TEST(WholeGameRun, AScriptWalksHomeMapAndLevelAndTheNextRunKeepsWhatItChanged) {
     const TempFolder dir("orbrail_whole_game_run");
-    const HeadlessRun first = PlayWholeGame(dir,
-                                             "{\"t\":0.2,\"do\":\"tap\",\"control\":\"home.settings\"}\n"
-                                             "{\"t\":0.4,\"do\":\"tap\",\"control\":\"settings.music\"}\n"
-                                             "{\"t\":0.6,\"do\":\"tap\",\"control\":\"settings.close\"}\n"
-                                             "{\"t\":0.8,\"do\":\"tap\",\"control\":\"home.play\"}\n"
-                                             "{\"t\":2.0,\"do\":\"tap\",\"control\":\"map.level.1\"}\n",
-                                             240);
+    const HeadlessRun first =
+        PlayWholeGame(dir,
+                      "{\"t\":0.2,\"do\":\"tap\",\"control\":\"home.settings\"}\n"
+                      "{\"t\":0.4,\"do\":\"tap\",\"control\":\"settings.music\"}\n"
+                      "{\"t\":0.6,\"do\":\"tap\",\"control\":\"settings.close\"}\n"
+                      "{\"t\":0.8,\"do\":\"tap\",\"control\":\"home.play\"}\n"
+                      "{\"t\":2.0,\"do\":\"tap\",\"control\":\"map.level.1\"}\n",
+                      240);
     ASSERT_EQ(first.code, 0) << first.err;
     std::vector<std::string> scenes;
     std::set<std::string> faderStates, sounds;
@@ -40,7 +43,8 @@ TEST(WholeGameRun, AScriptWalksHomeMapAndLevelAndTheNextRunKeepsWhatItChanged) {
         const std::string name = f["scene"]["name"];
         if (scenes.empty() || scenes.back() != name) scenes.push_back(name);
         faderStates.insert(f["fader"]["state"].get<std::string>());
-        for (const auto& s : f["sounds"]) sounds.insert(s.get<std::string>());
+        for (const auto& s : f["sounds"])
+            sounds.insert(s.get<std::string>());
     }
     EXPECT_EQ(scenes, (std::vector<std::string>{"Home", "Map", "Level"}));
     EXPECT_TRUE(faderStates.count("fadingOut") && faderStates.count("fadingIn"));
@@ -71,6 +75,27 @@ TEST(WholeGameRun, ARefusedLastCommitIsToldAndEndsTheRunWithItsCode) {
     EXPECT_FALSE(run.summary.is_null()) << "the run itself is told as ever";
 }
 
+// A screenshot of the whole game ends the same way: the picture is made, and the refused
+// last commit is told with the same code.
+TEST(WholeGameRun, AScreenshotWhoseLastCommitIsRefusedSaysSo) {
+    const TempFolder dir("orbrail_screenshot_unsaved");
+    ASSERT_EQ(PlayWholeGame(dir, "", 10).code, 0);
+    const fs::path file = dir / "prefs.db";
+    const QuotaVfs full(static_cast<sqlite3_int64>(fs::file_size(file)) + 32768 + 1000);
+    ScreenshotOptions o;
+    o.out = dir / "shot.png";
+    o.at = 0.5;
+    o.seed = 4;
+    o.dataDir = dir.path();
+    std::ostringstream err;
+    EXPECT_EQ(RunScreenshot(o, err), 4) << err.str();
+    EXPECT_NE(
+        err.str().find(dir.path().string() + ": the last changes of this run could not be saved"),
+        std::string::npos)
+        << err.str();
+    EXPECT_TRUE(fs::exists(o.out));
+}
+
 // A press and release at a world point, as a finger tapping there.
 std::string PressAt(double t, double x, double y) {
     return nlohmann::json{{"t", t}, {"do", "press"}, {"x", x}, {"y", y}}.dump() + "\n" +
@@ -83,8 +108,8 @@ TEST(WholeGameRun, NothingBeneathAMapDialogTakesATapTheTopBarIncluded) {
     const struct {
         const char* name;
         double x, y;
-    } beneath[] = {{"map.home", -3.35, 7.3},  {"map.settings", -1.05, 7.3},
-                   {"map.shop", 3.35, 7.3},   {"map.gift", 3.85, -7.1},
+    } beneath[] = {{"map.home", -3.35, 7.3},    {"map.settings", -1.05, 7.3},
+                   {"map.shop", 3.35, 7.3},     {"map.gift", 3.85, -7.1},
                    {"map.social", -0.15, -7.3}, {"map.share", 1.95, -7.3}};
     std::string script = TapAt(0.2, "home.play");
     const char* opens[] = {"map.settings", "map.shop", "map.gift"};
