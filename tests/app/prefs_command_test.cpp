@@ -323,7 +323,7 @@ TEST_F(PrefsCommandTest, DevClearsThenSetsRubiesAndUnlockedLevel) {
 // An unlocked level outside the game's levels is refused before anything is changed, with the
 // option and the range named; the bounds themselves are taken.
 TEST_F(PrefsCommandTest, DevRefusesAnUnlockedLevelOutsideTheLevels) {
-    ASSERT_EQ(Dev({.unlockLevel = 4}), 0) << err.str();
+    ASSERT_EQ(Dev({.setRuby = {}, .unlockLevel = 4}), 0) << err.str();
     for (const int level : {0, -5, 51}) {
         EXPECT_EQ(Dev({.setRuby = 9, .unlockLevel = level, .clearAllPrefs = true}), 1) << level;
         EXPECT_NE(err.str().find("--unlock-level " + std::to_string(level) + " is outside 1..50"),
@@ -333,7 +333,7 @@ TEST_F(PrefsCommandTest, DevRefusesAnUnlockedLevelOutsideTheLevels) {
         EXPECT_EQ(out.str(), "unlocked_level\tciphered int\t4\n") << level;
     }
     for (const int level : {1, 50}) {
-        EXPECT_EQ(Dev({.unlockLevel = level}), 0) << err.str();
+        EXPECT_EQ(Dev({.setRuby = {}, .unlockLevel = level}), 0) << err.str();
         EXPECT_EQ(out.str(), "unlocked level: " + std::to_string(level) + "\n");
     }
 }
