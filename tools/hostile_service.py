@@ -203,7 +203,11 @@ def write_friends(data_dir):
     social = Path(data_dir) / "social"
     social.mkdir(parents=True, exist_ok=True)
     letters = "abcdefghijklmnopqrstuvwxyz"
-    friends = [{"id": "f%d" % i, "name": letters[i % 26].upper() + letters[i // 26 % 26],
+    digits = "0123456789" + letters
+
+    def short_id(i):  # three base-36 digits: short enough to keep the file under 1 MiB
+        return digits[i // 1296 % 36] + digits[i // 36 % 36] + digits[i % 36]
+    friends = [{"id": short_id(i), "name": letters[i % 26].upper() + letters[i // 26 % 26],
                 "picture": ""} for i in range(FRIENDS)]
     doc = {"me": {"id": "local-player", "name": "Player One", "picture": ""}, "friends": friends}
     text = json.dumps(doc, separators=(",", ":"))

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Measures the window against each hostile mode of tools/hostile_service.py: the longest
-# frame (withPresentMsMax of the bench line, in ms) and the peak resident memory (peakRssMiB)
-# over three runs on a fresh data folder, and prints a Markdown table (pass: under 33 ms and
-# under 100 MiB in every run).
+# frame (ms, with present: the larger of the bench line's withPresentMsMax and warmUpMsMax,
+# so what is read at start counts too) and the peak resident memory (peakRssMiB) over three
+# runs on a fresh data folder, and prints a Markdown table (pass: under 33 ms and under
+# 100 MiB in every run). A game without warmUpMsMax is measured after its warm-up only.
 #
 #   tools/hostile_window.sh [--game BIN] [--frames N] [--keep] [MODE...]
 #
@@ -36,7 +37,7 @@ while [ $# -gt 0 ]; do
         --game) game=$2; shift 2 ;;
         --frames) frames=$2; shift 2 ;;
         --keep) keep=1; shift ;;
-        -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         -*) echo "hostile_window: unknown option $1" >&2; exit 2 ;;
         *) modes+=("$1"); shift ;;
     esac
@@ -80,7 +81,11 @@ line = None
 for text in open(sys.argv[1], errors="replace"):
     if text.startswith('{"bench"'):
         line = json.loads(text)
-print("%.1f %.1f" % (line["withPresentMsMax"], line["peakRssMiB"]) if line else "- -")
+if line:
+    ms = max(line["withPresentMsMax"], line.get("warmUpMsMax", 0.0))
+    print("%.1f %.1f" % (ms, line["peakRssMiB"]))
+else:
+    print("- -")
 EOF
 }
 
@@ -125,7 +130,10 @@ for mode in "${modes[@]}"; do
     if [ -z "$port" ]; then
         echo "hostile_window: the $mode server did not start:" >&2
         cat "$dir/server.log" >&2
-        exit 1
+        kill "$server_pid" 2>/dev/null || true
+        server_pid=
+        rows+=("| $mode | – | – | fail (the server did not start) |")
+        continue
     fi
     printf '{"serviceRootUrl": "http://127.0.0.1:%s"}\n' "$port" >"$dir/data/settings.json"
     common=(--bench-frames "$frames" --software --data-dir "$dir/data")
