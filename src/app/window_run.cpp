@@ -305,6 +305,9 @@ int PlayWindow(const WindowRunOptions& options, std::ostream& out, std::ostream&
     engine.sceneLoaded.Add([&sceneLoaded](int) { sceneLoaded = true; });
     std::vector<double> frameMs, renderMs, shadeMs, drawMs, changedPixels, shaded, shownRects;
     std::vector<double> fadeMs;  // frames (with present) while the fader covers a change
+    // The longest frame (with present, ms) of the warm-up the figures leave out: what
+    // arrives or is read at start (documents, the friends file) is timed there.
+    double warmUpMsMax = 0;
     int fades = 0;
     constexpr int FADE_EVERY = 90;
     // A measurement leaves out the first second: pictures are drawn and uploaded and the
@@ -399,6 +402,8 @@ int PlayWindow(const WindowRunOptions& options, std::ostream& out, std::ostream&
         }
         const auto end = std::chrono::steady_clock::now();
         if (options.benchFrames && frame < WARM_UP_FRAMES) {
+            warmUpMsMax = std::max(warmUpMsMax,
+                                   std::chrono::duration<double, std::milli>(end - begin).count());
             if (frame == WARM_UP_FRAMES - 1) {
                 cpuStart = CpuSeconds();
                 wallStart = std::chrono::steady_clock::now();
@@ -449,6 +454,7 @@ int PlayWindow(const WindowRunOptions& options, std::ostream& out, std::ostream&
             {"withPresentMsMax", Percentile(renderMs, 1.0)},
             {"fades", fades},
             {"fadeFrameMsMax", Percentile(fadeMs, 1.0)},
+            {"warmUpMsMax", warmUpMsMax},
             {"cpuPercent", wall > 0 ? 100.0 * (CpuSeconds() - cpuStart) / wall : 0.0},
             {"peakRssMiB", PeakResidentMiB()}};
         out << summary.dump() << "\n";
