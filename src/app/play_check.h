@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,14 @@ namespace orbrail {
 //   runs with a positive speed and direction -1);
 // - two linked marbles more than SPACING_TOLERANCE off their 0.52 spacing along the path
 //   for more than one frame (a torn or crushed chain).
-// Only while the level is playing and not paused. Each kind of fault is reported once per
-// marble pair or state, at the frame it was first seen, so a play's report stays short.
+// Only while the level is playing and not paused. And in every scene, paused or not:
+// - the buttons of two dialogs pressable in one frame (PressableDialogs), reported once per
+//   set of dialogs, with the first frame it was seen;
+// - a control of the scene (one in no dialog) pressable while a dialog's button is, reported
+//   once per dialog and control;
+// - a negative ruby balance.
+// Each kind of fault is reported once per marble pair, state or set of dialogs, at the frame
+// it was first seen, so a play's report stays short.
 class PlayCheck {
   public:
     static constexpr double MAX_STATE_SECONDS = 10.0;
@@ -38,8 +45,20 @@ class PlayCheck {
     std::array<bool, 6> reported_{};
     // Linked pairs (follower serial) off their spacing last frame.
     std::map<std::uint64_t, int> offSpacing_;
+    // The sets of dialogs ("Shop+Revive") found pressable together so far.
+    std::set<std::string> overlapsReported_;
+    // "Dialog/control": a scene control found pressable beside a dialog's buttons.
+    std::set<std::string> uncoveredReported_;
+    bool balanceReported_ = false;
     bool negativeReported_ = false;
     int spacingReports_ = 0;
 };
+
+// The names of the dialogs whose buttons can be pressed now, in scene order: a button listed
+// as visible and enabled belongs to the dialog behaviour nearest above it (the dialog
+// stack's dialogs by type name, with " (closing)" after one that was closed and plays its
+// hide clip, the level's revive offer as "Revive"), one entry per dialog (two of one type
+// are named twice). More than one means a press could reach two dialogs.
+std::vector<std::string> PressableDialogs();
 
 }  // namespace orbrail
