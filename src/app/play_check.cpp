@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "chain/game_state.h"
 #include "chain/path_geometry.h"
@@ -41,6 +42,9 @@ bool Settled(const Sphere& s) {
     return s.alive() && s.status == Sphere::Status::Moving;
 }
 
+// After the name of a dialog that was closed and plays its hide clip (still on screen).
+constexpr std::string_view CLOSING = " (closing)";
+
 // The dialog a button belongs to (the node of the nearest dialog behaviour above it) and
 // its name; a null node for a control of the scene itself.
 struct OwningDialog {
@@ -50,9 +54,9 @@ struct OwningDialog {
 OwningDialog DialogOf(const Button& button) {
     for (const Node* n = button.node(); n != nullptr; n = n->parent()) {
         if (const auto* d = n->GetComponent<Dialog>()) {
-            // One that was closed and plays its hide clip is still on screen.
-            return {
-                n, std::string(DialogTypeName(d->dialogType)) + (d->isShowing ? "" : " (closing)")};
+            std::string name(DialogTypeName(d->dialogType));
+            if (!d->isShowing) name += CLOSING;
+            return {n, name};
         }
         if (n->GetComponent<ReviveDialog>() != nullptr) return {n, "Revive"};
     }
@@ -63,6 +67,10 @@ OwningDialog DialogOf(const Button& button) {
 
 void PlayCheck::Fault(const std::string& what) {
     faults_.push_back(what + " at " + Seconds(Time::time()));
+}
+
+const Node* DialogNodeOf(const Button& button) {
+    return DialogOf(button).node;
 }
 
 std::vector<std::string> PressableDialogs() {
@@ -93,8 +101,8 @@ void PlayCheck::AfterFrame() {
             const OwningDialog owner = DialogOf(*b);
             if (owner.node == nullptr)
                 loose.push_back(b->controlName);
-            else if (dialog.empty())
-                dialog = owner.name;
+            else if (dialog.empty() && !owner.name.ends_with(CLOSING))
+                dialog = owner.name;  // a closing one may lose its dimming first
         }
         if (!dialog.empty()) {
             for (const std::string& control : loose) {
@@ -105,15 +113,25 @@ void PlayCheck::AfterFrame() {
     }
     if (const auto dialogs = PressableDialogs(); dialogs.size() > 1) {
         std::string set;
-        for (const std::string& d : dialogs)
+        bool closing = false;
+        for (const std::string& d : dialogs) {
             set += (set.empty() ? "" : "+") + d;
-        if (overlapsReported_.insert(set).second) {
+            closing = closing || d.ends_with(CLOSING);
+        }
+        // A dialog replaced by another plays its hide clip beside it for a few frames: that
+        // overlap counts once it outlasts MAX_CLOSING_FRAMES, two shown dialogs at once.
+        const bool held = ++overlapFrames_ > MAX_CLOSING_FRAMES;
+        if ((!closing || held) && overlapsReported_.insert(set).second) {
             std::string controls;
             for (const Button* b : VisibleButtons())
                 if (b->interactable()) controls += (controls.empty() ? "" : ", ") + b->controlName;
-            Fault("the buttons of the dialogs " + set + " are pressable together (" + controls +
-                  ")");
+            Fault("the buttons of the dialogs " + set + " are pressable together" +
+                  (closing ? " for more than " + std::to_string(MAX_CLOSING_FRAMES) + " frames"
+                           : std::string()) +
+                  " (" + controls + ")");
         }
+    } else {
+        overlapFrames_ = 0;
     }
 
     const MainController* main = MainController::instance.get();

@@ -1,11 +1,14 @@
 #include "app/random_taps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
+#include "app/play_check.h"
 #include "engine/camera.h"
 #include "engine/controls.h"
 #include "engine/input.h"
+#include "level/main_controller.h"
 #include "platform/wall_clock.h"
 
 namespace orbrail {
@@ -17,7 +20,7 @@ bool EndsRun(std::string_view name) {
                        [name](const char* n) { return name == n; });
 }
 
-ScriptEvent Event(ScriptEvent::Kind kind) {
+ScriptEvent ActionOf(ScriptEvent::Kind kind) {
     ScriptEvent e;
     e.kind = kind;
     return e;
@@ -49,21 +52,42 @@ void RandomTaps::BeforeFrame() {
     if (releaseNext_) {
         Input::ReleasePointer();
         releaseNext_ = false;
-        if (recordRelease_) Play(Event(ScriptEvent::Kind::Release));
+        if (recordRelease_) Play(ActionOf(ScriptEvent::Kind::Release));
     }
+    if (patientFrames_ > 0) --patientFrames_;
     if (--wait_ > 0) return;
     wait_ = MIN_WAIT + static_cast<int>(Below(MAX_WAIT - MIN_WAIT + 1));
     ++actions_;
 
+    // In a level, now and then a spell of play to its end: a run that pauses, shops and
+    // leaves every few seconds never meets the revive offer or the end of a level.
+    const bool inLevel = MainController::instance.get() != nullptr;
+    if (!inLevel) {
+        patientFrames_ = 0;
+    } else if (patientFrames_ == 0 && Below(100) < PATIENT_PERCENT) {
+        patientFrames_ = MIN_PATIENT + static_cast<int>(Below(MAX_PATIENT - MIN_PATIENT + 1));
+    }
+    const bool patient = patientFrames_ > 0;
+
     std::vector<Button*> enabled;
-    for (Button* b : VisibleButtons())
-        if (b->interactable() && !EndsRun(b->controlName)) enabled.push_back(b);
+    std::vector<ControlRect> avoid;  // where a press must not land
+    for (Button* b : VisibleButtons()) {
+        if (!b->interactable()) continue;
+        const bool endsRun = EndsRun(b->controlName);
+        // While patient, only a dialog's controls (the revive offer, the level's end).
+        const bool left = endsRun || (patient && DialogNodeOf(*b) == nullptr);
+        if (left)
+            avoid.push_back(RectOf(*b));
+        else
+            enabled.push_back(b);
+    }
     // Out of 100: the back key, a press anywhere, a day on the clock, else a control
-    // (a press anywhere when none is on screen).
-    const std::uint64_t roll = Below(100);
+    // (a press anywhere when none is on screen). While patient: a control when there is one,
+    // else a shot.
+    const std::uint64_t roll = patient ? (enabled.empty() ? 10 : 99) : Below(100);
     if (roll < 6) {
         Input::PressKey("Escape");
-        ScriptEvent key = Event(ScriptEvent::Kind::Key);
+        ScriptEvent key = ActionOf(ScriptEvent::Kind::Key);
         key.key = "Escape";
         Play(key);
         return;
@@ -71,7 +95,7 @@ void RandomTaps::BeforeFrame() {
     if (roll < 8 && WallClock::IsSet()) {
         constexpr double DAY = 86400.0;
         WallClock::Advance(DAY);
-        ScriptEvent day = Event(ScriptEvent::Kind::AdvanceClock);
+        ScriptEvent day = ActionOf(ScriptEvent::Kind::AdvanceClock);
         day.seconds = DAY;
         Play(day);
         return;
@@ -84,15 +108,23 @@ void RandomTaps::BeforeFrame() {
         const auto across = [this](float half) {
             return static_cast<float>(static_cast<int>(Below(2001)) - 1000) * half / 1000.0f;
         };
-        at = {camera.position.x + across(camera.halfWidth()),
-              camera.position.y + across(camera.halfHeight()), 0.0f};
-        press = Event(ScriptEvent::Kind::Press);
+        // Drawn again while it lands on a control to avoid; those leave plenty of room.
+        for (int tries = 0; tries < 16; ++tries) {
+            at = {camera.position.x + across(camera.halfWidth()),
+                  camera.position.y + across(camera.halfHeight()), 0.0f};
+            if (std::none_of(avoid.begin(), avoid.end(), [&at](const ControlRect& r) {
+                    return std::abs(at.x - r.centre.x) <= r.size.x / 2 &&
+                           std::abs(at.y - r.centre.y) <= r.size.y / 2;
+                }))
+                break;
+        }
+        press = ActionOf(ScriptEvent::Kind::Press);
         press.x = at.x;
         press.y = at.y;
     } else {
         const Button* b = enabled[Below(enabled.size())];
         at = {RectOf(*b).centre, 0.0f};
-        press = Event(ScriptEvent::Kind::Tap);
+        press = ActionOf(ScriptEvent::Kind::Tap);
         press.control = b->controlName;
     }
     Input::SetPointerPosition(camera.WorldToScreen(at));

@@ -111,6 +111,23 @@ TEST_F(PressableDialogsTest, TwoDialogsOnScreenAreReportedOnceAndACoveredOneIsNo
     EXPECT_EQ(PressableDialogs(), (std::vector<std::string>{"YesNo"}));
 }
 
+TEST_F(PressableDialogsTest, AClosingDialogBesideItsReplacementCountsOnlyWhenItStays) {
+    Node* shop = MakeDialog(DialogType::Shop, "shop.close", {-2.0f, 0.0f});
+    shop->GetComponent<Dialog>()->isShowing = false;  // replaced: its hide clip plays
+    MakeDialog(DialogType::Pause, "pause.continue", {2.0f, 0.0f});
+    Frames(1);
+    EXPECT_EQ(PressableDialogs(), (std::vector<std::string>{"Shop (closing)", "Pause"}));
+    PlayCheck check;
+    for (int f = 0; f < PlayCheck::MAX_CLOSING_FRAMES; ++f)
+        check.AfterFrame();
+    EXPECT_TRUE(check.faults().empty()) << check.faults().front();
+    check.AfterFrame();
+    ASSERT_EQ(check.faults().size(), 1u) << "a hide clip that never ends";
+    EXPECT_NE(check.faults()[0].find("Shop (closing)+Pause are pressable together for more"),
+              std::string::npos)
+        << check.faults()[0];
+}
+
 TEST_F(PressableDialogsTest, ASceneControlBesideADialogAndANegativeBalanceAreFaults) {
     MakeButton(nullptr, "map.shop", "Shop", {-3.0f, -2.0f}, {1.0f, 0.8f}, 5);
     Frames(1);
