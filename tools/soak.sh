@@ -10,12 +10,12 @@
 #   tools/soak.sh [--runs N] [--frames F] [--jobs J] [--binary PATH] [--first SEED]
 #                 [--keep DIR] [--timeout SECONDS]
 #
-# Defaults: 300 runs of 5000 frames, 6 jobs, build/asan/src/orbrail. --keep keeps each failed
+# Defaults: 300 runs of 20000 frames, 6 jobs, build/asan/src/orbrail. --keep keeps each failed
 # run's standard output and error in DIR (else they go with the temporary folder).
 set -u
 
 runs=300
-frames=5000
+frames=20000
 jobs=6
 first=1
 binary=""
@@ -117,8 +117,8 @@ for seed in $(seq "$first" $((first + runs - 1))); do
     if [ "$status" != ok ]; then
         failed=$((failed + 1))
         echo "seed $s: $rest"
-        echo "  reproduce: ASAN_OPTIONS=$ASAN_OPTIONS UBSAN_OPTIONS=$UBSAN_OPTIONS $binary --headless --random-taps --check --seed $s --frames $frames --clock $clock --data-dir \$(mktemp -d)"
+        echo "  reproduce: ASAN_OPTIONS=$ASAN_OPTIONS UBSAN_OPTIONS=$UBSAN_OPTIONS LSAN_OPTIONS=$LSAN_OPTIONS $binary --headless --random-taps --check --seed $s --frames $frames --clock $clock --data-dir \$(mktemp -d)"
     fi
 done
-echo "soak: $runs runs, $((runs - failed)) clean, $failed failed, $total frames, ${wall} s wall, $jobs jobs, $(basename "$(dirname "$binary")")"
+echo "soak: $runs runs, $((runs - failed)) clean, $failed failed, $total frames, ${wall} s wall, $jobs jobs, $binary"
 [ "$failed" -eq 0 ]

@@ -69,6 +69,30 @@ TEST(RandomTaps, GetAroundTheGameAndASeedAndItsRecordingReplayTheSameRun) {
     EXPECT_EQ(replayed.summary["hash"], run.summary["hash"]);
 }
 
+// The screens a soak must get through, by the first part of the control names tapped there.
+TEST(RandomTaps, TwoLongRunsGetThroughEveryScreenAndDialog) {
+    std::set<std::string> screens;
+    for (const std::uint64_t seed : {1u, 2u}) {
+        const TempFolder data("orbrail_random_taps_long");
+        HeadlessRunOptions o = TapRun(data, seed, 10000);
+        o.record = fs::path(data) / "taps.jsonl";
+        const HeadlessRun run = RunHeadless(o);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.summary["faults"], nlohmann::json::array()) << run.summary;
+        std::ifstream recorded(*o.record);
+        for (std::string line; std::getline(recorded, line);) {
+            const auto e = nlohmann::json::parse(line);
+            if (e["do"] == "tap") {
+                const std::string control = e["control"];
+                screens.insert(control.substr(0, control.find('.')));
+            }
+        }
+    }
+    for (const char* screen : {"home", "map", "level", "booster", "pause", "shop", "sign",
+                               "settings", "revive", "complete"})
+        EXPECT_EQ(screens.count(screen), 1u) << "no tap on a " << screen << " control";
+}
+
 // Dialogs made by hand, each with one button and shown, on an otherwise empty scene.
 class PressableDialogsTest : public EngineTest {
   protected:
