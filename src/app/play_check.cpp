@@ -17,6 +17,7 @@
 #include "progress/currency_controller.h"
 #include "ui/dialog.h"
 #include "ui/dialog_types.h"
+#include "ui/screen_fader.h"
 
 namespace orbrail {
 
@@ -92,6 +93,15 @@ void PlayCheck::AfterFrame() {
         balanceReported_ = true;
         Fault("the ruby balance is " + std::to_string(balance));
     }
+    // A press while a scene change darkens the screen would act on the scene being left.
+    if (const ScreenFader* fader = ScreenFader::instance.get();
+        fader != nullptr && (fader->state() == ScreenFader::State::FadingOut ||
+                             fader->state() == ScreenFader::State::Out)) {
+        for (const Button* b : VisibleButtons()) {
+            if (b->interactable() && duringChangeReported_.insert(b->controlName).second)
+                Fault(b->controlName + " is pressable while the screen fades for a scene change");
+        }
+    }
     // A control of the scene pressable beside a dialog's: the dialog should cover it.
     {
         std::string dialog;
@@ -107,7 +117,7 @@ void PlayCheck::AfterFrame() {
         if (!dialog.empty()) {
             for (const std::string& control : loose) {
                 if (uncoveredReported_.insert(dialog + "/" + control).second)
-                    Fault("the scene's " + control + " is pressable beside the dialog " + dialog);
+                    Fault(control + " (in no dialog) is pressable beside the dialog " + dialog);
             }
         }
     }

@@ -22,6 +22,8 @@ namespace orbrail {
 //   clip, as when the pause replaces the shop) only once that lasts over MAX_CLOSING_FRAMES;
 // - a control of the scene (one in no dialog) pressable while a shown dialog's button is,
 //   reported once per dialog and control;
+// - a control pressable while the screen darkens for a scene change (its press would act
+//   on the scene being left), reported once per control;
 // - a negative ruby balance.
 // Each kind of fault is reported once per marble pair, state or set of dialogs, at the frame
 // it was first seen, so a play's report stays short.
@@ -55,6 +57,7 @@ class PlayCheck {
     // "Dialog/control": a scene control found pressable beside a dialog's buttons.
     std::set<std::string> uncoveredReported_;
     bool balanceReported_ = false;
+    std::set<std::string> duringChangeReported_;  // controls pressable during a fade-out
     bool negativeReported_ = false;
     int spacingReports_ = 0;
 };

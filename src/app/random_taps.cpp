@@ -71,8 +71,13 @@ void RandomTaps::BeforeFrame() {
 
     std::vector<Button*> enabled;
     std::vector<ControlRect> avoid;  // where a press must not land
+    const Camera& camera = Camera::main();
     for (Button* b : VisibleButtons()) {
-        if (!b->interactable()) continue;
+        // A finger reaches only what lies in the view (a list may run past its edge).
+        const glm::vec2 c = RectOf(*b).centre;
+        if (!b->interactable() || std::abs(c.x - camera.position.x) > camera.halfWidth() ||
+            std::abs(c.y - camera.position.y) > camera.halfHeight())
+            continue;
         const bool endsRun = EndsRun(b->controlName);
         // While patient, only a dialog's controls (the revive offer, the level's end).
         const bool left = endsRun || (patient && DialogNodeOf(*b) == nullptr);
@@ -100,7 +105,6 @@ void RandomTaps::BeforeFrame() {
         Play(day);
         return;
     }
-    const Camera& camera = Camera::main();
     glm::vec3 at{0.0f};
     ScriptEvent press;
     if (roll < 20 || enabled.empty()) {

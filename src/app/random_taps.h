@@ -13,7 +13,8 @@ namespace orbrail {
 // it may act through the Input service as a hand would. After a wait of MIN_WAIT to
 // MAX_WAIT frames (uniform) it does one of:
 // - most often, a tap on one visible, enabled control (uniform among those the snapshot lists
-//   as enabled, but for the ones that end the application, see ENDS_RUN);
+//   as enabled with their centre in the view, but for the ones that end the application, see
+//   ENDS_RUN);
 // - now and then the back key;
 // - now and then a press at a random point of the screen (a shot in a level), released a
 //   frame later, away from the controls of ENDS_RUN;

@@ -164,7 +164,7 @@ TEST_F(PressableDialogsTest, ASceneControlBesideADialogAndANegativeBalanceAreFau
     check.AfterFrame();
     check.AfterFrame();
     ASSERT_EQ(check.faults().size(), 1u) << "one report per dialog and control";
-    EXPECT_NE(check.faults()[0].find("map.shop is pressable beside the dialog Ok"),
+    EXPECT_NE(check.faults()[0].find("map.shop (in no dialog) is pressable beside the dialog Ok"),
               std::string::npos)
         << check.faults()[0];
 
