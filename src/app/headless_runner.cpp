@@ -13,6 +13,7 @@
 #include "app/autoplay.h"
 #include "app/online_session.h"
 #include "app/play_check.h"
+#include "app/random_taps.h"
 #include "app/saved_game.h"
 #include "app/script.h"
 #include "app/script_player.h"
@@ -263,6 +264,18 @@ int PlayHeadless(const HeadlessRunOptions& options, std::ostream& out, std::ostr
             };
         }
     }
+    std::optional<RandomTaps> taps;
+    if (options.randomTaps && !bot) {
+        taps.emplace(options.seed);
+        if (options.record) {
+            taps->onPlayed = [&recordFile](ScriptEvent e) {
+                e.t = static_cast<double>(Time::ticks() + Time::HEADLESS_FRAME_TICKS) /
+                      static_cast<double>(Time::TICKS_PER_SECOND);
+                recordFile << ScriptLine(e) << "\n";
+                recordFile.flush();
+            };
+        }
+    }
     std::optional<PlayCheck> check;
     if (options.check) check.emplace();
     int frame = 0;
@@ -274,6 +287,8 @@ int PlayHeadless(const HeadlessRunOptions& options, std::ostream& out, std::ostr
         ++frame;
         if (bot)
             bot->BeforeFrame();
+        else if (taps)
+            taps->BeforeFrame();
         else
             player.BeforeFrame(Time::ticks() + Time::HEADLESS_FRAME_TICKS);
         if (!player.error().empty()) {
@@ -379,10 +394,16 @@ Command AddHeadlessLevelOptions(CLI::App& app, const GlobalOptions& options) {
         "Headless: the wall clock starts at EPOCH_SECONDS (local time) and moves only by the "
         "script's advanceClock");
     app.add_flag("--until-end", level->untilEnd, "Headless level: stop when it is won or lost");
-    app.add_flag("--autoplay", level->autoplay, "Headless level: the bot plays the level");
+    CLI::Option* autoplayOption =
+        app.add_flag("--autoplay", level->autoplay, "Headless level: the bot plays the level");
+    app.add_flag("--random-taps", level->randomTaps,
+                 "Headless: tap random visible controls, press the back key and random points "
+                 "(drawn from the seed) in place of a script")
+        ->excludes(autoplayOption)
+        ->excludes(scriptOption);
     app.add_flag("--check", level->check,
-                 "Headless level: watch for held play states, backward speeds and torn chains; "
-                 "the summary lists them as \"faults\"");
+                 "Headless: watch for held play states, backward speeds, torn chains and two "
+                 "dialogs pressable at once; the summary lists them as \"faults\"");
     Command command;
     command.app = &app;
     command.run = [&options, level, levelNumber, levelFile, dump, script, record, levelOption,

@@ -1,14 +1,23 @@
 #include "app/play_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "chain/game_state.h"
 #include "chain/path_geometry.h"
 #include "chain/sphere.h"
 #include "chain/sphere_controller.h"
+#include "engine/controls.h"
+#include "engine/node.h"
 #include "engine/time.h"
 #include "level/main_controller.h"
+#include "level/revive_dialog.h"
+#include "progress/currency_controller.h"
+#include "ui/dialog.h"
+#include "ui/dialog_types.h"
+#include "ui/screen_fader.h"
 
 namespace orbrail {
 
@@ -34,16 +43,110 @@ bool Settled(const Sphere& s) {
     return s.alive() && s.status == Sphere::Status::Moving;
 }
 
+// After the name of a dialog that was closed and plays its hide clip (still on screen).
+constexpr std::string_view CLOSING = " (closing)";
+
+// The dialog a button belongs to (the node of the nearest dialog behaviour above it) and
+// its name; a null node for a control of the scene itself.
+struct OwningDialog {
+    const Node* node = nullptr;
+    std::string name;
+};
+OwningDialog DialogOf(const Button& button) {
+    for (const Node* n = button.node(); n != nullptr; n = n->parent()) {
+        if (const auto* d = n->GetComponent<Dialog>()) {
+            std::string name(DialogTypeName(d->dialogType));
+            if (!d->isShowing) name += CLOSING;
+            return {n, name};
+        }
+        if (n->GetComponent<ReviveDialog>() != nullptr) return {n, "Revive"};
+    }
+    return {};
+}
+
 }  // namespace
 
 void PlayCheck::Fault(const std::string& what) {
     faults_.push_back(what + " at " + Seconds(Time::time()));
 }
 
+const Node* DialogNodeOf(const Button& button) {
+    return DialogOf(button).node;
+}
+
+std::vector<std::string> PressableDialogs() {
+    std::vector<std::string> out;
+    std::vector<const Node*> seen;  // the dialogs' nodes: two of one type count twice
+    for (const Button* b : VisibleButtons()) {
+        if (!b->interactable()) continue;
+        const auto [node, name] = DialogOf(*b);
+        if (node != nullptr && std::find(seen.begin(), seen.end(), node) == seen.end()) {
+            seen.push_back(node);
+            out.push_back(name);
+        }
+    }
+    return out;
+}
+
 void PlayCheck::AfterFrame() {
+    if (const int balance = CurrencyController::GetBalance(); balance < 0 && !balanceReported_) {
+        balanceReported_ = true;
+        Fault("the ruby balance is " + std::to_string(balance));
+    }
+    // A press while a scene change darkens the screen would act on the scene being left.
+    if (const ScreenFader* fader = ScreenFader::instance.get();
+        fader != nullptr && (fader->state() == ScreenFader::State::FadingOut ||
+                             fader->state() == ScreenFader::State::Out)) {
+        for (const Button* b : VisibleButtons()) {
+            if (b->interactable() && duringChangeReported_.insert(b->controlName).second)
+                Fault(b->controlName + " is pressable while the screen fades for a scene change");
+        }
+    }
+    // A control of the scene pressable beside a dialog's: the dialog should cover it.
+    {
+        std::string dialog;
+        std::vector<std::string> loose;
+        for (const Button* b : VisibleButtons()) {
+            if (!b->interactable()) continue;
+            const OwningDialog owner = DialogOf(*b);
+            if (owner.node == nullptr)
+                loose.push_back(b->controlName);
+            else if (dialog.empty() && !owner.name.ends_with(CLOSING))
+                dialog = owner.name;  // a closing one may lose its dimming first
+        }
+        if (!dialog.empty()) {
+            for (const std::string& control : loose) {
+                if (uncoveredReported_.insert(dialog + "/" + control).second)
+                    Fault(control + " (in no dialog) is pressable beside the dialog " + dialog);
+            }
+        }
+    }
+    if (const auto dialogs = PressableDialogs(); dialogs.size() > 1) {
+        std::string set;
+        bool closing = false;
+        for (const std::string& d : dialogs) {
+            set += (set.empty() ? "" : "+") + d;
+            closing = closing || d.ends_with(CLOSING);
+        }
+        // A dialog replaced by another plays its hide clip beside it for a few frames: that
+        // overlap counts once it outlasts MAX_CLOSING_FRAMES, two shown dialogs at once.
+        const bool held = ++overlapFrames_ > MAX_CLOSING_FRAMES;
+        if ((!closing || held) && overlapsReported_.insert(set).second) {
+            std::string controls;
+            for (const Button* b : VisibleButtons())
+                if (b->interactable()) controls += (controls.empty() ? "" : ", ") + b->controlName;
+            Fault("the buttons of the dialogs " + set + " are pressable together" +
+                  (closing ? " for more than " + std::to_string(MAX_CLOSING_FRAMES) + " frames"
+                           : std::string()) +
+                  " (" + controls + ")");
+        }
+    } else {
+        overlapFrames_ = 0;
+    }
+
     const MainController* main = MainController::instance.get();
-    const bool playing =
-        main != nullptr && main->status == MainController::Status::Playing && !GameState::pauseGame();
+    const bool playing = main != nullptr && main->status == MainController::Status::Playing &&
+                         !GameState::pauseGame();
     const double now = Time::time();
 
     std::array<bool, 6> present{};
@@ -79,9 +182,9 @@ void PlayCheck::AfterFrame() {
             if (s == nullptr || !Settled(*s)) continue;
             if (s->speed < -1e-3f && !negativeReported_) {
                 negativeReported_ = true;
-                Fault("marble " + std::to_string(s->serial()) + " (" + std::string(KindName(s->type)) +
-                      ") has the negative speed " + std::to_string(s->speed) + ", direction " +
-                      std::to_string(s->direction()));
+                Fault("marble " + std::to_string(s->serial()) + " (" +
+                      std::string(KindName(s->type)) + ") has the negative speed " +
+                      std::to_string(s->speed) + ", direction " + std::to_string(s->direction()));
             }
             const Sphere* leader = s->leader();
             if (leader == nullptr || !Settled(*leader)) continue;
