@@ -10,12 +10,12 @@
 #include "chain/follow_target.h"
 #include "chain/mono_utils.h"
 #include "chain/pusher.h"
-#include "level/main_controller.h"
-#include "matching_fixture.h"
 #include "engine/animator.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/sprite_renderer.h"
+#include "level/main_controller.h"
+#include "support/matching_board.h"
 
 namespace orbrail::testing_chain {
 namespace {

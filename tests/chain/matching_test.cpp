@@ -1,5 +1,5 @@
-#include "matching_fixture.h"
 #include "engine/sprite_renderer.h"
+#include "support/matching_board.h"
 
 namespace orbrail::testing_chain {
 namespace {

@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
-#include "chain/chain_fixture.h"
 #include "chain/game_state.h"
 #include "chain/mono_utils.h"
-#include "level/ball_shooter.h"
-#include "level/main_controller.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "level/ball_shooter.h"
+#include "level/main_controller.h"
+#include "support/chain_scene.h"
 #include "ui/dialog_controller.h"
 
 namespace orbrail {

@@ -6,17 +6,17 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
-#include "chain/chain_fixture.h"
+#include "chain/falling_bomb.h"
 #include "chain/game_state.h"
 #include "chain/mono_utils.h"
-#include "level/ball_shooter.h"
-#include "chain/falling_bomb.h"
-#include "level/item.h"
-#include "level/level_scene.h"
-#include "level/spawn_and_move_objects.h"
 #include "engine/collider.h"
 #include "engine/engine.h"
 #include "engine/random.h"
+#include "level/ball_shooter.h"
+#include "level/item.h"
+#include "level/level_scene.h"
+#include "level/spawn_and_move_objects.h"
+#include "support/chain_scene.h"
 
 namespace orbrail {
 namespace {

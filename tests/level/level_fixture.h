@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "chain/chain_fixture.h"
-#include "level/main_controller.h"
-#include "platform/analytics.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
+#include "level/main_controller.h"
+#include "platform/analytics.h"
 #include "platform/prefs_store.h"
 #include "progress/c_player_prefs.h"
+#include "support/chain_scene.h"
 
 namespace orbrail::testing_level {
 

@@ -7,10 +7,10 @@
 #include <glm/vec3.hpp>
 
 #include "chain/attacks.h"
-#include "level/level_session.h"
 #include "chain/sphere_controller.h"
-#include "level/main_controller.h"
 #include "engine/time.h"
+#include "level/level_session.h"
+#include "level/main_controller.h"
 
 namespace orbrail::testing_chain {
 

@@ -8,12 +8,12 @@
 #include <glm/vec3.hpp>
 
 #include "chain/game_state.h"
-#include "level/level_session.h"
 #include "chain/sphere.h"
 #include "chain/sphere_controller.h"
-#include "chain_fixture.h"
-#include "level/score_number.h"
 #include "engine/collider.h"
+#include "level/level_session.h"
+#include "level/score_number.h"
+#include "support/chain_scene.h"
 
 namespace orbrail::testing_chain {
 
