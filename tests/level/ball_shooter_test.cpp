@@ -13,6 +13,7 @@
 #include "level/ball_shooter.h"
 #include "level/main_controller.h"
 #include "support/chain_scene.h"
+#include "support/pointer.h"
 #include "ui/dialog_controller.h"
 
 namespace orbrail {
@@ -54,10 +55,7 @@ class ShooterTest : public ::testing::Test {
     void MoveTo(glm::vec3 world) { Input::SetPointerPosition(Camera::main().WorldToScreen(world)); }
     // Fires once at `at` (pressed for one frame).
     void Tap(glm::vec3 at) {
-        Press(at);
-        Frames(1);
-        Input::ReleasePointer();
-        Frames(1);
+        TapWorld([this](int n) { Frames(n); }, at);
     }
     // Marbles waiting in the cannon, wherever they are.
     int Waiting() {

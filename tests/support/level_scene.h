@@ -11,6 +11,7 @@
 #include "platform/prefs_store.h"
 #include "progress/c_player_prefs.h"
 #include "support/chain_scene.h"
+#include "support/pointer.h"
 
 namespace orbrail::testing_level {
 
@@ -45,6 +46,10 @@ class LevelTest : public testing_chain::ChainTest {
         for (const auto& p : audio().played)
             if (!p.music && p.name == name) ++n;
         return n;
+    }
+    // Taps the visible control `name` as a player would; false when none has that name.
+    bool Tap(std::string_view name) {
+        return TapControl([this](int n) { Frames(n); }, name);
     }
     // Runs frames for `seconds` of game time.
     void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60.0f + 0.5f)); }
