@@ -24,30 +24,19 @@ using testing_chain::Level;
 using testing_chain::Straight;
 
 // A level scene with an empty path far above the cannon, so shots fly out of the play area.
-class ShooterTest : public ::testing::Test {
+class ShooterTest : public testing_chain::ChainTest {
   protected:
     void SetUp() override { Start(); }
-    void TearDown() override { session_.reset(); }
 
     void Start(ShooterType type = ShooterType::Rotate) {
-        session_.reset();
         Attacks level = Level({}, 1.0f, {Straight(-4, 4, 7)});
         level.shooterType = type;
-        session_ = std::make_unique<LevelSession>(level, 3);
+        Play(level, 3);
         Frames(1);  // the cannon's first frame fills its slots
     }
 
     BallShooter& shooter() { return *BallShooter::instance; }
     Sphere* slot(int i) { return shooter().slots[static_cast<std::size_t>(i)].sphere.get(); }
-    void Frames(int n) { session_->Run(n); }
-    template <class Pred>
-    bool RunUntil(Pred done, float maxSeconds) {
-        for (int f = 0; f < static_cast<int>(maxSeconds * 60.0f); ++f) {
-            Frames(1);
-            if (done()) return true;
-        }
-        return false;
-    }
     void Press(glm::vec3 world) {
         Input::SetPointerPosition(Camera::main().WorldToScreen(world));
         Input::PressPointer();
@@ -65,8 +54,6 @@ class ShooterTest : public ::testing::Test {
         return n;
     }
     glm::vec3 pivotAt() { return shooter().pivot()->position(); }
-
-    std::unique_ptr<LevelSession> session_;
 };
 
 TEST_F(ShooterTest, HeldPointerFiresAgainAsSoonAsFlightAndReplaceHaveEnded) {

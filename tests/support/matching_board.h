@@ -25,28 +25,16 @@ struct M {
 
 // A level scene whose one path runs straight along x from −4 (entrance) to +4 (hole) at
 // y = 0, with its spawning stopped, so every marble on it is placed by the test.
-class MatchingTest : public ::testing::Test {
+class MatchingTest : public ChainTest {
   protected:
     void SetUp() override { Board(); }
-    void TearDown() override { session_.reset(); }
 
     void Board(float levelSpeed = 1.0f) {
-        session_.reset();
-        session_ = std::make_unique<LevelSession>(Level({}, levelSpeed), 1);
+        Play(Level({}, levelSpeed), 1);
         session_->Run(1);
         path().StopAllRoutines();  // no tracer, no waves, never "all spawned"
     }
 
-    SphereController& path() { return *session_->path(0); }
-    void Frames(int n) { session_->Run(n); }
-    template <class Pred>
-    bool RunUntil(Pred done, float maxSeconds) {
-        for (int f = 0; f < static_cast<int>(maxSeconds * 60.0f); ++f) {
-            session_->Run(1);
-            if (done()) return true;
-        }
-        return false;
-    }
     int score() const { return ScoreNumber::instance ? ScoreNumber::instance->number() : -1; }
 
     // The segment's marbles, front first, the head at x = headX, appended behind everything
@@ -94,12 +82,6 @@ class MatchingTest : public ::testing::Test {
     }
 
     int IndexOf(const Sphere* s) { return path().IndexOf(s); }
-    std::vector<Sphere::Type> Kinds() {
-        std::vector<Sphere::Type> out;
-        for (const auto& h : path().spheres)
-            out.push_back(h->type);
-        return out;
-    }
     // The segments of the path as kinds, front first.
     std::vector<std::vector<Sphere::Type>> Segments() {
         std::vector<std::vector<Sphere::Type>> out;
@@ -109,8 +91,6 @@ class MatchingTest : public ::testing::Test {
         }
         return out;
     }
-
-    std::unique_ptr<LevelSession> session_;
 };
 
 }  // namespace orbrail::testing_chain
