@@ -12,22 +12,18 @@
 #include <nlohmann/json.hpp>
 
 #include "app/campaign_command.h"
+#include "support/program.h"
 
 namespace orbrail {
 namespace {
 
 using nlohmann::json;
 
+// Runs the orbrail program with `args`, expecting it to succeed; what it wrote to stdout.
 std::string RunOrbrail(const std::string& args) {
-    const std::string command = std::string(ORBRAIL_BINARY) + " " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    if (pipe == nullptr) return out;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        out += buffer;
-    EXPECT_EQ(pclose(pipe), 0) << out;
-    return out;
+    const ProgramRun run = RunShell(OrbrailCommand(args + " 2>/dev/null"));
+    EXPECT_EQ(run.code, 0) << run.out;
+    return run.out;
 }
 
 // A short campaign through the program: every play ends and is counted in its level's row.

@@ -14,27 +14,17 @@
 #include "app/cli.h"
 #include "platform/data_dir.h"
 #include "platform/sqlite_prefs_store.h"
+#include "support/program.h"
 #include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
 
-struct Outcome {
-    int code;
-    std::string out;
-};
+using Outcome = ProgramRun;
 
 // Runs the orbrail program with `args` (a fixed, test-written string), keeping stdout.
 Outcome Orbrail(const std::string& args) {
-    const std::string command = std::string(ORBRAIL_BINARY) + " " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {-1, {}};
-    std::string out;
-    std::array<char, 256> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr)
-        out += buffer.data();
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return RunShell(OrbrailCommand(args + " 2>/dev/null"));
 }
 
 // A data folder of the test's own, so no run touches the user's saved game.

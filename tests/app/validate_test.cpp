@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/validate_command.h"
+#include "support/program.h"
 
 namespace orbrail {
 namespace {
@@ -162,17 +163,11 @@ TEST_F(ValidateTest, CommandPrintsOneLinePerProblemAndFails) {
     bad["quad"] = nullptr;
     const fs::path good = Write("good_level.json", Base().dump());
     const fs::path broken = Write("bad_level.json", bad.dump());
-    const std::string command = std::string(ORBRAIL_BINARY) + " validate --asset-dir " +
-                                dir.string() + " " + good.string() + " " + broken.string() +
-                                " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        out += buffer;
-    const int status = pclose(pipe);
-    EXPECT_NE(status, 0);
+    const ProgramRun run =
+        RunShell(OrbrailCommand("validate --asset-dir " + dir.string() + " " + good.string() + " " +
+                                broken.string() + " 2>/dev/null"));
+    const std::string& out = run.out;
+    EXPECT_NE(run.code, 0);
     std::istringstream lines(out);
     std::vector<std::string> got;
     for (std::string line; std::getline(lines, line);)
