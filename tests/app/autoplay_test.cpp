@@ -13,6 +13,7 @@
 #include "app/headless_runner.h"
 #include "engine/camera.h"
 #include "platform/log.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
@@ -56,9 +57,7 @@ TEST(Autoplay, WinsOpeningLevelsAndReplaysASeed) {
 // A bot's game is recorded as a player's would be, presses, releases and swaps: the
 // recording played as a script ends in the same state.
 TEST(Autoplay, RecordingReplaysTheBotsGame) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("orbrail_bot_record_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const TempFolder dir("orbrail_bot_record");
     const auto record = dir / "bot.jsonl";
     const json played = Play("Level_5.json", 4, 60 * 60 * 10, record);
     std::ifstream in(record);
@@ -68,7 +67,6 @@ TEST(Autoplay, RecordingReplaysTheBotsGame) {
     EXPECT_GT(presses, 20);
     const json replayed = Play("Level_5.json", 4, 60 * 60 * 10, std::nullopt, record);
     EXPECT_EQ(replayed.dump(), played.dump());
-    std::filesystem::remove_all(dir);
 }
 
 // The bot presses only where a player could: on the screen, even when the marble it fires

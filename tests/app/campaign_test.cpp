@@ -13,6 +13,7 @@
 
 #include "app/campaign_command.h"
 #include "support/program.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
@@ -85,9 +86,7 @@ TEST(Campaign, PlaysThatShowedFaultsShowNone) {
 // Plays on threads of one process end exactly as each ends alone, and as the program's own
 // headless play in a process of its own: the same summary line, hash and faults included.
 TEST(Campaign, PlaysOnThreadsEndAsEachAlone) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("orbrail_campaign_threads_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const TempFolder dir("orbrail_campaign_threads");
     CampaignOptions options;
     options.firstLevel = 2;
     options.lastLevel = 4;
@@ -111,7 +110,6 @@ TEST(Campaign, PlaysOnThreadsEndAsEachAlone) {
         RunOrbrail("--headless --level 3 --seed 6 --autoplay --until-end --check --frames 2400 "
                    "--data-dir " + dir.string());
     EXPECT_EQ(separate, threaded[3].summary + "\n");
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Campaign, LevelRangesAndTable) {

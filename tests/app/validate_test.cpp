@@ -10,6 +10,7 @@
 
 #include "app/validate_command.h"
 #include "support/program.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
@@ -22,17 +23,12 @@ const fs::path kAssets = ORBRAIL_SOURCE_DIR "/assets";
 // A folder with a clean path set "good" (a straight run across the upper half).
 class ValidateTest : public ::testing::Test {
   protected:
-    // One folder per test process: ctest runs the tests of this fixture in parallel.
-    fs::path dir = fs::temp_directory_path() /
-                   ("orbrail_validate_test_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const TempFolder dir{"orbrail_validate_test"};
 
     void SetUp() override {
-        fs::remove_all(dir);
         fs::create_directories(dir / "paths");
         Write("paths/good.json", R"({"paths": [[[-3, 5], [3, 5]]]})");
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     fs::path Write(const std::string& name, const std::string& text) {
         std::ofstream(dir / name) << text;

@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/sqlite_prefs_store.h"
 #include "support/quota_vfs.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
@@ -21,20 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A fresh folder per test, removed afterwards.
-class TempDir {
-  public:
-    TempDir() {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("orbrail-prefs-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
+struct TempDir : TempFolder {
+    TempDir() : TempFolder("orbrail-prefs") {}
 };
 
 TEST(MemoryPrefsStoreTest, KindsSaveAndDeleteAll) {

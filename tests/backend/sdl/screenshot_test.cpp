@@ -12,6 +12,7 @@
 #include "art/marble_shader.h"
 #include "backend/sdl/png_file.h"
 #include "support/program.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
@@ -26,9 +27,9 @@ Result RunOrbrail(const std::string& args, const std::string& env = "") {
     return RunShell(env + OrbrailCommand(args + " 2>&1"));
 }
 
+// A file of the test program's own folder, which goes when the program ends.
 fs::path Temp(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("orbrail_shot_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    static const TempFolder dir("orbrail_shot");
     return dir / name;
 }
 
