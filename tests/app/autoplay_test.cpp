@@ -13,6 +13,7 @@
 #include "app/headless_runner.h"
 #include "engine/camera.h"
 #include "platform/log.h"
+#include "support/files.h"
 #include "support/temp_folder.h"
 
 namespace orbrail {
@@ -60,10 +61,9 @@ TEST(Autoplay, RecordingReplaysTheBotsGame) {
     const TempFolder dir("orbrail_bot_record");
     const auto record = dir / "bot.jsonl";
     const json played = Play("Level_5.json", 4, 60 * 60 * 10, record);
-    std::ifstream in(record);
     int presses = 0;
-    for (std::string line; std::getline(in, line);)
-        presses += json::parse(line)["do"] == "press" ? 1 : 0;
+    for (const json& line : ReadJsonLines(record))
+        presses += line["do"] == "press" ? 1 : 0;
     EXPECT_GT(presses, 20);
     const json replayed = Play("Level_5.json", 4, 60 * 60 * 10, std::nullopt, record);
     EXPECT_EQ(replayed.dump(), played.dump());

@@ -14,6 +14,7 @@
 #include "app/cli.h"
 #include "platform/data_dir.h"
 #include "platform/sqlite_prefs_store.h"
+#include "support/files.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
 
@@ -136,13 +137,6 @@ TEST(CliTest, GlobalOptionsGoBeforeOrAfterASubcommand) {
     }
 }
 
-std::string FileText(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A saved game whose cached configuration is hostile (nested 100,000 levels deep) is reported
 // in every mode: the notice on standard error and in the --log file, which also keeps the
 // play's traces (never on standard error). Headless runs had no log at all.
@@ -178,9 +172,9 @@ TEST(CliTest, EveryModeLogsANoticeToStandardErrorAndEveryLineToTheLogFile) {
         const std::string command = std::string(ORBRAIL_BINARY) + " " + c.args +
                                     " --seed 1 --log '" + log.string() + "' >/dev/null 2>'" +
                                     err.string() + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << c.mode << ": " << FileText(err);
-        const std::string logged = FileText(log);
-        const std::string shown = FileText(err);
+        EXPECT_EQ(std::system(command.c_str()), 0) << c.mode << ": " << ReadFile(err);
+        const std::string logged = ReadFile(log);
+        const std::string shown = ReadFile(err);
         if (c.hostile) {
             // Each log line starts with its UTC time: "2026-01-01T00:00:00Z ".
             EXPECT_NE(logged.find("Z " + notice + "\n"), std::string::npos)

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/headless_runner.h"
+#include "support/files.h"
 #include "support/headless_run.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
@@ -170,10 +171,9 @@ TEST(HeadlessRunner, CommandLineWritesDumpFile) {
     const json summary = json::parse(run.out);
     EXPECT_EQ(summary["frames"], 20);
     EXPECT_EQ(summary["seed"], 3);
-    std::ifstream in(file);
     std::vector<int> frames;
-    for (std::string line; std::getline(in, line);)
-        frames.push_back(json::parse(line)["frame"]);
+    for (const json& line : ReadJsonLines(file))
+        frames.push_back(line["frame"]);
     EXPECT_EQ(frames, (std::vector<int>{5, 10, 15, 20}));
 }
 

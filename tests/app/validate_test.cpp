@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/validate_command.h"
+#include "support/files.h"
 #include "support/program.h"
 #include "support/temp_folder.h"
 
@@ -164,10 +165,7 @@ TEST_F(ValidateTest, CommandPrintsOneLinePerProblemAndFails) {
                                 broken.string() + " 2>/dev/null"));
     const std::string& out = run.out;
     EXPECT_NE(run.code, 0);
-    std::istringstream lines(out);
-    std::vector<std::string> got;
-    for (std::string line; std::getline(lines, line);)
-        got.push_back(line);
+    const std::vector<std::string> got = Lines(out);
     ASSERT_EQ(got.size(), 3u) << out;
     for (const auto& line : got)
         EXPECT_EQ(line.rfind(broken.string() + ": ", 0), 0u) << line;

@@ -38,6 +38,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/files.h"
 #include "support/program.h"
 
 namespace orbrail {
@@ -75,9 +76,7 @@ PlayResult Play(const json& scenario, const fs::path& dir, const fs::path& scrip
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line[0] == '{') r.summary = json::parse(line);
     }
-    std::ifstream in(dump);
-    for (std::string line; std::getline(in, line);)
-        r.frames.push_back(json::parse(line));
+    r.frames = ReadJsonLines(dump);
     return r;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/log.h"
+#include "support/files.h"
 #include "support/temp_folder.h"
 
 namespace orbrail {
@@ -52,9 +53,7 @@ TEST(ExitHooks, ExitFromALibraryRunsTheArmedFlushOnce) {
                   std::exit(3);  // as Xlib does when the display connection is lost
               }),
               3);
-    std::ifstream in(marker);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "flushed\n");
+    EXPECT_EQ(ReadFile(marker), "flushed\n");
     fs::remove(marker);
     // Disarmed on the normal way out: the function's own flush ran already.
     EXPECT_EQ(InChild([&] {

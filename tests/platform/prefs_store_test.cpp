@@ -13,6 +13,7 @@
 
 #include "platform/log.h"
 #include "platform/sqlite_prefs_store.h"
+#include "support/files.h"
 #include "support/quota_vfs.h"
 #include "support/temp_folder.h"
 
@@ -274,15 +275,10 @@ fs::path WriteDamagedStore(const fs::path& dir) {
     return file;
 }
 
-std::string Contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(SqlitePrefsStoreTest, AStoreFailingTheQuickCheckIsNotUsed) {
     TempDir dir;
     const fs::path file = WriteDamagedStore(dir.path());
-    const std::string before = Contents(file);
+    const std::string before = ReadFile(file);
     for (const bool readOnly : {false, true}) {
         SqlitePrefsStore::Options options;
         options.readOnly = readOnly;
@@ -292,7 +288,7 @@ TEST(SqlitePrefsStoreTest, AStoreFailingTheQuickCheckIsNotUsed) {
         EXPECT_NE(opened.error.find("damaged"), std::string::npos) << opened.error;
         EXPECT_NE(opened.error.find("out of range"), std::string::npos) << opened.error;
     }
-    EXPECT_EQ(Contents(file), before);
+    EXPECT_EQ(ReadFile(file), before);
 }
 
 // Values of another storage class than their kind are left in the file and listed.
