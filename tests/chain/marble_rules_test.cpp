@@ -46,11 +46,6 @@ int CountShowing(const std::string& picture) {
 
 class SpecialTest : public MatchingTest {
   protected:
-    // A shot of `kind` dropped from above straight onto o; it touches o first.
-    Sphere* DropOn(T kind, const Sphere& o) {
-        const glm::vec3 p = o.position();
-        return Fire(kind, {p.x, p.y + 1.5f, 0.0f}, {0, -1, 0});
-    }
     // A colour shot of colour c dropped onto o.
     Sphere* PaintOn(int c, const Sphere& o) {
         Sphere* s = DropOn(T::Color, o);

@@ -73,6 +73,12 @@ class MatchingTest : public ChainTest {
         return s;
     }
 
+    // A shot of `kind` dropped from above straight onto o; it touches o first.
+    Sphere* DropOn(Sphere::Type kind, const Sphere& o) {
+        const glm::vec3 p = o.position();
+        return Fire(kind, {p.x, p.y + 1.5f, 0.0f}, {0, -1, 0});
+    }
+
     // A fired marble at o's position + offset, told at once that it touches o (the hit
     // without waiting for the trigger step).
     Sphere* HitAt(Sphere::Type kind, Sphere& o, glm::vec3 offset, glm::vec3 direction) {
