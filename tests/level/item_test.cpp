@@ -60,7 +60,6 @@ class ItemTest : public testing_chain::ChainTest {
         Play(level, 3);
         Frames(1);
     }
-    void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
     // A marble in flight, as the cannon leaves one.
     Sphere* FlyingMarble(glm::vec3 p) {
         Sphere* s = MarbleAt(p);

@@ -15,6 +15,8 @@ class EngineTest : public ::testing::Test {
     Engine engine;
 
     void Frames(int n) { engine.Run(n); }
+    // Runs frames for `s` seconds of game time (60 frames a second).
+    void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
     // Presses the visible control `name` at its centre and releases it a frame later, as a
     // player would; false (and nothing pressed) when no visible control has that name.
     bool Tap(std::string_view name) {

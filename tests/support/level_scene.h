@@ -51,8 +51,6 @@ class LevelTest : public testing_chain::ChainTest {
     bool Tap(std::string_view name) {
         return TapControl([this](int n) { Frames(n); }, name);
     }
-    // Runs frames for `seconds` of game time.
-    void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60.0f + 0.5f)); }
 
     std::shared_ptr<MemoryAnalytics> analytics;
 };
