@@ -17,16 +17,15 @@
 #include "progress/level_controller.h"
 #include "services/online_services.h"
 #include "services/service_settings.h"
+#include "support/game_scenes.h"
 #include "ui/c_utils_scene.h"
 #include "ui/dialog_controller.h"
 
 namespace orbrail {
 namespace {
 
-class OnlineFlowTest : public ::testing::Test {
+class OnlineFlowTest : public GameScenesTest {
   protected:
-    CPlayerPrefs prefs;  // the test's saved game, kept across engines
-
     void SetUp() override {
         CPlayerPrefs::Current().SetStore(std::make_shared<MemoryPrefsStore>());
         Analytics::Set(nullptr);
@@ -43,12 +42,7 @@ class OnlineFlowTest : public ::testing::Test {
     }
     // A fresh start of the game straight onto the map.
     void StartOnMap() {
-        engine.reset();
-        engine = std::make_unique<Engine>();
-        Random::Seed(3);
-        RegisterAppScenes();
-        engine->LoadSceneNow(CUtils::HOME_SCENE);
-        engine->Run(2);
+        Start(CUtils::HOME_SCENE);
         CUtils::LoadScene(CUtils::MAP_SCENE, false);
         engine->Run(60);
     }
@@ -56,14 +50,7 @@ class OnlineFlowTest : public ::testing::Test {
         const DialogController* d = DialogController::instance.get();
         return d != nullptr && d->IsDialogShowing(DialogType::Rate);
     }
-    void Click(const std::string& name) {
-        Button* b = FindVisibleButton(name);
-        ASSERT_NE(b, nullptr) << name;
-        b->Click();
-        engine->Run(60);
-    }
 
-    std::unique_ptr<Engine> engine;
     std::shared_ptr<RecordingUrlOpener> opener;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/sqlite_prefs_store.h"
 #include "progress/c_player_prefs.h"
 #include "progress/save_folder.h"
+#include "support/program.h"
 #include "support/quota_vfs.h"
 
 namespace orbrail {
@@ -342,17 +343,10 @@ TEST_F(PrefsCommandTest, DevRefusesAnUnlockedLevelOutsideTheLevels) {
 // output (and standard error when asked), then "rc=" and its exit code.
 std::string RunProgram(const fs::path& dir, const std::string& arguments,
                        bool withErrors = false) {
-    const std::string command = std::string("'") + ORBRAIL_BINARY + "' " + arguments +
-                                " --data-dir '" + dir.string() + "'" +
-                                (withErrors ? " 2>&1" : " 2>/dev/null");
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return std::string("popen failed");
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    output += "rc=" + std::to_string(WEXITSTATUS(::pclose(pipe)));
-    return output;
+    const ProgramRun run =
+        RunShell(OrbrailCommand(arguments + " --data-dir " + ShellQuote(dir.string()) +
+                                (withErrors ? " 2>&1" : " 2>/dev/null")));
+    return run.out + "rc=" + std::to_string(run.code);
 }
 
 // While one process plays on a folder, a second game does not start and says who holds it,

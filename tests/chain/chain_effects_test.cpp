@@ -5,7 +5,7 @@
 
 #include "chain/const.h"
 #include "chain/game_state.h"
-#include "chain_fixture.h"
+#include "support/chain_scene.h"
 
 namespace orbrail::testing_chain {
 namespace {

@@ -17,10 +17,10 @@
 #include "chain/paths.h"
 #include "chain/sphere.h"
 #include "chain/sphere_controller.h"
-#include "chain_fixture.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/random.h"
+#include "support/chain_scene.h"
 
 namespace orbrail::testing_chain {
 namespace {

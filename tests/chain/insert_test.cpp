@@ -1,6 +1,6 @@
 #include "chain/mono_utils.h"
-#include "matching_fixture.h"
 #include "engine/engine.h"
+#include "support/matching_board.h"
 
 namespace orbrail::testing_chain {
 namespace {

@@ -10,12 +10,12 @@
 #include "chain/follow_target.h"
 #include "chain/mono_utils.h"
 #include "chain/pusher.h"
-#include "level/main_controller.h"
-#include "matching_fixture.h"
 #include "engine/animator.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/sprite_renderer.h"
+#include "level/main_controller.h"
+#include "support/matching_board.h"
 
 namespace orbrail::testing_chain {
 namespace {
@@ -46,11 +46,6 @@ int CountShowing(const std::string& picture) {
 
 class SpecialTest : public MatchingTest {
   protected:
-    // A shot of `kind` dropped from above straight onto o; it touches o first.
-    Sphere* DropOn(T kind, const Sphere& o) {
-        const glm::vec3 p = o.position();
-        return Fire(kind, {p.x, p.y + 1.5f, 0.0f}, {0, -1, 0});
-    }
     // A colour shot of colour c dropped onto o.
     Sphere* PaintOn(int c, const Sphere& o) {
         Sphere* s = DropOn(T::Color, o);

@@ -1,5 +1,5 @@
-#include "matching_fixture.h"
 #include "engine/sprite_renderer.h"
+#include "support/matching_board.h"
 
 namespace orbrail::testing_chain {
 namespace {
@@ -13,11 +13,6 @@ int CountOf(GameState::State s) {
 
 class GroupTest : public MatchingTest {
   protected:
-    // A shot of `kind` dropped from above straight onto o.
-    Sphere* DropOn(T kind, const Sphere& o) {
-        const glm::vec3 p = o.position();
-        return Fire(kind, {p.x, p.y + 1.5f, 0.0f}, {0, -1, 0});
-    }
     bool UntilScore(int atLeast, float seconds = 2.0f) {
         return RunUntil([&] { return score() >= atLeast; }, seconds);
     }

@@ -10,7 +10,7 @@
 #include "chain/trace.h"
 #include "engine/node.h"
 #include "engine/sprite_renderer.h"
-#include "chain_fixture.h"
+#include "support/chain_scene.h"
 
 namespace orbrail::testing_chain {
 namespace {

@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
-#include "chain/chain_fixture.h"
 #include "chain/game_state.h"
 #include "chain/mono_utils.h"
-#include "level/ball_shooter.h"
-#include "level/main_controller.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "level/ball_shooter.h"
+#include "level/main_controller.h"
+#include "support/chain_scene.h"
+#include "support/pointer.h"
 #include "ui/dialog_controller.h"
 
 namespace orbrail {
@@ -23,30 +24,19 @@ using testing_chain::Level;
 using testing_chain::Straight;
 
 // A level scene with an empty path far above the cannon, so shots fly out of the play area.
-class ShooterTest : public ::testing::Test {
+class ShooterTest : public testing_chain::ChainTest {
   protected:
     void SetUp() override { Start(); }
-    void TearDown() override { session_.reset(); }
 
     void Start(ShooterType type = ShooterType::Rotate) {
-        session_.reset();
         Attacks level = Level({}, 1.0f, {Straight(-4, 4, 7)});
         level.shooterType = type;
-        session_ = std::make_unique<LevelSession>(level, 3);
+        Play(level, 3);
         Frames(1);  // the cannon's first frame fills its slots
     }
 
     BallShooter& shooter() { return *BallShooter::instance; }
     Sphere* slot(int i) { return shooter().slots[static_cast<std::size_t>(i)].sphere.get(); }
-    void Frames(int n) { session_->Run(n); }
-    template <class Pred>
-    bool RunUntil(Pred done, float maxSeconds) {
-        for (int f = 0; f < static_cast<int>(maxSeconds * 60.0f); ++f) {
-            Frames(1);
-            if (done()) return true;
-        }
-        return false;
-    }
     void Press(glm::vec3 world) {
         Input::SetPointerPosition(Camera::main().WorldToScreen(world));
         Input::PressPointer();
@@ -54,10 +44,7 @@ class ShooterTest : public ::testing::Test {
     void MoveTo(glm::vec3 world) { Input::SetPointerPosition(Camera::main().WorldToScreen(world)); }
     // Fires once at `at` (pressed for one frame).
     void Tap(glm::vec3 at) {
-        Press(at);
-        Frames(1);
-        Input::ReleasePointer();
-        Frames(1);
+        TapWorld([this](int n) { Frames(n); }, at);
     }
     // Marbles waiting in the cannon, wherever they are.
     int Waiting() {
@@ -67,8 +54,6 @@ class ShooterTest : public ::testing::Test {
         return n;
     }
     glm::vec3 pivotAt() { return shooter().pivot()->position(); }
-
-    std::unique_ptr<LevelSession> session_;
 };
 
 TEST_F(ShooterTest, HeldPointerFiresAgainAsSoonAsFlightAndReplaceHaveEnded) {

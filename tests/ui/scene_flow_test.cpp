@@ -50,7 +50,6 @@ class SceneFlowTest : public EngineTest {
         Frames(1);
     }
     void TearDown() override { CPlayerPrefs::Current().SetStore(nullptr); }
-    void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
 
     std::shared_ptr<MemoryPrefsStore> store;
 };
