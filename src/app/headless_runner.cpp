@@ -9,14 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/app_scenes.h"
-#include "app/autoplay.h"
+#include "scenes/app_scenes.h"
+#include "bot/autoplay.h"
 #include "app/online_session.h"
-#include "app/play_check.h"
+#include "play/play_check.h"
 #include "app/saved_game.h"
-#include "app/script.h"
-#include "app/script_player.h"
-#include "app/snapshot.h"
+#include "play/script.h"
+#include "play/script_player.h"
+#include "play/snapshot.h"
 #include "chain/attacks.h"
 #include "level/level_session.h"
 #include "level/c_progress.h"

@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/hover_aim.h"
+#include "level/hover_aim.h"
 #include "app/online_session.h"
 #include "app/save_notice.h"
 #include "app/saved_game.h"
