@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_scenes.h"
 #include "chain/sphere_controller.h"
 #include "engine/audio.h"
 #include "engine/controls.h"
@@ -19,6 +18,7 @@
 #include "platform/prefs_store.h"
 #include "progress/c_player_prefs.h"
 #include "progress/level_controller.h"
+#include "scenes/app_scenes.h"
 #include "support/game_scenes.h"
 #include "ui/c_utils_scene.h"
 #include "ui/dialog_controller.h"

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_scenes.h"
 #include "engine/controls.h"
 #include "engine/engine.h"
 #include "engine/random.h"
@@ -15,6 +14,7 @@
 #include "platform/wall_clock.h"
 #include "progress/c_player_prefs.h"
 #include "progress/level_controller.h"
+#include "scenes/app_scenes.h"
 #include "services/online_services.h"
 #include "services/service_settings.h"
 #include "support/game_scenes.h"

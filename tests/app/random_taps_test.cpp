@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/play_check.h"
+#include "play/play_check.h"
 #include "engine/controls.h"
 #include "progress/currency_controller.h"
 #include "support/engine_test.h"

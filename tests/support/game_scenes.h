@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_scenes.h"
+#include "scenes/app_scenes.h"
 #include "engine/controls.h"
 #include "engine/engine.h"
 #include "engine/random.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/script.h"
+#include "play/script.h"
 
 namespace orbrail {
 

@@ -1,10 +1,10 @@
-#include "app/random_taps.h"
+#include "play/random_taps.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 
-#include "app/play_check.h"
+#include "play/play_check.h"
 #include "engine/camera.h"
 #include "engine/controls.h"
 #include "engine/input.h"

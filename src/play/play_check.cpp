@@ -1,4 +1,4 @@
-#include "app/play_check.h"
+#include "play/play_check.h"
 
 #include <algorithm>
 #include <cmath>
