@@ -11,9 +11,9 @@
 #include "chain/list_balls.h"
 #include "chain/marble_effects.h"
 #include "chain/mono_utils.h"
-#include "chain/shot_join.h"
 #include "chain/path_geometry.h"
 #include "chain/paths.h"
+#include "chain/shot_join.h"
 #include "engine/engine.h"
 #include "engine/random.h"
 #include "engine/routine.h"
@@ -79,7 +79,7 @@ const Attacks* SphereController::attacks() {
 
 void SphereController::Awake() {
     ChainLevel& level = ChainLevel::Current();
-    level.currentTypes.clear();
+    level.ClearCensus();
     level.paths.emplace_back(this);
 }
 
@@ -310,23 +310,11 @@ int SphereController::GetNormalRandom() {
 }
 
 void SphereController::Add2ListTypes(Sphere::Type t) {
-    auto& currentTypes = ChainLevel::Current().currentTypes;
-    for (SphereType& entry : currentTypes) {
-        if (entry.type == t) {
-            ++entry.number;
-            return;
-        }
-    }
-    currentTypes.push_back({t, 1});
+    ChainLevel::Current().CountIn(t);
 }
 
 void SphereController::RemoveFromListTypes(Sphere::Type t) {
-    auto& currentTypes = ChainLevel::Current().currentTypes;
-    for (auto it = currentTypes.begin(); it != currentTypes.end(); ++it) {
-        if (it->type != t) continue;
-        if (--it->number <= 0) currentTypes.erase(it);
-        return;
-    }
+    ChainLevel::Current().CountOut(t);
 }
 
 void SphereController::ChangeSphereType(Sphere& s, Sphere::Type t) {
@@ -464,7 +452,10 @@ void SphereController::OnListSpheresChanged(Sphere& s, int minForExploding) {
             m->replacingPusher = replacing;
             m->pendingReplacingPusher = pendingReplacing;
         }
-        // An iced marble only loses a layer (and its bomb mark) and stays.
+        // An iced marble only loses a layer (and its bomb mark) and stays. The match's
+        // colour changes are told once, after its marbles have left the board.
+        ChainLevel& level = ChainLevel::Current();
+        level.BeginMatch();
         for (Sphere* m : group) {
             if (m->iceLayer == 0) {
                 m->Explode();
@@ -473,7 +464,8 @@ void SphereController::OnListSpheresChanged(Sphere& s, int minForExploding) {
                 m->willExplode = false;
             }
         }
-        if (ChainListener* l = ChainLevel::Current().listener()) {
+        level.EndMatch();
+        if (ChainListener* l = level.listener()) {
             l->OnGroupExploded(group, GroupScore(static_cast<int>(group.size())));
         }
         ChainLevel::PlaySound(ChainSound::Match, kEffectVolume);
