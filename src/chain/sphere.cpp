@@ -73,6 +73,10 @@ std::optional<glm::vec3> CannonDirection() {
 
 Sphere::Sphere() : serial_(ChainLevel::Current().NextSerial()) {}
 
+SphereController* Sphere::controller() const {
+    return controller_.get();
+}
+
 void Sphere::SetLeader(Sphere* m) {
     leader_ = m;
     if (m != nullptr) m->follower_ = this;
@@ -116,23 +120,23 @@ Sphere* Sphere::GetTail(Sphere* from) {
 }
 
 Sphere* Sphere::GetNext() const {
-    const SphereController* c = controller.get();
+    const SphereController* c = controller_.get();
     return c != nullptr ? GetNext(c->IndexOf(this)) : nullptr;
 }
 
 Sphere* Sphere::GetNext(int index) const {
-    const SphereController* c = controller.get();
+    const SphereController* c = controller_.get();
     if (c == nullptr || index <= 0) return nullptr;
     return c->At(index - 1);
 }
 
 Sphere* Sphere::GetPrevious() const {
-    const SphereController* c = controller.get();
+    const SphereController* c = controller_.get();
     return c != nullptr ? GetPrevious(c->IndexOf(this)) : nullptr;
 }
 
 Sphere* Sphere::GetPrevious(int index) const {
-    const SphereController* c = controller.get();
+    const SphereController* c = controller_.get();
     if (c == nullptr || index < 0 || index + 1 >= static_cast<int>(c->spheres.size())) {
         return nullptr;
     }
@@ -161,7 +165,7 @@ std::vector<Sphere*> Sphere::GetAroundSpheres(int radius) {
 }
 
 std::span<const glm::vec3> Sphere::waypoints() const {
-    const SphereController* c = controller.get();
+    const SphereController* c = controller_.get();
     return c != nullptr ? c->waypoints() : std::span<const glm::vec3>();
 }
 
@@ -188,13 +192,13 @@ float Sphere::GetDistanceToEnd() const {
 }
 
 float Sphere::GetRemainingTime() const {
-    const SphereController* c = controller.get();
+    const SphereController* c = controller_.get();
     return c != nullptr ? std::max(0.0f, c->endSlowDownTime - Time::time()) : 0.0f;
 }
 
 std::optional<glm::vec3> Sphere::GetPosition(const Sphere& marker, int side, float distance,
                                              int& outPathIndex) const {
-    const SphereController* c = controller.get();
+    const SphereController* c = controller_.get();
     if (c == nullptr) return std::nullopt;
     return c->GetPosition(marker.position(), marker.pathIndex, side, distance, outPathIndex);
 }
@@ -208,7 +212,7 @@ void Sphere::SetPosition(glm::vec3 p) {
 }
 
 void Sphere::Init(SphereController* c) {
-    controller = c;
+    controller_ = c;
     const auto w = waypoints();
     if (!w.empty()) SetPosition(w[0]);
 }
@@ -265,7 +269,7 @@ void Sphere::CopyArgs(const Sphere& from) {
     speed = from.speed;
     tweeningTo = from.tweeningTo;
     SetDirection(from.direction());
-    isPausing = from.isPausing;
+    isPausing_ = from.isPausing_;
 }
 
 bool Sphere::UpdateLeaderPosition(float stepSpeed, const PathSpan& w) {
@@ -273,7 +277,7 @@ bool Sphere::UpdateLeaderPosition(float stepSpeed, const PathSpan& w) {
         StepHead(w, position(), pathIndex, direction_, Time::deltaTime() * stepSpeed);
     pathIndex = step.pathIndex;
     if (step.fellInHole) {
-        isFallingHole = true;
+        isFallingHole_ = true;
         MyDestroy();
         return false;
     }
@@ -282,7 +286,7 @@ bool Sphere::UpdateLeaderPosition(float stepSpeed, const PathSpan& w) {
 }
 
 void Sphere::MyUpdate() {
-    const SphereController* c = controller.get();
+    const SphereController* c = controller_.get();
     MyUpdate(c != nullptr ? c->path() : PathSpan());
 }
 
@@ -292,7 +296,7 @@ void Sphere::MyUpdate(const PathSpan& w) {
         return;
     }
     if (status != Status::Moving) return;
-    SphereController* c = controller.get();
+    SphereController* c = controller_.get();
     if (c == nullptr) return;
     if (Sphere* l = leader()) {
         CopyArgs(*l);
@@ -300,21 +304,21 @@ void Sphere::MyUpdate(const PathSpan& w) {
         if (!p) return;
         pathIndex = p->pathIndex;
         SetPosition(p->point);
-        if (!isPausing) UpdateRotation(speed, w);
+        if (!isPausing_) UpdateRotation(speed, w);
         return;
     }
     const bool atLevelSpeed = Approximately(speed, c->defaultSpeed);
-    isPausing = (ChainLevel::Current().isPausing && atLevelSpeed) ||
+    isPausing_ = (ChainLevel::Current().isPausing && atLevelSpeed) ||
                 (GameState::pauseGame() && type != Type::Trace);
-    needBackwarding = GameState::IsBackwarding() && (atLevelSpeed || speed == 0.0f);
-    if (isPausing) return;
-    if (needBackwarding) BeginBackwarding();
+    needBackwarding_ = GameState::IsBackwarding() && (atLevelSpeed || speed == 0.0f);
+    if (isPausing_) return;
+    if (needBackwarding_) BeginBackwarding();
     if (UpdateLeaderPosition(speed, w)) UpdateRotation(speed, w);
 }
 
 void Sphere::BeginBackwarding() {
-    isBackwarding = true;
-    speedBeforeBackwarding = speed;
+    isBackwarding_ = true;
+    speedBeforeBackwarding_ = speed;
     SetSpeedAtOnce(BACKWARD_SPEED);
     SetDirection(-1);
 }
@@ -323,15 +327,15 @@ void Sphere::UpdateRotation(float rollSpeed, const PathSpan& w) {
     if (!RollsShown()) return;
     const int next = pathIndex + direction_;
     if (pathIndex >= 0 && next >= 0 && next < w.count() && pathIndex < w.count()) {
-        rotateAxis = AcrossSegment(w, pathIndex, next);
+        rotateAxis_ = AcrossSegment(w, pathIndex, next);
     }
-    Roll(rotateAxis * Time::deltaTime() * (-kPathRollRate) * rollSpeed);
+    Roll(rotateAxis_ * Time::deltaTime() * (-kPathRollRate) * rollSpeed);
 }
 
 void Sphere::UpdateRotation(glm::vec3 v, float rollSpeed) {
     if (type == Type::Pusher || type == Type::Bomb || !RollsShown()) return;
-    rotateAxis = Unit(glm::vec3(-v.y, v.x, 0.0f));
-    Roll(rotateAxis * Time::deltaTime() * (-rollSpeed));
+    rotateAxis_ = Unit(glm::vec3(-v.y, v.x, 0.0f));
+    Roll(rotateAxis_ * Time::deltaTime() * (-rollSpeed));
 }
 
 void Sphere::Roll(const glm::vec3& degrees) {
@@ -360,11 +364,11 @@ void Sphere::UpdateShadow() {
 }
 
 void Sphere::UpdateIceCover() {
-    if (Node* ice = iceCover.get()) ice->SetPosition(position() - kIceCoverDepth * kForward);
+    if (Node* ice = iceCover_.get()) ice->SetPosition(position() - kIceCoverDepth * kForward);
 }
 
 void Sphere::Start() {
-    SphereController* c = controller.get();
+    SphereController* c = controller_.get();
     if (c != nullptr && isHeader() && status == Status::Moving && type != Type::Trace) {
         tweeningTo = c->defaultSpeed;
         SetSpeed(ENTRY_SPEED);
@@ -384,7 +388,7 @@ void Sphere::Start() {
             sprite->sprite = registry.iceCoverSprites[static_cast<std::size_t>(layers - 1)];
         }
         if (c != nullptr) ice->SetParent(c->node());
-        iceCover = ice;
+        iceCover_ = ice;
         UpdateIceCover();
     }
 }
@@ -415,13 +419,13 @@ void Sphere::MyDestroy() {
             collider->enabled = false;
         Destroy(node(), kExplodeSeconds);
         if (Node* s = shadow.get()) Destroy(s, kExplodeSeconds);
-        if (Node* ice = iceCover.get()) Destroy(ice, kExplodeSeconds);
+        if (Node* ice = iceCover_.get()) Destroy(ice, kExplodeSeconds);
         Tween::ScaleTo(*node(), 0.0f, kExplodeSeconds);
     } else {
         Destroy(node());
         if (Node* s = shadow.get()) Destroy(s);
-        if (Node* ice = iceCover.get()) Destroy(ice);
-        if (isFallingHole && type != Type::Pusher && type != Type::Trace) {
+        if (Node* ice = iceCover_.get()) Destroy(ice);
+        if (isFallingHole_ && type != Type::Pusher && type != Type::Trace) {
             if (ChainListener* l = ChainLevel::Current().listener()) l->OnMarbleFell(*this);
         }
     }
@@ -450,8 +454,8 @@ void Sphere::OnRemove() {
             f->tweeningTo = tweeningTo;
             f->pushing = pushing;
             // A backward motion goes on with the new head, so that its end finds it.
-            f->isBackwarding = isBackwarding;
-            f->speedBeforeBackwarding = speedBeforeBackwarding;
+            f->isBackwarding_ = isBackwarding_;
+            f->speedBeforeBackwarding_ = speedBeforeBackwarding_;
             // A boost that the join under way is to take off goes on with the new head,
             // whose join end then takes it off and closes the replacement.
             if (pendingEndReplacingPusher) {
@@ -514,18 +518,19 @@ void Sphere::OnTriggerEnter(const Collider& other) {
 void Sphere::OnTriggerExit(const Collider& other) {
     if (status != Status::Flying || other.node() == nullptr) return;
     const Sphere* o = other.node()->GetComponent<Sphere>();
-    if (o != nullptr && o->type == Type::Pusher && touchedPusher.get() == o) touchedPusher.Reset();
+    if (o != nullptr && o->type == Type::Pusher && join_.touchedPusher.get() == o)
+        join_.touchedPusher.Reset();
 }
 
 void Sphere::Hit(Sphere& o) {
-    SphereController* c = o.controller.get();
+    SphereController* c = o.controller_.get();
     // Only marbles of a controller's list have a place to join at. The tracer runs the path
     // in no list (and its template carries no trigger volume): a shot passes through it.
     if (c == nullptr || c->IndexOf(&o) < 0) return;
-    controller = c;
+    controller_ = c;
     if (o.iceLayer > 0) o.BreakIce();
     if (o.type == Type::Pusher) {
-        touchedPusher = &o;  // shots pass through pushers
+        join_.touchedPusher = &o;  // shots pass through pushers
         return;
     }
     if (type == Type::Color) {
@@ -576,7 +581,7 @@ void Sphere::CatchUp(Sphere& o) {
     SetLeader(&o);
     // Joining a stopped segment is not examined; a rolled-back one ends the roll-back.
     if (!reversing) return;
-    if (SphereController* c = controller.get()) {
+    if (SphereController* c = controller_.get()) {
         c->OnRolledBackSegmentCaught(*this);
     } else {
         GameState::EndReversing();
@@ -640,7 +645,7 @@ std::vector<Sphere*> Sphere::GetTheSamesOfMultiColor() {
 
 void Sphere::BeginReplacingPusher(Sphere& pusher) {
     pusher.Explode();  // not fallen, no bonus
-    const SphereController* c = controller.get();
+    const SphereController* c = controller_.get();
     if (c != nullptr && c->IndexOf(this) != 0 && !GameState::IsReplacingPusher() && isHeader()) {
         SetSpeedAtOnce(speed + REPLACE_SPEED);
         replacingPusher = true;
@@ -659,9 +664,9 @@ void Sphere::BreakIce() {
     if (iceLayer <= 0) return;
     --iceLayer;
     if (iceLayer == 0) {
-        if (Node* cover = iceCover.get()) Destroy(cover);
-        iceCover.Reset();
-    } else if (Node* cover = iceCover.get()) {
+        if (Node* cover = iceCover_.get()) Destroy(cover);
+        iceCover_.Reset();
+    } else if (Node* cover = iceCover_.get()) {
         const auto& pictures = MonoUtils::Get().iceCoverSprites;
         auto* sprite = cover->GetComponent<SpriteRenderer>();
         if (sprite != nullptr && !pictures.empty()) {
@@ -674,7 +679,7 @@ void Sphere::BreakIce() {
 }
 
 void Sphere::LandBomb(Sphere& o) {
-    SphereController* c = controller.get();
+    SphereController* c = controller_.get();
     Instantiate(MonoUtils::Get().bombExplosion, o.position() - kForward);
     MyDestroy();
     if (c != nullptr) c->OnBombTouchSphere(o);
@@ -682,7 +687,7 @@ void Sphere::LandBomb(Sphere& o) {
 }
 
 void Sphere::LandColor(Sphere& o) {
-    SphereController* c = controller.get();
+    SphereController* c = controller_.get();
     const auto kind = NormalKind(colorIndex);
     MyDestroy();
     for (Sphere* s : o.GetAroundSpheres(SHOT_REACH)) {
@@ -702,8 +707,8 @@ void Sphere::LandColor(Sphere& o) {
 }
 
 void Sphere::EndBackwarding() {
-    isBackwarding = false;
-    SetSpeed(speedBeforeBackwarding);
+    isBackwarding_ = false;
+    SetSpeed(speedBeforeBackwarding_);
     SetDirection(1);
 }
 

@@ -52,7 +52,7 @@ bool IsLeadingAJoin(const SphereController& c, const Sphere& s) {
     const int i = c.IndexOf(&s);
     const Sphere* next = i >= 0 ? c.At(i + 1) : nullptr;
     return next != nullptr && next->status == Sphere::Status::Joining &&
-           next->jointLeader.get() == &s;
+           next->join().leader.get() == &s;
 }
 
 }  // namespace
@@ -521,7 +521,7 @@ void SphereController::Stop(Sphere& s) {
         x->tweeningTo.reset();
         if (x->isHeader()) {
             x->EndReplacingPusher();
-            rolledBack = x->direction() == -1 && !x->isBackwarding;
+            rolledBack = x->direction() == -1 && !x->isBackwarding();
         }
     }
     // A segment stopped while it rolled back to close a gap (a later group check found the
@@ -665,9 +665,9 @@ void SphereController::Backward(float time) {
 void SphereController::EndBackwarding() {
     for (const auto& h : spheres) {
         Sphere* s = h.get();
-        if (s != nullptr && s->isHeader() && s->isBackwarding) s->EndBackwarding();
+        if (s != nullptr && s->isHeader() && s->isBackwarding()) s->EndBackwarding();
     }
-    if (Sphere* t = tracer_.get(); t != nullptr && t->isBackwarding) t->EndBackwarding();
+    if (Sphere* t = tracer_.get(); t != nullptr && t->isBackwarding()) t->EndBackwarding();
 }
 void SphereController::IUpdateSmokeHole() {
     if (spheres.empty()) return;

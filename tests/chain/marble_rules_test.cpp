@@ -213,9 +213,9 @@ TEST_F(SpecialTest, IceLayersGoToHitsNeighboursAndGroupsOneAtATime) {
             EXPECT_EQ(m.type, c.left[i].type);
             EXPECT_EQ(m.iceLayer, c.left[i].ice);
             EXPECT_FALSE(m.willExplode);
-            EXPECT_EQ(static_cast<bool>(m.iceCover), c.left[i].ice > 0);
-            if (m.iceCover) {
-                EXPECT_EQ(m.iceCover->GetComponent<SpriteRenderer>()->sprite,
+            EXPECT_EQ(m.iceCover() != nullptr, c.left[i].ice > 0);
+            if (m.iceCover() != nullptr) {
+                EXPECT_EQ(m.iceCover()->GetComponent<SpriteRenderer>()->sprite,
                           "ice/" + std::to_string(m.iceLayer));
             }
         }
@@ -234,7 +234,7 @@ TEST_F(SpecialTest, BrokenIceShowsSplintersOnTheMarbleForOneSecond) {
     seg[0]->BreakIce();
     EXPECT_EQ(CountShowing("fx/breakIce"), 3);
     EXPECT_EQ(seg[0]->iceLayer, 0);
-    EXPECT_FALSE(seg[0]->iceCover);
+    EXPECT_EQ(seg[0]->iceCover(), nullptr);
     Frames(59);
     EXPECT_EQ(CountShowing("fx/breakIce"), 3);
     Frames(2);
@@ -494,7 +494,7 @@ TEST_F(SpecialTest, ReplacementBoostPendingOnAJoinEndsWithIt) {
         // A shot slides in between the boosted head and the marble behind it, pushing the
         // head on into the wave ahead before the slide ends.
         Sphere* shot = HitAt(T::Sphere5, *wave[1], {0.2f, 0.1f, 0.0f}, {0, -1, 0});
-        ASSERT_EQ(shot->jointLeader.get(), wave[0]);
+        ASSERT_EQ(shot->join().leader.get(), wave[0]);
         ASSERT_TRUE(RunUntil([&] { return wave[0]->leader() != nullptr; }, 0.5f));
         ASSERT_EQ(shot->status, Sphere::Status::Joining);  // the catch-up came first
         EXPECT_TRUE(ahead[0]->pendingEndReplacingPusher);
@@ -553,7 +553,7 @@ TEST_F(SpecialTest, ShotThatTookALeaderWhileJoiningKeepsNoReplacementFlag) {
     // As if it had passed through a pusher when it hit, and then found a marble ahead.
     const auto seg = Segment({{T::Sphere1}, {T::Sphere2}, {T::Pusher}}, 1.0f, 1.0f);
     Sphere* shot = HitAt(T::Sphere3, *seg[1], {0.2f, 0.1f, 0.0f}, {0, -1, 0});
-    ASSERT_EQ(shot->jointLeader.get(), seg[0]);
+    ASSERT_EQ(shot->join().leader.get(), seg[0]);
     shot->pendingReplacingPusher = true;
     ASSERT_TRUE(RunUntil([&] { return shot->status == Sphere::Status::Moving; }, 1.0f));
     EXPECT_FALSE(shot->pendingReplacingPusher);

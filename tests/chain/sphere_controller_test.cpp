@@ -91,7 +91,7 @@ TEST_F(ChainTest, ListedWavesFollowTheirTokens) {
     EXPECT_EQ(marbles[4]->iceLayer, 2);
     EXPECT_EQ(marbles[5]->type, T::Pusher);
     Frames(1);
-    EXPECT_TRUE(marbles[4]->iceCover);
+    EXPECT_NE(marbles[4]->iceCover(), nullptr);
     EXPECT_TRUE(marbles[0]->shadow);
     EXPECT_FALSE(marbles[2]->shadow);  // black marbles cast none
     // One segment, linked in list order.
