@@ -105,9 +105,9 @@ void ShotJoin::PushHeadToJoin(Sphere& shot) {
     if (l == nullptr) return;
     Sphere* h = Sphere::GetHead(l);
     shot.join_.headSpeedBeforePushing = h->speed;
-    shot.join_.headBoostedBeforePushing = h->replacingPusher;
+    shot.join_.headBoostedBeforePushing = h->boosts_.replacingPusher;
     h->SetSpeedAtOnce(h->speed + Sphere::PUSH_SPEED);
-    h->pushing = true;
+    h->boosts_.pushing = true;
     l->OnCut();
 }
 
@@ -126,8 +126,8 @@ void ShotJoin::Slide(Sphere& shot) {
         // The push it started is taken back, so the front part does not keep racing ahead.
         if (l != nullptr) {
             Sphere* h = Sphere::GetHead(l);
-            if (h->pushing) {
-                h->pushing = false;
+            if (h->boosts_.pushing) {
+                h->boosts_.pushing = false;
                 h->SetSpeed(std::max(h->speed - Sphere::PUSH_SPEED, 0.0f));
             }
         }
@@ -170,9 +170,10 @@ void ShotJoin::EndSlide(Sphere& shot, glm::vec3 target) {
             // What belongs to the head goes with the head: a pusher replacement's boost (and
             // its pending end) and a push under way, so they end on the marble that carries
             // them.
-            shot.replacingPusher = std::exchange(f->replacingPusher, false);
-            shot.pendingEndReplacingPusher = std::exchange(f->pendingEndReplacingPusher, false);
-            shot.pushing = std::exchange(f->pushing, false);
+            shot.boosts_.replacingPusher = std::exchange(f->boosts_.replacingPusher, false);
+            shot.boosts_.pendingEndReplacingPusher =
+                std::exchange(f->boosts_.pendingEndReplacingPusher, false);
+            shot.boosts_.pushing = std::exchange(f->boosts_.pushing, false);
             shot.tweeningTo = f->tweeningTo;
             shot.SetSpeed(f->speed);
         }
@@ -189,9 +190,9 @@ void ShotJoin::EndSlide(Sphere& shot, glm::vec3 target) {
         if (rollingBack) v = f->speed;
         // A rear part boosted to replace its pusher has reached the part ahead: the
         // replacement ends here, and its boost is not handed to the joined segment.
-        if (f != nullptr && (f->replacingPusher || f->pendingEndReplacingPusher)) {
-            f->replacingPusher = false;
-            f->pendingEndReplacingPusher = false;
+        if (f != nullptr && (f->boosts_.replacingPusher || f->boosts_.pendingEndReplacingPusher)) {
+            f->boosts_.replacingPusher = false;
+            f->boosts_.pendingEndReplacingPusher = false;
             GameState::EndReplacingPusher();
             v = std::max(v - Sphere::REPLACE_SPEED, 0.0f);
         }
@@ -202,12 +203,12 @@ void ShotJoin::EndSlide(Sphere& shot, glm::vec3 target) {
                 // A head boosted before the push loses its boost with the saved speed: the
                 // replacement ends here, or the removal of a marble of the joined segment
                 // would later take the boost off a speed that no longer holds it.
-                if (x->replacingPusher && shot.join_.headBoostedBeforePushing) {
-                    x->replacingPusher = false;
+                if (x->boosts_.replacingPusher && shot.join_.headBoostedBeforePushing) {
+                    x->boosts_.replacingPusher = false;
                     GameState::EndReplacingPusher();
                 }
-                if (x->pendingEndReplacingPusher) {
-                    x->pendingEndReplacingPusher = false;
+                if (x->boosts_.pendingEndReplacingPusher) {
+                    x->boosts_.pendingEndReplacingPusher = false;
                     GameState::EndReplacingPusher();
                     // When the head was already boosted as the push began, the speed saved
                     // before the push held the boost and v has lost it already: taking it
@@ -215,7 +216,7 @@ void ShotJoin::EndSlide(Sphere& shot, glm::vec3 target) {
                     // towards the hole never runs below standing still.
                     v = std::max(v - Sphere::REPLACE_SPEED, 0.0f);
                 }
-                x->pushing = false;
+                x->boosts_.pushing = false;
                 x->SetSpeed(v);
             } else {
                 x->SetSpeedAtOnce(v);

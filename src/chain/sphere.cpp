@@ -234,7 +234,7 @@ void Sphere::SetDirection(int d) {
 
 void Sphere::SetSpeed(float v) {
     Tween::StopAll(*node());
-    if (!pushing && !replacingPusher && tweeningTo.has_value()) {
+    if (!boosts_.pushing && !boosts_.replacingPusher && tweeningTo.has_value()) {
         ChangeSpeedValue(v, *tweeningTo, GetRemainingTime());
     } else {
         speed = v;
@@ -439,7 +439,7 @@ void Sphere::OnRemove() {
         f->leader_.Reset();
         if (status == Status::Moving ||
             (status == Status::Exploding && f->status == Status::Moving)) {
-            if (replacingPusher || pendingReplacingPusher) {
+            if (boosts_.replacingPusher || pendingReplacingPusher) {
                 // The speed handed back is without the boost, so no marble behind carries
                 // it any more: not even those of the same exploding group behind an iced
                 // marble that stays, which copied the head's flag and whose removal would
@@ -447,19 +447,19 @@ void Sphere::OnRemove() {
                 // below standing still.
                 speed = std::max(speed - REPLACE_SPEED, 0.0f);
                 for (Sphere* s = f; s != nullptr; s = s->follower()) {
-                    s->replacingPusher = false;
+                    s->boosts_.replacingPusher = false;
                     s->pendingReplacingPusher = false;
                 }
             }
             f->tweeningTo = tweeningTo;
-            f->pushing = pushing;
+            f->boosts_.pushing = boosts_.pushing;
             // A backward motion goes on with the new head, so that its end finds it.
             f->isBackwarding_ = isBackwarding_;
             f->speedBeforeBackwarding_ = speedBeforeBackwarding_;
             // A boost that the join under way is to take off goes on with the new head,
             // whose join end then takes it off and closes the replacement.
-            if (pendingEndReplacingPusher) {
-                f->pendingEndReplacingPusher = true;
+            if (boosts_.pendingEndReplacingPusher) {
+                f->boosts_.pendingEndReplacingPusher = true;
                 pendingEndHandedOn = true;
             }
             f->SetSpeed(speed);
@@ -469,11 +469,11 @@ void Sphere::OnRemove() {
         }
     }
     if (Sphere* l = leader()) l->follower_.Reset();
-    if (replacingPusher || (pendingEndReplacingPusher && !pendingEndHandedOn)) {
+    if (boosts_.replacingPusher || (boosts_.pendingEndReplacingPusher && !pendingEndHandedOn)) {
         GameState::EndReplacingPusher();
     }
-    replacingPusher = false;
-    pendingEndReplacingPusher = false;
+    boosts_.replacingPusher = false;
+    boosts_.pendingEndReplacingPusher = false;
 }
 
 void Sphere::Explode() {
@@ -550,28 +550,28 @@ void Sphere::CatchUp(Sphere& o) {
         BeginReplacingPusher(o);
         return;
     }
-    if (replacingPusher && !pushing) {
+    if (boosts_.replacingPusher && !boosts_.pushing) {
         // The boosted wave has reached the wave ahead.
-        replacingPusher = false;
+        boosts_.replacingPusher = false;
         GameState::EndReplacingPusher();
-        pendingEndReplacingPusher = false;
+        boosts_.pendingEndReplacingPusher = false;
         SetSpeed(speed - REPLACE_SPEED);
     }
     for (Sphere* x = &o; x != nullptr; x = x->leader()) {
         x->tweeningTo = tweeningTo;
         x->SetDirection(direction());
         if (x->isHeader()) {
-            if (replacingPusher && pushing) {
-                replacingPusher = false;
-                x->pendingEndReplacingPusher = true;
+            if (boosts_.replacingPusher && boosts_.pushing) {
+                boosts_.replacingPusher = false;
+                x->boosts_.pendingEndReplacingPusher = true;
             }
-            if (pendingEndReplacingPusher) {  // moved like the push: one head ends it
-                x->pendingEndReplacingPusher = true;
-                pendingEndReplacingPusher = false;
+            if (boosts_.pendingEndReplacingPusher) {  // moved like the push: one head ends it
+                x->boosts_.pendingEndReplacingPusher = true;
+                boosts_.pendingEndReplacingPusher = false;
             }
-            if (pushing) {
-                pushing = false;
-                x->pushing = true;
+            if (boosts_.pushing) {
+                boosts_.pushing = false;
+                x->boosts_.pushing = true;
             }
             x->SetSpeed(speed);
         } else {
@@ -647,17 +647,27 @@ void Sphere::BeginReplacingPusher(Sphere& pusher) {
     pusher.Explode();  // not fallen, no bonus
     const SphereController* c = controller_.get();
     if (c != nullptr && c->IndexOf(this) != 0 && !GameState::IsReplacingPusher() && isHeader()) {
-        SetSpeedAtOnce(speed + REPLACE_SPEED);
-        replacingPusher = true;
-        GameState::BeginReplacingPusher();
+        BoostToReplacePusher();
     }
+}
+
+void Sphere::BoostToReplacePusher() {
+    SetSpeedAtOnce(speed + REPLACE_SPEED);
+    boosts_.replacingPusher = true;
+    GameState::BeginReplacingPusher();
+}
+
+void Sphere::CarryReplacementOf(const Sphere& head) {
+    boosts_.replacingPusher = head.boosts_.replacingPusher;
+    pendingReplacingPusher = head.pendingReplacingPusher;
 }
 
 void Sphere::EndReplacingPusher() {
     // A pending end holds the replacement's play state as much as the boost itself does.
-    if (replacingPusher || pendingEndReplacingPusher) GameState::EndReplacingPusher();
-    replacingPusher = false;
-    pendingEndReplacingPusher = false;
+    if (boosts_.replacingPusher || boosts_.pendingEndReplacingPusher)
+        GameState::EndReplacingPusher();
+    boosts_.replacingPusher = false;
+    boosts_.pendingEndReplacingPusher = false;
 }
 
 void Sphere::BreakIce() {

@@ -70,14 +70,22 @@ class Sphere : public Behaviour {
         Handle<Sphere> touchedPusher;
     };
 
-    Sphere();
+    // The speed boosts of a segment's head and their hand-overs: written by the marble
+    // (CatchUp, OnRemove, the replacement's begin and end) and by ShotJoin, and copied to a
+    // group's marbles by CarryReplacementOf; read through boosts().
+    struct Boosts {
+        // Running PUSH_SPEED faster to open the gap for a joining marble; set by the push,
+        // cleared when the join ends and handed on by CatchUp and OnRemove.
+        bool pushing = false;
+        // Running REPLACE_SPEED faster to close up on the wave ahead after its pusher was
+        // removed; set by BoostToReplacePusher, cleared when it catches up or stops.
+        bool replacingPusher = false;
+        // The replacement boost comes off when the join under way ends; set by CatchUp and
+        // OnRemove, spent by ShotJoin's slide end or EndReplacingPusher.
+        bool pendingEndReplacingPusher = false;
+    };
 
-    // A head running PUSH_SPEED faster to open the gap for a joining marble; set by the
-    // push, cleared when the join ends (ShotJoin) and handed on by CatchUp and OnRemove.
-    bool pushing = false;
-    // The replacement boost of this head comes off when the join under way ends; set by
-    // CatchUp and OnRemove, spent by ShotJoin's slide end or EndReplacingPusher.
-    bool pendingEndReplacingPusher = false;
+    Sphere();
     // The marble's shadow node (a child of the controller's node), or null; made by Start
     // (a picture's own roller sets one), destroyed with the marble.
     Handle<Node> shadow;
@@ -91,11 +99,8 @@ class Sphere : public Behaviour {
     int pathIndex = 0;   // the marble lies on segment waypoints[pathIndex] → [pathIndex + 1]
     // Unit direction of a fired marble's flight; set by the cannon when it fires.
     glm::vec3 flyingDirection{0.0f, 1.0f, 0.0f};
-    // A head running REPLACE_SPEED faster to close up on the wave ahead after its pusher
-    // was removed; set by BeginReplacingPusher, cleared when it catches up or stops.
-    bool replacingPusher = false;
     // A joining shot without a leader touched a pusher: the replacement starts when its
-    // slide ends; set by ShotJoin, copied to exploding marbles by the group check.
+    // slide ends; set by ShotJoin, copied to exploding marbles by CarryReplacementOf.
     bool pendingReplacingPusher = false;
     // Marked by a bomb's blast: matches any marked neighbour in the next group check; set
     // by SphereController::OnBombTouchSphere.
@@ -117,6 +122,10 @@ class Sphere : public Behaviour {
 
     // The joining state (see Join); meaningful while the marble is Joining.
     const Join& join() const { return join_; }
+    const Boosts& boosts() const { return boosts_; }
+    // An exploding marble of a group takes the replacement flags of the group's head, so
+    // that removing it does not hand a replacement boost on to the marbles behind.
+    void CarryReplacementOf(const Sphere& head);
     // The chain controller of the path the marble runs on; set by Init, or by Hit for a
     // shot; null for the cannon's marbles.
     SphereController* controller() const;
@@ -210,6 +219,8 @@ class Sphere : public Behaviour {
     // or another replacement is under way, runs its wave REPLACE_SPEED faster until it
     // reaches the wave ahead.
     void BeginReplacingPusher(Sphere& pusher);
+    // Runs this head REPLACE_SPEED faster and begins the replacement's play state.
+    void BoostToReplacePusher();
     // Ends the replacement boost's play state (the speed is the caller's).
     void EndReplacingPusher();
 
@@ -227,7 +238,7 @@ class Sphere : public Behaviour {
     bool isPausing() const { return isPausing_; }
 
   private:
-    // The join is ShotJoin's to write.
+    // The join and the boosts of a joining shot's neighbours are ShotJoin's to write.
     friend class ShotJoin;
 
     // Turns the node by Euler angles in degrees about the world axes, as Node::Rotate does.
@@ -245,6 +256,7 @@ class Sphere : public Behaviour {
     // +1: moving towards the hole; -1: towards the entrance. Written by SetDirection.
     int direction_ = 1;
     Join join_;
+    Boosts boosts_;
     Handle<SphereController> controller_;
     Handle<Node> iceCover_;
     // The marble's own step of the frame: it stands still (pause effect at the level speed,

@@ -444,13 +444,10 @@ void SphereController::OnListSpheresChanged(Sphere& s, int minForExploding) {
         // The head's replacement flags go with the exploding marbles, so that removing them
         // does not hand a replacement boost on to the marbles behind.
         const Sphere* h = Sphere::GetHead(first);
-        const bool replacing = h->replacingPusher;
-        const bool pendingReplacing = h->pendingReplacingPusher;
         for (Sphere* m : group) {
             if (m->iceLayer != 0) continue;
             m->status = Sphere::Status::Exploding;
-            m->replacingPusher = replacing;
-            m->pendingReplacingPusher = pendingReplacing;
+            m->CarryReplacementOf(*h);
         }
         // An iced marble only loses a layer (and its bomb mark) and stays. The match's
         // colour changes are told once, after its marbles have left the board.

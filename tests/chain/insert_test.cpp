@@ -57,7 +57,7 @@ TEST_F(MatchingTest, ShotAheadOfAHeadBecomesTheHeadWithItsSpeedAndRamp) {
     ASSERT_TRUE(RunUntil([&] { return shot->status == Sphere::Status::Joining; }, 1.0f));
     EXPECT_FALSE(shot->join().leader);
     EXPECT_EQ(shot->join().follower.get(), head);
-    EXPECT_FALSE(head->pushing);  // nothing ahead to push
+    EXPECT_FALSE(head->boosts().pushing);  // nothing ahead to push
     ASSERT_TRUE(RunUntil([&] { return shot->status == Sphere::Status::Moving; }, 1.0f));
 
     EXPECT_TRUE(shot->isHeader());
@@ -78,13 +78,13 @@ TEST_F(MatchingTest, ShotBehindATailPushesItsSegmentWhichThenStops) {
     ASSERT_TRUE(RunUntil([&] { return shot->status == Sphere::Status::Joining; }, 1.0f));
     EXPECT_EQ(shot->join().leader.get(), seg[1]);
     EXPECT_FALSE(shot->join().follower);
-    EXPECT_TRUE(seg[0]->pushing);
+    EXPECT_TRUE(seg[0]->boosts().pushing);
     EXPECT_FLOAT_EQ(seg[0]->speed, 1.0f + Sphere::PUSH_SPEED);
     EXPECT_FLOAT_EQ(shot->join().headSpeedBeforePushing, 1.0f);
 
     ASSERT_TRUE(RunUntil([&] { return shot->status == Sphere::Status::Moving; }, 1.0f));
     EXPECT_EQ(shot->leader(), seg[1]);
-    EXPECT_FALSE(seg[0]->pushing);
+    EXPECT_FALSE(seg[0]->boosts().pushing);
     // Pushed speed − 3.5 − the speed before the push (no marble behind): 0.
     for (Sphere* s : {seg[0], seg[1], shot})
         EXPECT_FLOAT_EQ(s->speed, 0.0f);
@@ -101,11 +101,11 @@ TEST_F(MatchingTest, ShotJoiningAheadOfAHeadPushesTheSegmentItTouches) {
     ASSERT_FALSE(shot->join().leader);
     // Sliding in, it touches the marble ahead, which becomes its leader and is pushed on.
     ASSERT_TRUE(RunUntil([&] { return shot->join().leader.get() == front[0]; }, 0.5f));
-    EXPECT_TRUE(front[0]->pushing);
+    EXPECT_TRUE(front[0]->boosts().pushing);
     ASSERT_TRUE(RunUntil([&] { return shot->status == Sphere::Status::Moving; }, 1.0f));
     EXPECT_EQ(Kinds(), (std::vector<T>{T::Sphere2, T::Sphere4, T::Sphere1, T::Sphere3, T::Pusher}));
     EXPECT_EQ(Segments().size(), 1u);
-    EXPECT_FALSE(front[0]->pushing);
+    EXPECT_FALSE(front[0]->boosts().pushing);
     EXPECT_FLOAT_EQ(front[0]->speed, 0.5f);  // the rear part's speed
 }
 
@@ -181,12 +181,12 @@ TEST_F(MatchingTest, WaveReplacesThePusherAheadAndSpeedsUpUntilItArrives) {
         ASSERT_TRUE(
             RunUntil([&] { return !pusher || pusher->status == Sphere::Status::Destroyed; }, 1.0f));
         EXPECT_TRUE(head->isHeader());
-        EXPECT_TRUE(head->replacingPusher);
+        EXPECT_TRUE(head->boosts().replacingPusher);
         EXPECT_TRUE(GameState::IsReplacingPusher());
         EXPECT_FLOAT_EQ(head->speed, 1.0f + Sphere::REPLACE_SPEED);
         ASSERT_TRUE(RunUntil([&] { return Segments().size() == 1; }, 1.0f));
         Frames(1);
-        EXPECT_FALSE(head->replacingPusher);
+        EXPECT_FALSE(head->boosts().replacingPusher);
         EXPECT_TRUE(GameState::IsNormal());
         EXPECT_FLOAT_EQ(ahead[0]->speed, 1.0f);
         EXPECT_EQ(score(), 0);  // a replaced pusher gives no bonus
@@ -199,13 +199,13 @@ TEST_F(MatchingTest, JoiningMarbleWithNoRoomIsLostAndItsPushTakenBack) {
     const auto seg = Segment({{T::Sphere1}, {T::Sphere2}}, entrance + 0.1f + Sphere::SPACING, 1.0f);
     Sphere* shot = HitAt(T::Sphere3, *seg[1], {-0.45f, 0.1f, 0}, {1, 0, 0});
     ASSERT_EQ(shot->join().leader.get(), seg[1]);
-    EXPECT_TRUE(seg[0]->pushing);
+    EXPECT_TRUE(seg[0]->boosts().pushing);
     const Handle<Sphere> lost(shot);
     Frames(2);
     EXPECT_FALSE(lost);
     EXPECT_EQ(path().spheres.size(), 2u);
     EXPECT_TRUE(GameState::IsNormal());
-    EXPECT_FALSE(seg[0]->pushing);
+    EXPECT_FALSE(seg[0]->boosts().pushing);
     EXPECT_FLOAT_EQ(seg[0]->speed, 1.0f);
 }
 

@@ -273,9 +273,8 @@ TEST_F(ChainTest, EntryRampAndSpeedChanges) {
     EXPECT_FLOAT_EQ(head->speed, 0.5f);
 
     // A removed head that was replacing a pusher hands on its speed less the boost.
-    head->SetSpeedAtOnce(0.5f + Sphere::REPLACE_SPEED);
-    head->replacingPusher = true;
-    GameState::BeginReplacingPusher();
+    head->SetSpeedAtOnce(0.5f);
+    head->BoostToReplacePusher();
     Sphere* follower = head->follower();
     head->MyDestroy();
     EXPECT_NEAR(follower->speed, 0.5f, 1e-5f);
