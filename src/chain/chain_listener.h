@@ -54,7 +54,8 @@ class ChainListener {
     // A path's controller starts playing the level definition `level`.
     virtual void OnPathStarted(const Attacks& level) = 0;
     // A group of marbles (in chain order) exploded, worth `points`; the marbles are still
-    // readable, marked Exploding. The board's colours may have changed.
+    // readable, marked Exploding. What the match did to the board's colours was told just
+    // before, by OnBoardColoursChanged.
     virtual void OnGroupExploded(const std::vector<Sphere*>& group, int points) = 0;
     // A pusher with nothing left to push was removed, worth `points`.
     virtual void OnPusherRemoved(int points) = 0;
