@@ -44,14 +44,14 @@ TEST_F(GroupTest, ARunOfThreeOrMoreExplodesForItsSizeScore) {
 TEST_F(GroupTest, AnIcedMarbleInAGroupLosesALayerAndStays) {
     const auto seg =
         Segment({{T::Sphere2}, {T::Sphere1}, {T::Sphere1, 2}, {T::Sphere3}}, 1.0f, 0.0f);
-    EXPECT_EQ(seg[2]->iceCover->GetComponent<SpriteRenderer>()->sprite, "ice/2");
+    EXPECT_EQ(seg[2]->iceCover()->GetComponent<SpriteRenderer>()->sprite, "ice/2");
     DropOn(T::Sphere1, *seg[1]);
     ASSERT_TRUE(UntilScore(1));
     EXPECT_EQ(score(), 156);  // the iced marble counts in the group
     EXPECT_EQ(Kinds(), (Row{T::Sphere2, T::Sphere1, T::Sphere3}));
     EXPECT_EQ(seg[2]->status, Sphere::Status::Moving);
     EXPECT_EQ(seg[2]->iceLayer, 1);
-    EXPECT_EQ(seg[2]->iceCover->GetComponent<SpriteRenderer>()->sprite, "ice/1");
+    EXPECT_EQ(seg[2]->iceCover()->GetComponent<SpriteRenderer>()->sprite, "ice/1");
 }
 
 TEST_F(GroupTest, HiddenNeighbourIsRevealedAndAHiddenFirstMarbleBlocksTheGroup) {

@@ -295,6 +295,33 @@ TEST_F(ShooterTest, RefreshDropsColoursThatLeftTheBoardAndKeepsSpecialMarbles) {
     EXPECT_EQ(Waiting(), 2);
 }
 
+// The cannon learns the board's colours only from the chain's colour event (through the
+// level driver): a colour told gone is given up at the first frame without a move, a match
+// refreshes at once, and a colour missing from the board but never told gone stays.
+TEST_F(ShooterTest, TheCannonGivesUpColoursTheChainTellsGone) {
+    ChainLevel& chain = ChainLevel::Current();
+    chain.CountIn(T::Sphere1);
+    chain.CountIn(T::Sphere2);
+    shooter().SpawnBalls(T::Sphere1);
+    shooter().ExchangeBalls();
+    chain.CountOut(T::Sphere1);  // told: Sphere1 left the board
+    EXPECT_EQ(slot(0)->type, T::Sphere1) << "not while the swap runs";
+    ASSERT_TRUE(RunUntil([&] { return !shooter().isExchanging; }, 1.0f));
+    Frames(1);
+    EXPECT_EQ(slot(0)->type, T::Sphere2);
+    EXPECT_EQ(slot(1)->type, T::Sphere2);
+
+    // A Sphere3 that never was on the board is nothing the chain told gone.
+    shooter().SpawnBalls(T::Sphere3, 1);
+    Frames(3);
+    EXPECT_EQ(slot(0)->type, T::Sphere3);
+    // A match checks both marbles against the board, even when it took no colour off it.
+    chain.BeginMatch();
+    chain.EndMatch();
+    EXPECT_EQ(slot(0)->type, T::Sphere2);
+    EXPECT_EQ(Waiting(), 2);
+}
+
 TEST_F(ShooterTest, AimingTurnsOrSlidesTheCannon) {
     // A turning cannon points at the touch.
     const glm::vec3 pivot = pivotAt();
