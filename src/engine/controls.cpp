@@ -129,7 +129,13 @@ void ScrollArea::Update() {
     const glm::vec3 pointer = Input::PointerWorld();
     if (Input::PointerDown()) {
         dragged_ = false;
-        dragging_ = Contains(pointer);
+        // Only a press that reaches the view (or a control of its content) drags it: not
+        // one taken by a panel or a dialog's dimming over it.
+        const Control* top = TopControlAt(pointer);
+        dragging_ = false;
+        for (const Node* n = top != nullptr ? top->node() : nullptr; n != nullptr && !dragging_;
+             n = n->parent())
+            dragging_ = n == node() || n == content.get();
         dragFrom_ = pointer.y;
         offsetFrom_ = offset_;
     }
@@ -194,7 +200,9 @@ Node* MakeDimOverlay(Node* parent, int order, float alpha, bool active) {
     auto* image = n->AddComponent<SpriteRenderer>("ui/Plain", COVER);
     image->color = {0.02f, 0.03f, 0.07f, alpha};
     image->sortingOrder = order;
-    n->AddComponent<Control>(COVER)->order = order;
+    auto* backdrop = n->AddComponent<Control>(COVER);
+    backdrop->order = order;
+    backdrop->coversAll = true;
     n->SetActive(active);
     return n;
 }

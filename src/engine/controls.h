@@ -165,8 +165,9 @@ B* MakeButton(Node* parent, std::string name, std::string words, glm::vec2 at, g
               int order, float fontSize = 0.42f);
 
 // A full-screen dimming image with a backdrop Control at `order`: it darkens what lies
-// under it and swallows the presses that hit nothing above it. Hidden (inactive) at first
-// when `active` is false.
+// under it and swallows the presses that hit nothing above it, anywhere (coversAll: a
+// control beneath it is neither pressable nor listed, even off the screen). Hidden
+// (inactive) at first when `active` is false.
 Node* MakeDimOverlay(Node* parent, int order, float alpha = 0.62f, bool active = true);
 
 // The visible pressable controls of the current engine, in scene order: shown, and on top
