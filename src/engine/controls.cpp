@@ -177,13 +177,16 @@ bool ScrollArea::InView(const Node& n, float halfHeight) const {
 }
 
 void ScrollArea::FindClipped(Node& c) {
-    clippedSprites_ = c.GetComponentsInChildren<SpriteRenderer>();
-    clippedTexts_ = c.GetComponentsInChildren<TextRenderer>();
+    // Hidden parts too: a list filled while its dialog is hidden is then drawn clipped in
+    // the frame that shows it, before the area's next update.
+    constexpr bool HIDDEN = true;
+    clippedSprites_ = c.GetComponentsInChildren<SpriteRenderer>(HIDDEN);
+    clippedTexts_ = c.GetComponentsInChildren<TextRenderer>(HIDDEN);
     clippedButtons_.clear();
-    for (Button* b : c.GetComponentsInChildren<Button>()) {
+    for (Button* b : c.GetComponentsInChildren<Button>(HIDDEN)) {
         b->clippingArea_ = this;
-        clippedButtons_.push_back({b, b->node()->GetComponentsInChildren<SpriteRenderer>(),
-                                   b->node()->GetComponentsInChildren<TextRenderer>()});
+        clippedButtons_.push_back({b, b->node()->GetComponentsInChildren<SpriteRenderer>(HIDDEN),
+                                   b->node()->GetComponentsInChildren<TextRenderer>(HIDDEN)});
     }
     clippedContent_ = &c;
     clippedVersion_ = Engine::Current().registryVersion();

@@ -12,6 +12,7 @@
 #include "engine/controls.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/sprite_renderer.h"
 #include "engine/text_renderer.h"
 #include "platform/prefs_store.h"
 #include "platform/social_network.h"
@@ -271,6 +272,9 @@ TEST_F(SocialTest, TheInviteListShowsOnlyRowsInItsViewAndTheSharePanelCoversIt) 
     ASSERT_GT(dialog->rows.size(), 40u);
     const std::vector<std::string> first = rowsInView(*dialog);
     EXPECT_FALSE(first.empty());
+    for (const SpriteRenderer* r :
+         dialog->rows.back()->node()->GetComponentsInChildren<SpriteRenderer>())
+        EXPECT_FALSE(r->visible) << "nor drawn";
     EXPECT_LE(first.size(), std::size_t(InviteFriendsDialog::VIEW_ROWS)) << "in its first frame";
     Button* last = dialog->rows.back()->toggle.get();
     ASSERT_NE(last, nullptr);
