@@ -42,7 +42,23 @@ void Button::SetInteractable(bool on) {
 }
 
 bool Button::IsVisible() const {
-    return !clipped_ && isActiveAndEnabled();
+    return isActiveAndEnabled() && !OutOfView();
+}
+
+const ScrollArea* Button::ClippingArea() const {
+    if (const ScrollArea* area = EnclosingScrollArea(node())) return area;
+    const ScrollArea* area = clippingArea_.get();
+    if (area == nullptr) return nullptr;
+    const Node* content = area->content.get();
+    for (const Node* n = node(); n != nullptr; n = n->parent())
+        if (n == content) return area;
+    return nullptr;
+}
+
+bool Button::OutOfView() const {
+    const ScrollArea* area = ClippingArea();
+    if (area == nullptr) return clipped_;
+    return !area->InView(*node(), size.y * 0.5f * std::abs(node()->lossyScale().y));
 }
 
 void Button::Click() {
@@ -129,7 +145,13 @@ void ScrollArea::Update() {
     const glm::vec3 pointer = Input::PointerWorld();
     if (Input::PointerDown()) {
         dragged_ = false;
-        dragging_ = Contains(pointer);
+        // Only a press that reaches the view (or a control of its content) drags it: not
+        // one taken by a panel or a dialog's dimming over it.
+        const Control* top = TopControlAt(pointer);
+        dragging_ = false;
+        for (const Node* n = top != nullptr ? top->node() : nullptr; n != nullptr && !dragging_;
+             n = n->parent())
+            dragging_ = n == node() || n == content.get();
         dragFrom_ = pointer.y;
         offsetFrom_ = offset_;
     }
@@ -145,13 +167,27 @@ void ScrollArea::Update() {
     Clip();
 }
 
+bool ScrollArea::InView(const Node& n, float halfHeight) const {
+    // Scaled as the area's node is, as the content is (a dialog in its show clip).
+    const float centre = node()->position().y;
+    const float half = size.y * 0.5f * std::abs(node()->lossyScale().y);
+    const float top = centre + half, bottom = centre - half;
+    const float y = n.position().y;
+    return y + halfHeight <= top + 1e-4f && y - halfHeight >= bottom - 1e-4f;
+}
+
 void ScrollArea::FindClipped(Node& c) {
-    clippedSprites_ = c.GetComponentsInChildren<SpriteRenderer>();
-    clippedTexts_ = c.GetComponentsInChildren<TextRenderer>();
+    // Hidden parts too: a list filled while its dialog is hidden is then drawn clipped in
+    // the frame that shows it, before the area's next update.
+    constexpr bool HIDDEN = true;
+    clippedSprites_ = c.GetComponentsInChildren<SpriteRenderer>(HIDDEN);
+    clippedTexts_ = c.GetComponentsInChildren<TextRenderer>(HIDDEN);
     clippedButtons_.clear();
-    for (Button* b : c.GetComponentsInChildren<Button>())
-        clippedButtons_.push_back({b, b->node()->GetComponentsInChildren<SpriteRenderer>(),
-                                   b->node()->GetComponentsInChildren<TextRenderer>()});
+    for (Button* b : c.GetComponentsInChildren<Button>(HIDDEN)) {
+        b->clippingArea_ = this;
+        clippedButtons_.push_back({b, b->node()->GetComponentsInChildren<SpriteRenderer>(HIDDEN),
+                                   b->node()->GetComponentsInChildren<TextRenderer>(HIDDEN)});
+    }
     clippedContent_ = &c;
     clippedVersion_ = Engine::Current().registryVersion();
 }
@@ -164,12 +200,7 @@ void ScrollArea::Clip() {
     // move or be resized without the tree changing.
     if (clippedContent_ != c || clippedVersion_ != Engine::Current().registryVersion())
         FindClipped(*c);
-    const glm::vec3 centre = node()->position();
-    const float top = centre.y + size.y * 0.5f, bottom = centre.y - size.y * 0.5f;
-    const auto inside = [&](const Node* n, float halfHeight) {
-        const float y = n->position().y;
-        return y + halfHeight <= top + 1e-4f && y - halfHeight >= bottom - 1e-4f;
-    };
+    const auto inside = [this](const Node* n, float halfHeight) { return InView(*n, halfHeight); };
     for (SpriteRenderer* s : clippedSprites_)
         s->visible = inside(s->node(), s->size.y * 0.5f * std::abs(s->node()->lossyScale().y));
     for (TextRenderer* t : clippedTexts_)
@@ -178,7 +209,7 @@ void ScrollArea::Clip() {
     // without its button.
     for (const ClippedButton& entry : clippedButtons_) {
         Button* b = entry.button;
-        b->clipped_ = !inside(b->node(), b->size.y * 0.5f * std::abs(b->node()->lossyScale().y));
+        b->clipped_ = b->OutOfView();
         if (!b->clipped_) continue;
         for (SpriteRenderer* s : entry.sprites)
             s->visible = false;
@@ -194,7 +225,9 @@ Node* MakeDimOverlay(Node* parent, int order, float alpha, bool active) {
     auto* image = n->AddComponent<SpriteRenderer>("ui/Plain", COVER);
     image->color = {0.02f, 0.03f, 0.07f, alpha};
     image->sortingOrder = order;
-    n->AddComponent<Control>(COVER)->order = order;
+    auto* backdrop = n->AddComponent<Control>(COVER);
+    backdrop->order = order;
+    backdrop->coversAll = true;
     n->SetActive(active);
     return n;
 }

@@ -15,6 +15,7 @@
 namespace orbrail {
 
 class Node;
+class ScrollArea;
 
 // On-screen controls. Images and texts are SpriteRenderer and TextRenderer components;
 // the pressable controls below are touch areas with a stable name that scripts and tests
@@ -51,15 +52,25 @@ class Button : public TouchArea {
     void Click();
     // Re-applies the look (picture and label colour) for the current state.
     virtual void UpdateLook();
-    bool Hittable() const override { return !clipped_; }
+    bool Hittable() const override { return !OutOfView(); }
+    // Lies in a scroll area and not wholly inside its view, where it is now (not where the
+    // area's last clipping found it: a list built or moved in this frame, or a dialog in its
+    // show clip, is clipped only at the area's next update).
+    bool OutOfView() const;
 
   protected:
     virtual void OnClick();
 
   private:
     friend class ScrollArea;
+    // The area this lies in: an ancestor, or the area whose content holds it (set by the
+    // area's walk; the content may lie outside the area's node). Null when neither.
+    const ScrollArea* ClippingArea() const;
     bool interactable_ = true;
-    bool clipped_ = false;  // out of its scroll area's view
+    // Out of the view at the last clipping of an area that no longer holds it (its content
+    // was replaced): kept as it was.
+    bool clipped_ = false;
+    Handle<ScrollArea> clippingArea_;
     glm::vec2 pressedAt_{0.0f};  // screen pixels
 };
 
@@ -127,6 +138,9 @@ class ScrollArea : public Control {
     void ScrollTo(float offset);
     // Whether the press under way has been a drag.
     bool dragging() const { return dragged_; }
+    // Whether a node of the content whose extent is `halfHeight` world units above and
+    // below its place lies wholly inside the view.
+    bool InView(const Node& n, float halfHeight) const;
 
     void Start() override;
     void Update() override;
@@ -165,8 +179,9 @@ B* MakeButton(Node* parent, std::string name, std::string words, glm::vec2 at, g
               int order, float fontSize = 0.42f);
 
 // A full-screen dimming image with a backdrop Control at `order`: it darkens what lies
-// under it and swallows the presses that hit nothing above it. Hidden (inactive) at first
-// when `active` is false.
+// under it and swallows the presses that hit nothing above it, anywhere (coversAll: a
+// control beneath it is neither pressable nor listed, even off the screen). Hidden
+// (inactive) at first when `active` is false.
 Node* MakeDimOverlay(Node* parent, int order, float alpha = 0.62f, bool active = true);
 
 // The visible pressable controls of the current engine, in scene order: shown, and on top

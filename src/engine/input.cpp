@@ -86,6 +86,7 @@ void Input::RemoveControlRect(int id) {
 }
 
 bool Control::Contains(glm::vec3 world) const {
+    if (coversAll) return true;
     const Node* n = node();
     const glm::vec3 local = n->InverseTransformPoint(world);
     return std::abs(local.x) <= size.x * 0.5f && std::abs(local.y) <= size.y * 0.5f;

@@ -80,6 +80,10 @@ class Control : public Behaviour {
     explicit Control(glm::vec2 s = glm::vec2(1.0f)) : size(s) {}
     glm::vec2 size;
     int order = 0;
+    // Hit at every point, not only in its rectangle: the backdrop of what is shown over a
+    // whole screen (a dialog's dimming, an advert, a social network's panel), which must
+    // leave nothing beneath its order pressable, however far off the view that lies.
+    bool coversAll = false;
     bool Contains(glm::vec3 world) const;
     // Whether a press may hit it now (a control scrolled out of view may not).
     virtual bool Hittable() const { return true; }

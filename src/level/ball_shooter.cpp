@@ -20,6 +20,7 @@
 #include "level/guide.h"
 #include "level/guide_controller.h"
 #include "level/main_controller.h"
+#include "ui/back_key.h"
 #include "ui/dialog_controller.h"
 #include "ui/sound.h"
 #include "ui/timer.h"
@@ -97,7 +98,7 @@ void BallShooter::Update() {
     const DialogController* dialogs = DialogController::instance.get();
     const bool dialogShowing = dialogs != nullptr && dialogs->IsDialogShowing();
     // The keyboard's Space swaps the marbles like a tap on the cannon.
-    if (Input::KeyDown("Space") && !dialogShowing) SwitchBalls();
+    if (Input::KeyDown("Space") && !dialogShowing && !ScreenCoveredByPanel()) SwitchBalls();
     // The cannon's own area blocks nothing: a press that began on it swaps (and never
     // fires), and a sliding cannon comes to lie under a press held at its height.
     if (!Input::PointerHeld() || isCannonPointerDown ||

@@ -16,10 +16,14 @@ std::vector<std::function<bool()>>& BackKeyCovers() {
 }  // namespace
 
 bool BackKeyPressed() {
-    if (!Input::KeyDown("Escape") || AdLayer::Get().IsShowingFullScreen()) return false;
+    return Input::KeyDown("Escape") && !ScreenCoveredByPanel();
+}
+
+bool ScreenCoveredByPanel() {
+    if (AdLayer::Get().IsShowingFullScreen()) return true;
     for (const auto& covers : BackKeyCovers())
-        if (covers()) return false;
-    return true;
+        if (covers()) return true;
+    return false;
 }
 
 void AddBackKeyCover(std::function<bool()> covers) {

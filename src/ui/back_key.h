@@ -10,6 +10,10 @@ namespace orbrail {
 // rewarded video lost what the video was shown for).
 bool BackKeyPressed();
 
+// Whether such a panel covers the screens now: the screens beneath then take no key either
+// (the map's scroll keys and wheel, the cannon's swap key), as under a dialog's dimming.
+bool ScreenCoveredByPanel();
+
 // Adds, for the current run, a test of whether such a panel covers the screens now. A test
 // whose panel is gone answers false from then on.
 void AddBackKeyCover(std::function<bool()> covers);

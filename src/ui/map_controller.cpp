@@ -10,6 +10,7 @@
 #include "engine/tween.h"
 #include "progress/level_controller.h"
 #include "progress/level_map.h"
+#include "ui/back_key.h"
 #include "ui/c_utils_scene.h"
 #include "ui/dialog_controller.h"
 #include "ui/my_button.h"
@@ -72,7 +73,7 @@ void MapController::SetScroll(float scroll) {
 
 void MapController::Update() {
     const ScrollArea* area = content.get();
-    if (area == nullptr || !NoDialogShowing()) return;
+    if (area == nullptr || !NoDialogShowing() || ScreenCoveredByPanel()) return;
     // Up shows higher levels: the content moves down, the scroll falls.
     float by = -Input::WheelDelta() * WHEEL_STEP;
     if (Input::KeyDown("Up")) by -= KEY_STEP;

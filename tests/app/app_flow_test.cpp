@@ -20,6 +20,7 @@
 #include "progress/level_controller.h"
 #include "scenes/app_scenes.h"
 #include "support/game_scenes.h"
+#include "ui/back_key.h"
 #include "ui/c_utils_scene.h"
 #include "ui/dialog_controller.h"
 #include "ui/map_controller.h"
@@ -166,6 +167,19 @@ TEST_F(AppFlowTest, TheMapScrollsByKeysAndWheelWithinItsEnds) {
     Input::PressKey("Down");
     Frames(1);
     EXPECT_FLOAT_EQ(map->Scroll(), 0.0f) << "held at the bottom";
+
+    // A panel over every screen (an advert, a social network's panel) takes the keys and
+    // the wheel, as a dialog does.
+    auto panel = std::make_shared<bool>(true);
+    AddBackKeyCover([panel] { return *panel; });
+    Input::ScrollWheel(2.0f);
+    Input::PressKey("End");
+    Frames(1);
+    EXPECT_FLOAT_EQ(map->Scroll(), 0.0f) << "under the panel";
+    *panel = false;
+    Input::PressKey("End");
+    Frames(1);
+    EXPECT_NEAR(map->Scroll(), top, 1e-4f) << "once it has gone";
 }
 
 // Scrolled to the bottom, as the map opens on a new game, level 1's button stands clear of

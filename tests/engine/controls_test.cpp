@@ -293,6 +293,55 @@ TEST_F(ControlsTest, AScrollAreaSeesEachChangeOfOffsetAreaAndContent) {
     EXPECT_EQ(shown(), (Names{"row.2", "row.4", "row.0"})) << "another content";
 }
 
+// A backdrop covers what lies beneath it everywhere, not only within its picture: a control
+// far off the view (a long list's last rows) is neither listed nor pressable under it, and
+// a drag begun on it moves no list beneath.
+TEST_F(ControlsTest, ABackdropCoversEveryPointAndAListIsClippedBeforeItsFirstFrame) {
+    Node* view = Node::Create("View");
+    auto* area = view->AddComponent<ScrollArea>(glm::vec2(4.0f, 4.0f));
+    Node* content = Node::Create("Content", view);
+    area->content = content;
+    area->contentHeight = 60.0f;
+    // Rows 1 unit tall, 2 units apart, down to y = -59, built while the list is hidden (as
+    // a dialog's list is before it shows) and shown with no frame run since.
+    view->SetActive(false);
+    for (int i = 0; i < 30; ++i)
+        MakeButton(content, "row." + std::to_string(i), "", {0.0f, -1.0f - 2.0f * i}, {3.0f, 1.0f},
+                   0);
+    area->ScrollTo(0.0f);
+    view->SetActive(true);
+    const auto names = [] {
+        std::vector<std::string> out;
+        for (const Button* b : VisibleButtons())
+            out.push_back(b->controlName);
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names(), (Names{"row.0", "row.1"})) << "before the area's first update";
+    Button* far = FindVisibleButton("row.0");
+    ASSERT_NE(far, nullptr);
+    Button* last = content->child(29)->GetComponent<Button>();
+    EXPECT_EQ(TopControlAt({0.0f, -57.0f, 0.0f}), nullptr) << "a row off the view";
+    EXPECT_FALSE(last->IsVisible());
+
+    Node* cover = MakeDimOverlay(nullptr, 10);
+    area->ScrollTo(area->maxOffset());
+    Frames(1);
+    EXPECT_TRUE(last->IsVisible()) << "scrolled into the view";
+    EXPECT_EQ(names(), Names{}) << "all under the backdrop";
+    EXPECT_EQ(TopControlAt({0.0f, -40.0f, 0.0f}), cover->GetComponent<Control>())
+        << "beyond its picture too";
+    const float offset = area->offset();
+    Input::SetPointerPosition(Camera::main().WorldToScreen({0.0f, 0.0f, 0.0f}));
+    Input::PressPointer();
+    Frames(1);
+    Input::SetPointerPosition(Camera::main().WorldToScreen({0.0f, -1.5f, 0.0f}));
+    Frames(1);
+    Input::ReleasePointer();
+    Frames(1);
+    EXPECT_FLOAT_EQ(area->offset(), offset) << "a drag on the backdrop moves no list under it";
+}
+
 TEST_F(ControlsTest, ShowAndHideClipsEndOnTime) {
     Node* n = Node::Create("Dialog");
     auto* pop = n->AddComponent<ShowHideAnimation>();

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/controls.h"
 #include "engine/node.h"
 #include "platform/ad_network.h"
+#include "platform/log.h"
 #include "platform/prefs_store.h"
 #include "platform/wall_clock.h"
 #include "progress/c_player_prefs.h"
@@ -17,7 +19,7 @@
 #include "services/app_init_info.h"
 #include "services/c_utils_web.h"
 #include "services/config_controller.h"
-#include "platform/log.h"
+#include "services/sample_ad_view.h"
 #include "support/engine_test.h"
 #include "ui/ad_layer.h"
 #include "ui/rewarded_button.h"
@@ -500,6 +502,36 @@ TEST(SampleAdNetworkRules, LoadsAfterItsDelayFillsAtItsRateAndClosesOnlyAfterThr
     all.Advance(0.2f);
     EXPECT_TRUE(all.Close());
     EXPECT_EQ(all.showing(), SampleAdNetwork::Showing::None);
+}
+
+// A full-screen advert takes every press: over an open dialog, even one whose controls reach
+// far below the view (a long list before its clipping), only its own control is pressable.
+class SampleAdScreen : public EngineTest {};
+
+TEST_F(SampleAdScreen, ARewardedVideoLeavesOnlyItsSkipPressable) {
+    auto network = std::make_shared<SampleAdNetwork>(0.0f, 1.0f);
+    network->LoadAdapters({}, {}, {"v"});
+    network->RequestRewardedVideo("v", {});
+    network->Advance(0.1f);
+    Node::Create("Ads")->AddComponent<SampleAdView>()->network = network;
+    // A dialog's buttons at the dialogs' order: one on the panel, one far under the screen.
+    MakeButton(nullptr, "dialog.yes", "Yes", {0.0f, 0.0f}, {2.0f, 1.0f}, 300);
+    MakeButton(nullptr, "invite.row.40", "Skip", {0.0f, -30.0f}, {2.0f, 1.0f}, 300);
+    Frames(1);
+    const auto names = [] {
+        std::vector<std::string> out;
+        for (const Button* b : VisibleButtons())
+            out.push_back(b->controlName);
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"dialog.yes", "invite.row.40"}));
+    network->ShowRewardedVideo("v");
+    Frames(1);
+    ASSERT_EQ(network->showing(), SampleAdNetwork::Showing::Rewarded);
+    EXPECT_EQ(names(), std::vector<std::string>{"ad.skip"});
+    FindVisibleButton("ad.skip")->Click();
+    Frames(1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"dialog.yes", "invite.row.40"}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/controls.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/sprite_renderer.h"
 #include "engine/text_renderer.h"
 #include "platform/prefs_store.h"
 #include "platform/social_network.h"
@@ -238,6 +239,69 @@ TEST_F(SocialTest, TheSharePanelKeepsAStoreAddressOnThePanel) {
         EXPECT_GE(t->fontSize, 0.2f) << t->text;
     }
     EXPECT_GE(shown, 4) << "label, title, words and the address";
+}
+
+// The list's rows count as shown only inside its view, from the frame the dialog opens in
+// (a row reported outside it could be tapped off the screen), and a share panel over the
+// dialog leaves none of the dialog pressable, however far down its rows reach.
+TEST_F(SocialTest, TheInviteListShowsOnlyRowsInItsViewAndTheSharePanelCoversIt) {
+    LogInWith(60);
+    const auto listed = [] {
+        std::vector<std::string> out;
+        for (const Button* b : VisibleButtons())
+            out.push_back(b->controlName);
+        return out;
+    };
+    const auto rowsInView = [](const InviteFriendsDialog& d) {
+        const ScrollArea& view = *d.scroll;
+        const float top = view.node()->position().y + view.size.y * 0.5f;
+        const float bottom = view.node()->position().y - view.size.y * 0.5f;
+        std::vector<std::string> out;
+        for (const Button* b : VisibleButtons()) {
+            if (!b->controlName.starts_with("invite.row.")) continue;
+            const ControlRect r = RectOf(*b);
+            EXPECT_LE(r.centre.y + r.size.y * 0.5f, top + 1e-3f) << b->controlName;
+            EXPECT_GE(r.centre.y - r.size.y * 0.5f, bottom - 1e-3f) << b->controlName;
+            out.push_back(b->controlName);
+        }
+        return out;
+    };
+    facebook->CustomInviteFriends();  // as a tap does, in the middle of a frame
+    auto* dialog = dynamic_cast<InviteFriendsDialog*>(DialogController::instance->current.get());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_GT(dialog->rows.size(), 40u);
+    const std::vector<std::string> first = rowsInView(*dialog);
+    EXPECT_FALSE(first.empty());
+    for (const SpriteRenderer* r :
+         dialog->rows.back()->node()->GetComponentsInChildren<SpriteRenderer>())
+        EXPECT_FALSE(r->visible) << "nor drawn";
+    EXPECT_LE(first.size(), std::size_t(InviteFriendsDialog::VIEW_ROWS)) << "in its first frame";
+    Button* last = dialog->rows.back()->toggle.get();
+    ASSERT_NE(last, nullptr);
+    EXPECT_NE(TopControlAt({RectOf(*last).centre, 0.0f}), last)
+        << "a row off the view takes no press";
+    engine.Run(30);
+    EXPECT_EQ(rowsInView(*dialog), first) << "after its show clip";
+
+    // A share while the list shows: only the panel's buttons are left pressable, on the
+    // frame it opens and after.
+    network->ShareLink("https://orbrail.example", "Orbrail", "", "", [](const SocialResult&) {});
+    engine.Run(1);
+    ASSERT_EQ(network->panel(), SampleSocialNetwork::Panel::Share);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"social.post", "social.cancel"}));
+    EXPECT_NE(TopControlAt({RectOf(*last).centre, 0.0f}), last);
+    network->Cancel();
+    engine.Run(1);
+    dialog->CloseDialog();
+    engine.Run(60);
+
+    // The list opened under a share panel already showing (as the soak found it).
+    network->ShareLink("https://orbrail.example", "Orbrail", "", "", [](const SocialResult&) {});
+    engine.Run(1);
+    facebook->CustomInviteFriends();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"social.post", "social.cancel"}));
+    engine.Run(1);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"social.post", "social.cancel"}));
 }
 
 TEST(FacePicture, TheGraphPathOfAProfilePicture) {
