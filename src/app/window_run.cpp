@@ -527,9 +527,10 @@ int PlayWindow(const WindowRunOptions& options, std::ostream& out, std::ostream&
         }
     }
     // Without a log file named (--log), the window keeps its log in the data folder; its
-    // notices go to standard error either way.
+    // warnings and errors go to standard error either way.
     std::optional<Debug::RunLog> log;
-    if (options.dataDir && !options.logGiven) log.emplace((*options.dataDir / LOG_FILE).string());
+    if (options.dataDir && !options.logGiven)
+        log.emplace((*options.dataDir / LOG_FILE).string(), options.verbose);
     if (!saving) Debug::Log("playing without saving: " + why);
     // Whatever way the run ends, what it changed is committed: at the end of this function,
     // on a hang-up (the loop ends), and when a library calls exit() (Xlib does when the

@@ -176,8 +176,8 @@ TEST(CliTest, EveryModeLogsANoticeToStandardErrorAndEveryLineToTheLogFile) {
         const std::string logged = ReadFile(log);
         const std::string shown = ReadFile(err);
         if (c.hostile) {
-            // Each log line starts with its UTC time: "2026-01-01T00:00:00Z ".
-            EXPECT_NE(logged.find("Z " + notice + "\n"), std::string::npos)
+            // Each log line starts with its UTC time and level: "2026-01-01T00:00:00Z warning ".
+            EXPECT_NE(logged.find("Z warning " + notice + "\n"), std::string::npos)
                 << c.mode << ": " << logged;
             EXPECT_NE(shown.find("orbrail: " + notice + "\n"), std::string::npos)
                 << c.mode << ": " << shown;
