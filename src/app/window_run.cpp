@@ -196,7 +196,7 @@ struct SavedGameCloser {
         if (!dataDir) {
             CloseSavedGame();
         } else if (const auto why = FinishSavedGame(*dataDir)) {
-            Debug::Log(*why);
+            Debug::Error(*why);
             notSaved = true;
         }
     }
@@ -531,7 +531,7 @@ int PlayWindow(const WindowRunOptions& options, std::ostream& out, std::ostream&
     std::optional<Debug::RunLog> log;
     if (options.dataDir && !options.logGiven)
         log.emplace((*options.dataDir / LOG_FILE).string(), options.verbose);
-    if (!saving) Debug::Log("playing without saving: " + why);
+    if (!saving) Debug::Warning("playing without saving: " + why);
     // Whatever way the run ends, what it changed is committed: at the end of this function,
     // on a hang-up (the loop ends), and when a library calls exit() (Xlib does when the
     // display goes away). A save that fails is logged.
