@@ -72,6 +72,8 @@ class Capture {
 
     // The lines so far; read them once the runs that log here have ended.
     const std::vector<std::string>& Lines() const { return lines_; }
+    // Their levels: Levels()[i] is the level of Lines()[i].
+    const std::vector<Level>& Levels() const { return levels_; }
     bool Contains(std::string_view line) const;
     // The level the first line equal to `line` was logged at; none when it was not logged.
     std::optional<Level> LevelOf(std::string_view line) const;
@@ -80,7 +82,7 @@ class Capture {
   private:
     mutable std::mutex lock_;
     std::vector<std::string> lines_;
-    std::vector<Level> levels_;  // levels_[i] is the level of lines_[i]
+    std::vector<Level> levels_;
     Sink previous_;
 };
 
