@@ -51,10 +51,6 @@ void Trace(std::string_view line) {
     Write(Level::Trace, line);
 }
 
-void Log(std::string_view line) {
-    Write(Level::Warning, line);
-}
-
 Sink SetSink(Sink sink) {
     return std::exchange(CurrentSink(), std::move(sink));
 }

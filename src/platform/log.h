@@ -32,8 +32,6 @@ void Error(std::string_view line);
 void Warning(std::string_view line);
 void Info(std::string_view line);
 void Trace(std::string_view line);
-// A warning; kept while code written before the levels is merged. New code names its level.
-void Log(std::string_view line);
 
 // Replaces the sink and returns the previous one.
 Sink SetSink(Sink sink);
