@@ -94,7 +94,10 @@ int RunCli(int argc, char** argv, const std::vector<CommandAdder>& commands) {
     std::string logFile;
     CLI::Option* logOption = app.add_option(
         "--log", logFile,
-        "Append every log line, with its time, to FILE (notices go to standard error too)");
+        "Append every log line, with its time and level, to FILE (warnings and errors go to "
+        "standard error too)");
+    app.add_flag("--verbose", options.verbose,
+                 "Show every log line on standard error, not only warnings and errors");
 
     std::vector<Command> made;
     made.reserve(commands.size());
@@ -127,10 +130,11 @@ int RunCli(int argc, char** argv, const std::vector<CommandAdder>& commands) {
     options.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
     options.assetDir = assetDir.empty() ? DefaultAssetDir() : std::filesystem::path(assetDir);
     if (logOption->count() > 0) options.logFile = std::filesystem::path(logFile);
-    // Every mode keeps its log: notices on standard error, every line in the --log file.
+    // Every mode keeps its log: warnings and errors on standard error (every line when
+    // verbose), every line in the --log file.
     std::optional<std::string> logPath;
     if (options.logFile) logPath = options.logFile->string();
-    Debug::RunLog log(logPath);
+    Debug::RunLog log(logPath, options.verbose);
     if (log.failed()) {
         std::cerr << "orbrail: --log " << logFile << ": the file cannot be opened for writing\n";
         return 2;

@@ -20,9 +20,12 @@ struct GlobalOptions {
     std::filesystem::path dataDir;
     // Where the assets are read from (--asset-dir, default ORBRAIL_ASSET_DIR).
     std::filesystem::path assetDir;
-    // The run's log file (--log): every line of the debug log, with its time. Notices go to
-    // standard error whether or not it is named.
+    // The run's log file (--log): every line of the debug log, with its time and level.
+    // Warnings and errors go to standard error whether or not it is named.
     std::optional<std::filesystem::path> logFile;
+    // Standard error shows every line of the debug log, not only warnings and errors
+    // (--verbose).
+    bool verbose = false;
 };
 
 }  // namespace orbrail

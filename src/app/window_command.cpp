@@ -108,6 +108,7 @@ int OpenWindow(const WindowArgs& args, CLI::App& app, const GlobalOptions& optio
     if (!w.level.levelFile && !w.level.fullBoard && !w.level.demoArt) w.dataDir = options.dataDir;
     w.settingsDir = options.dataDir;
     w.logGiven = options.logFile.has_value();
+    w.verbose = options.verbose;
     w.benchStartup = args.benchStartup;
     return RunWindow(w, std::cout, std::cerr);
 }

@@ -196,7 +196,7 @@ struct SavedGameCloser {
         if (!dataDir) {
             CloseSavedGame();
         } else if (const auto why = FinishSavedGame(*dataDir)) {
-            Debug::Log(*why);
+            Debug::Error(*why);
             notSaved = true;
         }
     }
@@ -527,10 +527,11 @@ int PlayWindow(const WindowRunOptions& options, std::ostream& out, std::ostream&
         }
     }
     // Without a log file named (--log), the window keeps its log in the data folder; its
-    // notices go to standard error either way.
+    // warnings and errors go to standard error either way.
     std::optional<Debug::RunLog> log;
-    if (options.dataDir && !options.logGiven) log.emplace((*options.dataDir / LOG_FILE).string());
-    if (!saving) Debug::Log("playing without saving: " + why);
+    if (options.dataDir && !options.logGiven)
+        log.emplace((*options.dataDir / LOG_FILE).string(), options.verbose);
+    if (!saving) Debug::Warning("playing without saving: " + why);
     // Whatever way the run ends, what it changed is committed: at the end of this function,
     // on a hang-up (the loop ends), and when a library calls exit() (Xlib does when the
     // display goes away). A save that fails is logged.

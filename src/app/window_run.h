@@ -31,6 +31,8 @@ struct WindowRunOptions {
     // The run's log file was named (--log) and is written already: the data folder's
     // LOG_FILE is not opened.
     bool logGiven = false;
+    // Standard error shows every log line, not only warnings and errors (--verbose).
+    bool verbose = false;
     // Measure N frames and print {"bench":true,...} with frame-time figures on `out`.
     std::optional<int> benchFrames;
     // During the measurement, reload the scene on show through the fader every 1.5 s and

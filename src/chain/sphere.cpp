@@ -486,7 +486,8 @@ void Sphere::Explode() {
 void Sphere::OnTriggerEnter(const Collider& other) {
     Node* on = other.node();
     if (on == nullptr || status == Status::Destroyed) return;
-    Debug::Trace("Sphere: OnTriggerEnter: " + on->tag + " " + on->name);
+    // Contacts are not logged: a shot makes one with every marble and bound it passes, more
+    // than half of a level's lines.
     if (on->tag == "Item") {
         // The item reacts first, so a touched item's effect always happens: it uses this
         // marble up and ends its flight itself, and this rule then finds it no longer flying.

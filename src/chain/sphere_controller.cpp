@@ -86,8 +86,8 @@ void SphereController::Awake() {
 void SphereController::Start() {
     const Attacks* attacks = SphereController::attacks();
     if (attacks == nullptr) {
-        Debug::Log("SphereController: no level definition; path " + std::to_string(index) +
-                   " stays empty");
+        Debug::Warning("SphereController: no level definition; path " + std::to_string(index) +
+                       " stays empty");
         return;
     }
     defaultSpeed = attacks->speed;

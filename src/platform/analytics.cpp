@@ -39,7 +39,7 @@ void JsonLinesAnalytics::LogEvent(std::string_view category, std::string_view ac
     std::ofstream out(file_, std::ios::binary | std::ios::app);
     out << line.dump() << "\n";
     out.flush();
-    if (!out) Debug::Log("Analytics: cannot append to " + file_.string() + "; event dropped");
+    if (!out) Debug::Warning("Analytics: cannot append to " + file_.string() + "; event dropped");
 }
 
 }  // namespace orbrail

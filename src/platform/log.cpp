@@ -17,19 +17,45 @@ Sink& CurrentSink() {
 }
 }  // namespace
 
-void Log(std::string_view line) {
-    if (auto& sink = CurrentSink()) sink(line, Kind::Notice);
+std::string_view LevelName(Level level) {
+    switch (level) {
+        case Level::Error:
+            return "error";
+        case Level::Warning:
+            return "warning";
+        case Level::Info:
+            return "info";
+        case Level::Trace:
+            return "trace";
+    }
+    return "trace";
+}
+
+void Write(Level level, std::string_view line) {
+    if (auto& sink = CurrentSink()) sink(line, level);
+}
+
+void Error(std::string_view line) {
+    Write(Level::Error, line);
+}
+
+void Warning(std::string_view line) {
+    Write(Level::Warning, line);
+}
+
+void Info(std::string_view line) {
+    Write(Level::Info, line);
 }
 
 void Trace(std::string_view line) {
-    if (auto& sink = CurrentSink()) sink(line, Kind::Trace);
+    Write(Level::Trace, line);
 }
 
 Sink SetSink(Sink sink) {
     return std::exchange(CurrentSink(), std::move(sink));
 }
 
-RunLog::RunLog(const std::optional<std::string>& file) {
+RunLog::RunLog(const std::optional<std::string>& file, bool verbose) {
     namespace fs = std::filesystem;
     if (file) {
         std::error_code ec;
@@ -42,8 +68,9 @@ RunLog::RunLog(const std::optional<std::string>& file) {
         file_ = std::fopen(file->c_str(), "ae");
         failed_ = file_ == nullptr;
     }
-    previous_ = SetSink([this](std::string_view line, Kind kind) {
-        if (kind == Kind::Notice)
+    const Level shown = verbose ? Level::Trace : Level::Warning;
+    previous_ = SetSink([this, shown](std::string_view line, Level level) {
+        if (level <= shown)
             std::fprintf(stderr, "orbrail: %.*s\n", static_cast<int>(line.size()), line.data());
         if (file_ == nullptr) return;
         const std::time_t now = std::time(nullptr);
@@ -51,7 +78,9 @@ RunLog::RunLog(const std::optional<std::string>& file) {
         gmtime_r(&now, &utc);
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-        std::fprintf(file_, "%s %.*s\n", stamp, static_cast<int>(line.size()), line.data());
+        const std::string_view name = LevelName(level);
+        std::fprintf(file_, "%s %.*s %.*s\n", stamp, static_cast<int>(name.size()), name.data(),
+                     static_cast<int>(line.size()), line.data());
         std::fflush(file_);
     });
 }
@@ -62,9 +91,10 @@ RunLog::~RunLog() {
 }
 
 Capture::Capture() {
-    previous_ = SetSink([this](std::string_view line, Kind) {
+    previous_ = SetSink([this](std::string_view line, Level level) {
         const std::lock_guard<std::mutex> guard(lock_);
         lines_.emplace_back(line);
+        levels_.push_back(level);
     });
 }
 
@@ -75,11 +105,19 @@ Capture::~Capture() {
 void Capture::Clear() {
     const std::lock_guard<std::mutex> guard(lock_);
     lines_.clear();
+    levels_.clear();
 }
 
 bool Capture::Contains(std::string_view line) const {
     const std::lock_guard<std::mutex> guard(lock_);
     return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+}
+
+std::optional<Level> Capture::LevelOf(std::string_view line) const {
+    const std::lock_guard<std::mutex> guard(lock_);
+    const auto found = std::find(lines_.begin(), lines_.end(), line);
+    if (found == lines_.end()) return std::nullopt;
+    return levels_[static_cast<std::size_t>(found - lines_.begin())];
 }
 
 }  // namespace orbrail::Debug

@@ -10,31 +10,41 @@
 
 namespace orbrail::Debug {
 
-// The debug log: plain lines without levels. A line is either a notice, something a player
-// or a tester should see (a refused document or file, a failed request, a save that did not
-// happen), or a trace of the run's course (the play-state names, the marbles' and the bot's
-// steps, which SDK started), written every frame or shot. Both are written the same way; a
-// run shows its notices on standard error and keeps every line in its log file (RunLog).
-// Lines go to the current sink; with no sink set they are dropped.
-enum class Kind { Notice, Trace };
-using Sink = std::function<void(std::string_view line, Kind kind)>;
+// The debug log: plain lines, each with a level, most severe first.
+// - Error: something the player loses (a save or a change that did not happen).
+// - Warning: something refused or failed that the run carries on without (a refused
+//   document or file, a failed request, a device missing).
+// - Info: the run's routine course, once in a while (an SDK started, a sample service's
+//   expected refusal).
+// - Trace: the run's course in detail, written every frame or shot (the play-state names,
+//   the marbles' and the bot's steps).
+// A run shows warnings and errors on standard error (all levels when verbose) and keeps every
+// line, with its level, in its log file (RunLog). Lines go to the current sink; with no sink
+// set they are dropped.
+enum class Level { Error, Warning, Info, Trace };
+using Sink = std::function<void(std::string_view line, Level level)>;
 
-// A notice.
-void Log(std::string_view line);
-// A trace of the run's course.
+// The level's name as the log file writes it: "error", "warning", "info" or "trace".
+std::string_view LevelName(Level level);
+
+void Write(Level level, std::string_view line);
+void Error(std::string_view line);
+void Warning(std::string_view line);
+void Info(std::string_view line);
 void Trace(std::string_view line);
 
 // Replaces the sink and returns the previous one.
 Sink SetSink(Sink sink);
 
-// The log of a run, while it lives: each notice goes to standard error (as "orbrail: line"),
-// and every line, notices and traces, is appended with its UTC time to `file` when one is
-// given (created with its folder when missing; a file past 1 MiB is moved to `file`.1
-// first). Restores the sink it replaced. A log file that cannot be written leaves standard
-// error alone.
+// The log of a run, while it lives: each warning and error goes to standard error (as
+// "orbrail: line"; every line when `verbose`), and every line is appended with its UTC time
+// and its level to `file` when one is given ("2027-01-01T00:00:00Z warning line"; the file is
+// created with its folder when missing; a file past 1 MiB is moved to `file`.1 first).
+// Restores the sink it replaced. A log file that cannot be written leaves standard error
+// alone.
 class RunLog {
   public:
-    explicit RunLog(const std::optional<std::string>& file);
+    explicit RunLog(const std::optional<std::string>& file, bool verbose = false);
     ~RunLog();
     RunLog(const RunLog&) = delete;
     RunLog& operator=(const RunLog&) = delete;
@@ -48,8 +58,9 @@ class RunLog {
     Sink previous_;
 };
 
-// Collects every line logged while it lives, then restores the sink it replaced. Runs on other
-// threads that started from this sink (see RunContext) may log into it at the same time.
+// Collects every line logged while it lives, with its level, then restores the sink it
+// replaced. Runs on other threads that started from this sink (see RunContext) may log into
+// it at the same time.
 class Capture {
   public:
     Capture();
@@ -59,12 +70,17 @@ class Capture {
 
     // The lines so far; read them once the runs that log here have ended.
     const std::vector<std::string>& Lines() const { return lines_; }
+    // Their levels: Levels()[i] is the level of Lines()[i].
+    const std::vector<Level>& Levels() const { return levels_; }
     bool Contains(std::string_view line) const;
+    // The level the first line equal to `line` was logged at; none when it was not logged.
+    std::optional<Level> LevelOf(std::string_view line) const;
     void Clear();
 
   private:
     mutable std::mutex lock_;
     std::vector<std::string> lines_;
+    std::vector<Level> levels_;
     Sink previous_;
 };
 

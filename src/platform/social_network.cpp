@@ -182,8 +182,8 @@ const SocialFriendsFile& SampleSocialNetwork::people() {
             std::filesystem::create_directories(folder_, ec);
             std::filesystem::copy_file(sampleFile_, file, ec);
             if (ec) {
-                Debug::Log(file.string() + ": the sample friends could not be copied from " +
-                           sampleFile_.string() + ": " + ec.message());
+                Debug::Warning(file.string() + ": the sample friends could not be copied from " +
+                               sampleFile_.string() + ": " + ec.message());
             }
         }
     }
@@ -197,11 +197,11 @@ const SocialFriendsFile& SampleSocialNetwork::people() {
         error = file.string() + ": " + error;
     }
     if (!read) {
-        Debug::Log(error + "; the social network has no friends");
+        Debug::Warning(error + "; the social network has no friends");
         read = SocialFriendsFile{SocialPerson{"me", "You", ""}, {}};
     } else if (read->listed > read->friends.size()) {
-        Debug::Log(file.string() + ": only the first " + std::to_string(read->friends.size()) +
-                   " of its " + std::to_string(read->listed) + " friends are read");
+        Debug::Warning(file.string() + ": only the first " + std::to_string(read->friends.size()) +
+                       " of its " + std::to_string(read->listed) + " friends are read");
     }
     people_ = std::move(read);
     return *people_;
@@ -221,7 +221,7 @@ void SampleSocialNetwork::Init(std::function<void()> onInitComplete,
             const auto text = ReadRegularFile(file, MAX_SESSION_FILE, error);
             if (text) loggedIn_ = ParseSessionFile(*text, error);
             if (!error.empty())
-                Debug::Log(file.string() + ": " + error + "; the player is logged out");
+                Debug::Warning(file.string() + ": " + error + "; the player is logged out");
         }
     }
     Answer({}, [this, done = std::move(onInitComplete)](const SocialResult&) {
@@ -254,7 +254,7 @@ void SampleSocialNetwork::Record(const std::string& jsonLine) {
     std::filesystem::create_directories(folder_, ec);
     std::ofstream out(folder_ / REQUESTS_LOG, std::ios::app);
     out << jsonLine << '\n';
-    if (!out) Debug::Log((folder_ / REQUESTS_LOG).string() + ": cannot be written");
+    if (!out) Debug::Warning((folder_ / REQUESTS_LOG).string() + ": cannot be written");
 }
 
 void SampleSocialNetwork::SaveSession() {
@@ -263,7 +263,7 @@ void SampleSocialNetwork::SaveSession() {
     std::filesystem::create_directories(folder_, ec);
     std::ofstream out(folder_ / SESSION_FILE, std::ios::trunc);
     out << json{{"loggedIn", loggedIn_}, {"user", people().me.id}}.dump() << '\n';
-    if (!out) Debug::Log((folder_ / SESSION_FILE).string() + ": cannot be written");
+    if (!out) Debug::Warning((folder_ / SESSION_FILE).string() + ": cannot be written");
 }
 
 void SampleSocialNetwork::LogIn(const std::vector<std::string>& permissions,

@@ -263,7 +263,7 @@ SqlitePrefsStore::Opened SqlitePrefsStore::Open(const std::filesystem::path& fil
         return {nullptr, name + ": " + loadError};
     }
     for (const std::string& problem : store->problems_)
-        Debug::Log(problem);
+        Debug::Warning(problem);
     return {std::move(store), {}};
 }
 

@@ -26,7 +26,7 @@ std::shared_ptr<WebClient>& CurrentWebClient() {
     return client;
 }
 
-constexpr const char* OFFLINE_ERROR = "no web service is configured";
+constexpr std::string_view OFFLINE_ERROR = OfflineWebClient::NO_SERVICE_ERROR;
 
 // One lock for every budget: a chain is taken from as a whole.
 std::mutex& BudgetMutex() {

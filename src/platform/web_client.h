@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/web_address.h"
@@ -117,6 +118,8 @@ class WebClient {
 // configured". The game runs on it when no service address is set.
 class OfflineWebClient final : public WebClient {
   public:
+    static constexpr std::string_view NO_SERVICE_ERROR = "no web service is configured";
+
     void Poll() override;
     void Wait(int) override {}
     std::size_t Pending() const override { return pending_.size(); }

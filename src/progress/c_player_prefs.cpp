@@ -36,14 +36,14 @@ thread_local CPlayerPrefs* tNewestPrefs = nullptr;
 const EngineLocal<EnginePrefs> kEnginePrefs;
 
 void LogUnreadable(std::string_view key, std::string_view why) {
-    Debug::Log("CPlayerPrefs: \"" + std::string(key) + "\" is unreadable (" + std::string(why) +
-               "); the default is used");
+    Debug::Warning("CPlayerPrefs: \"" + std::string(key) + "\" is unreadable (" + std::string(why) +
+                   "); the default is used");
 }
 
 bool Report(std::string_view key, const StoreStatus& status) {
     if (!status) {
-        Debug::Log("CPlayerPrefs: \"" + std::string(key) + "\" was not written (" + status.error +
-                   "); the previous value stays");
+        Debug::Warning("CPlayerPrefs: \"" + std::string(key) + "\" was not written (" +
+                       status.error + "); the previous value stays");
     }
     return status.ok;
 }
@@ -216,8 +216,8 @@ PrefsSaveRecord& PrefsSaves() {
 bool CPlayerPrefs::Save() {
     const StoreStatus status = Store().Save();
     if (!status) {
-        Debug::Log("CPlayerPrefs: save failed (" + status.error +
-                   "); the changes stay pending and the saved game is unchanged");
+        Debug::Warning("CPlayerPrefs: save failed (" + status.error +
+                       "); the changes stay pending and the saved game is unchanged");
         ++PrefsSaves().failures;
         PrefsSaves().lastError = status.error;
     }
@@ -228,8 +228,8 @@ bool CPlayerPrefs::Transact(const std::vector<std::string_view>& fresh,
                             const std::function<bool()>& change) {
     const StoreStatus status = Store().Transact(fresh, change);
     if (!status) {
-        Debug::Log("CPlayerPrefs: a change was not saved (" + status.error +
-                   "); it was not made, and the saved game is unchanged");
+        Debug::Warning("CPlayerPrefs: a change was not saved (" + status.error +
+                       "); it was not made, and the saved game is unchanged");
         ++PrefsSaves().failures;
         PrefsSaves().lastError = status.error;
     }

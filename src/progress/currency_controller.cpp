@@ -24,8 +24,8 @@ bool CurrencyController::SetBalance(int value) {
         return stored;
     });
     if (!stored || !saved) {
-        Debug::Log("CurrencyController: the balance " + std::to_string(value) +
-                   " was not saved; it stays " + std::to_string(GetBalance()));
+        Debug::Warning("CurrencyController: the balance " + std::to_string(value) +
+                       " was not saved; it stays " + std::to_string(GetBalance()));
         return false;
     }
     return true;
@@ -49,8 +49,8 @@ bool CurrencyController::CreditWith(int value, const std::function<bool()>& mark
         return true;
     });
     if (!saved || !made) {
-        Debug::Log("CurrencyController: a credit of " + std::to_string(value) +
-                   " rubies was not saved; the balance stays " + std::to_string(GetBalance()));
+        Debug::Warning("CurrencyController: a credit of " + std::to_string(value) +
+                       " rubies was not saved; the balance stays " + std::to_string(GetBalance()));
         return false;
     }
     if (value != 0) {
@@ -86,9 +86,9 @@ CurrencyController::Purchase CurrencyController::Buy(int price,
     });
     if (outcome == TOO_FEW) return Purchase::TooFewRubies;
     if (!saved || outcome != DONE) {
-        Debug::Log("CurrencyController: a purchase of " + std::to_string(price) +
-                   " rubies was not saved; nothing was bought and the balance stays " +
-                   std::to_string(GetBalance()));
+        Debug::Warning("CurrencyController: a purchase of " + std::to_string(price) +
+                       " rubies was not saved; nothing was bought and the balance stays " +
+                       std::to_string(GetBalance()));
         return Purchase::NotSaved;
     }
     if (auto* changed = onBalanceChanged.find()) changed->Raise();

@@ -70,9 +70,9 @@ std::vector<int> FaceController::GetFriendLevels() {
     for (const std::string& part : SplitFaceList(text)) {
         const auto level = FaceNumber(part);
         if (!level || *level < 1 || *level > CommonConst::TOTAL_LEVELS) {
-            Debug::Log(std::string(PrefCatalogue::FACEBOOK_FRIENDS_LEVELS) + ": \"" + part +
-                       "\" is not a level of 1.." + std::to_string(CommonConst::TOTAL_LEVELS) +
-                       "; no friends stand on the map");
+            Debug::Warning(std::string(PrefCatalogue::FACEBOOK_FRIENDS_LEVELS) + ": \"" + part +
+                           "\" is not a level of 1.." + std::to_string(CommonConst::TOTAL_LEVELS) +
+                           "; no friends stand on the map");
             return {};
         }
         levels.push_back(*level);

@@ -31,7 +31,7 @@ SaveFolder SaveFolder::Open(const std::filesystem::path& dataDir, bool readOnly)
         }
         // A folder where no lock file can be made (read-only, full) is opened without one:
         // the store's own open says what it can do there.
-        if (!taken.lock) Debug::Log(taken.error + "; opening the saved game without the lock");
+        if (!taken.lock) Debug::Warning(taken.error + "; opening the saved game without the lock");
         lock = std::move(taken.lock);
     }
     SqlitePrefsStore::Options options;

@@ -452,7 +452,7 @@ void RegisterAppScenes(AppScenes scenes) {
     SceneManager::Register(CUtils::LEVEL_SCENE, [scenes] {
         std::shared_ptr<const Attacks> level;
         if (std::string error = PrepareLevel(noLevelFile, level); !error.empty()) {
-            Debug::Log("orbrail: " + error);
+            Debug::Warning("orbrail: " + error);
             if (scenes.onLevelError) scenes.onLevelError(error);
             BuildMapScene();
             return;

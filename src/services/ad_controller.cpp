@@ -34,7 +34,7 @@ void IgnoringErrors(const char* what, F&& call) {
     try {
         call();
     } catch (const std::exception& e) {
-        Debug::Log(std::string("Advert ") + what + " failed: " + e.what());
+        Debug::Warning(std::string("Advert ") + what + " failed: " + e.what());
     }
 }
 

@@ -56,8 +56,8 @@ void TakeAdUnitId(std::string& target, const std::string& value, std::string_vie
         target = value;
         return;
     }
-    Debug::Log(std::string(document) + ": field \"adUnitIds." + std::string(member) + "\" " +
-               problem + "; the unit \"" + target + "\" is used");
+    Debug::Warning(std::string(document) + ": field \"adUnitIds." + std::string(member) + "\" " +
+                   problem + "; the unit \"" + target + "\" is used");
 }
 
 }  // namespace
@@ -67,9 +67,9 @@ AdUnits AdUnits::FromConfig(const AdUnitIds& ids, std::string_view document) {
     TakeAdUnitId(units.banner, ids.androidBanner, "androidBanner", document);
     TakeAdUnitId(units.interstitial, ids.androidInterstitial, "androidInterstitial", document);
     if (ids.androidRewarded == units.revive) {
-        Debug::Log(std::string(document) +
-                   ": field \"adUnitIds.androidRewarded\" names the revive unit \"" +
-                   units.revive + "\"; the unit \"" + units.rewarded + "\" is used");
+        Debug::Warning(std::string(document) +
+                       ": field \"adUnitIds.androidRewarded\" names the revive unit \"" +
+                       units.revive + "\"; the unit \"" + units.rewarded + "\" is used");
     } else {
         TakeAdUnitId(units.rewarded, ids.androidRewarded, "androidRewarded", document);
     }

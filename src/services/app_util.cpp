@@ -45,7 +45,7 @@ std::optional<std::mt19937_64>& SeededRandomUtil() {
 namespace AppUtil {
 
 std::string GetAppPkg() {
-    Debug::Trace(std::string("pkg: ") + PACKAGE + ", " + GetAppVer());
+    Debug::Info(std::string("pkg: ") + PACKAGE + ", " + GetAppVer());
     return PACKAGE;
 }
 
@@ -91,7 +91,7 @@ std::string GetDevId() {
     if (!id.empty()) return id;
     id = RandomUtil::GetRandomToken();
     if (const StoreStatus status = store.SetString(DEVICE_ID_KEY, id); !status)
-        Debug::Log(std::string(DEVICE_ID_KEY) + ": not stored: " + status.error);
+        Debug::Warning(std::string(DEVICE_ID_KEY) + ": not stored: " + status.error);
     return id;
 }
 

@@ -151,10 +151,16 @@ std::vector<CachedPictureFile> ListCachedPictures(const std::filesystem::path& f
     return files;
 }
 
+// A log line written off the main thread, logged on it once the work is done.
+struct LogNote {
+    Debug::Level level;
+    std::string line;
+};
+
 // Removes the pictures used longest ago while the folder holds more than `maxBytes`, never
 // `keep` (the picture just written). Adds a note for each one removed.
 void EvictPictures(const std::filesystem::path& folder, std::uintmax_t maxBytes,
-                   const std::filesystem::path& keep, std::vector<std::string>& notes) {
+                   const std::filesystem::path& keep, std::vector<LogNote>& notes) {
     std::vector<CachedPictureFile> files = ListCachedPictures(folder);
     std::uintmax_t total = 0;
     for (const CachedPictureFile& file : files)
@@ -170,10 +176,11 @@ void EvictPictures(const std::filesystem::path& folder, std::uintmax_t maxBytes,
         if (!std::filesystem::remove(file.path, ec)) continue;
         std::filesystem::remove(ValidatorsFile(file.path), ec);
         total -= file.size;
-        notes.push_back(file.path.string() +
-                        ": removed from the picture cache, used longest ago (the cache holds "
-                        "more than " +
-                        std::to_string(maxBytes) + " bytes)");
+        notes.push_back({Debug::Level::Info,
+                         file.path.string() +
+                             ": removed from the picture cache, used longest ago (the cache holds "
+                             "more than " +
+                             std::to_string(maxBytes) + " bytes)"});
     }
 }
 
@@ -193,7 +200,7 @@ struct PictureWork {
     std::shared_ptr<const Texture> texture;
     std::string error;  // why there is no texture
     bool written = false;
-    std::vector<std::string> notes;  // log lines
+    std::vector<LogNote> notes;  // log lines
 
     void Run() {
         if (!readFrom.empty()) {
@@ -214,7 +221,8 @@ struct PictureWork {
         const std::filesystem::path validatorsFile = ValidatorsFile(writeTo);
         std::filesystem::remove(validatorsFile, ec);
         if (const std::string why = WriteCacheFile(writeTo, bytes); !why.empty()) {
-            notes.push_back(writeTo.string() + ": the picture cannot be cached: " + why);
+            notes.push_back({Debug::Level::Warning,
+                             writeTo.string() + ": the picture cannot be cached: " + why});
             return;
         }
         written = true;
@@ -223,7 +231,8 @@ struct PictureWork {
                                          {"lastModified", validators.lastModified}};
             // Without them the next download is simply a whole one.
             if (const std::string why = WriteCacheFile(validatorsFile, kept.dump()); !why.empty())
-                notes.push_back(validatorsFile.string() + ": not written: " + why);
+                notes.push_back(
+                    {Debug::Level::Warning, validatorsFile.string() + ": not written: " + why});
         }
         EvictPictures(writeTo.parent_path(), cacheMaxBytes, writeTo, notes);
     }
@@ -242,8 +251,8 @@ struct PictureJob {
     PictureJob& operator=(const PictureJob&) = delete;
     BackgroundTaskAwaitable Done() const { return Finished(task, pictureWaitMs); }
     void LogNotes() const {
-        for (const std::string& note : work->notes)
-            Debug::Log(note);
+        for (const LogNote& note : work->notes)
+            Debug::Write(note.level, note.line);
     }
 };
 
@@ -262,7 +271,7 @@ std::string CacheTarget(const std::string& url) {
     std::string reason;
     const auto name = PictureFileName(url, reason);
     if (!name) {
-        Debug::Log(Printable(url) + ": the picture is not cached: " + reason);
+        Debug::Warning(Printable(url) + ": the picture is not cached: " + reason);
         return {};
     }
     return (ServiceSettings::Current().dataDir / PICTURE_FOLDER / *name).string();
@@ -371,7 +380,7 @@ Routine LoadFromLocal(TextureCallback callback, std::string localPath, int /*wid
             if (callback) callback(work->texture);
             delivered = true;
         } else if (work->found) {
-            Debug::Log(localPath + ": the cached picture is refused: " + work->error);
+            Debug::Warning(localPath + ": the cached picture is refused: " + work->error);
         }
     }
     if (result) result(delivered);
@@ -392,7 +401,7 @@ Routine LoadPicture(std::string url, TextureCallback callback, int width, int he
     const auto request = HttpUtil::Get(url, ServiceSettings::Current().pictureLimits, validators);
     co_await Completion(request);
     if (request->response.error.empty() && request->response.notModified) {
-        Debug::Log(Printable(url) + ": not changed; the cached picture is current");
+        Debug::Info(Printable(url) + ": not changed; the cached picture is current");
     } else if (request->response.error.empty()) {
         const auto work = DownloadWork(request->response, CacheTarget(url));
         const PictureJob job(work);
@@ -402,9 +411,9 @@ Routine LoadPicture(std::string url, TextureCallback callback, int width, int he
             if (callback) callback(work->texture);
             co_return;
         }
-        Debug::Log(Printable(url) + ": the picture is refused: " + work->error);
+        Debug::Warning(Printable(url) + ": the picture is refused: " + work->error);
     } else {
-        Debug::Log(HttpUtil::ErrorLine(Printable(url), request->response.error));
+        HttpUtil::LogFailure(Printable(url), request->response.error);
     }
     co_await LoadFromLocal(callback, localPath, width, height);
 }
@@ -421,7 +430,7 @@ Routine CachePicture(std::string url, std::function<void(bool)> result, WebLimit
     bool written = false;
     if (request->response.error.empty() && request->response.notModified) {
         // The cached picture is current, and used now for the cache's size cap.
-        Debug::Log(Printable(url) + ": not changed; the cached picture is current");
+        Debug::Info(Printable(url) + ": not changed; the cached picture is current");
         std::error_code ec;
         std::filesystem::last_write_time(localPath, std::filesystem::file_time_type::clock::now(),
                                          ec);
@@ -431,10 +440,11 @@ Routine CachePicture(std::string url, std::function<void(bool)> result, WebLimit
         const PictureJob job(work);
         co_await job.Done();
         job.LogNotes();
-        if (!work->texture) Debug::Log(Printable(url) + ": the picture is refused: " + work->error);
+        if (!work->texture)
+            Debug::Warning(Printable(url) + ": the picture is refused: " + work->error);
         written = work->written;
     } else {
-        Debug::Log(HttpUtil::ErrorLine(Printable(url), request->response.error));
+        HttpUtil::LogFailure(Printable(url), request->response.error);
     }
     if (result) result(written);
 }
@@ -474,7 +484,7 @@ Routine PrunePictureCache(std::vector<std::string> keep, std::function<void()> d
         const std::filesystem::path folder = settings.dataDir / PICTURE_FOLDER;
         const std::uintmax_t maxBytes = settings.pictureCacheMaxBytes;
         std::sort(keep.begin(), keep.end());
-        const auto notes = std::make_shared<std::vector<std::string>>();
+        const auto notes = std::make_shared<std::vector<LogNote>>();
         const auto task = RunInBackground([folder, maxBytes, notes, keep = std::move(keep)] {
             for (const CachedPictureFile& file : ListCachedPictures(folder)) {
                 const std::string name = file.path.filename().string();
@@ -482,8 +492,9 @@ Routine PrunePictureCache(std::vector<std::string> keep, std::function<void()> d
                 if (!temporary && std::binary_search(keep.begin(), keep.end(), name)) continue;
                 std::error_code ec;
                 if (!std::filesystem::remove(file.path, ec) || temporary) continue;
-                notes->push_back(file.path.string() +
-                                 ": removed from the picture cache, no document names it");
+                notes->push_back({Debug::Level::Info,
+                                  file.path.string() +
+                                      ": removed from the picture cache, no document names it"});
             }
             EvictPictures(folder, maxBytes, {}, *notes);
             // Validators whose picture is gone (removed above, or by a stopped run).
@@ -498,8 +509,8 @@ Routine PrunePictureCache(std::vector<std::string> keep, std::function<void()> d
             }
         });
         co_await Finished(task, pictureWaitMs);
-        for (const std::string& note : *notes)
-            Debug::Log(note);
+        for (const LogNote& note : *notes)
+            Debug::Write(note.level, note.line);
     }
     if (done) done();
 }
@@ -524,13 +535,13 @@ void CheckDisconnection(Behaviour& behaviour, std::function<void()> onDisconnect
 
 bool OpenURL(std::string_view url) {
     if (!IsHttpAddress(url)) {
-        Debug::Log("not opened: \"" + Printable(url) +
-                   "\": only http and https addresses are opened");
+        Debug::Warning("not opened: \"" + Printable(url) +
+                       "\": only http and https addresses are opened");
         return false;
     }
     std::string error;
     if (!UrlOpener::Current().Open(std::string(url), error)) {
-        Debug::Log("not opened: \"" + std::string(url) + "\": " + error);
+        Debug::Warning("not opened: \"" + std::string(url) + "\": " + error);
         return false;
     }
     return true;

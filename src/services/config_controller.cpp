@@ -72,14 +72,15 @@ void ConfigController::GetConfig() {
         config = std::move(*parsed);
         configSource = key;
     } else {
-        Debug::Log(key + ": the cached configuration is not used: " + error);
+        Debug::Warning(key + ": the cached configuration is not used: " + error);
     }
 }
 
 void ConfigController::ApplyConfig(const std::string& data) {
     std::string error;
     if (!GameConfig::Parse(data, error)) {
-        Debug::Log(rootUrl + versionAPI + DOCUMENT + ": the configuration is refused: " + error);
+        Debug::Warning(rootUrl + versionAPI + DOCUMENT +
+                       ": the configuration is refused: " + error);
         return;
     }
     StoreCachedDocument(KeyPref(), data);

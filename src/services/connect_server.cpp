@@ -43,12 +43,12 @@ Routine ConnectServer::GetDataFromServer(std::string url, OnGetDataSuccess onGet
     co_await Completion(request);
     const WebResponse& response = request->response;
     if (!response.error.empty()) {
-        Debug::Log(HttpUtil::ErrorLine(CUtils::Printable(url), response.error));
+        HttpUtil::LogFailure(CUtils::Printable(url), response.error);
         co_return;
     }
     if (response.notModified) {
-        Debug::Log(CUtils::Printable(url) + ": not changed; the cached copy " + cacheKey +
-                   " is current");
+        Debug::Info(CUtils::Printable(url) + ": not changed; the cached copy " + cacheKey +
+                    " is current");
         if (response.validators.etag != validators.etag ||
             response.validators.lastModified != validators.lastModified)
             StoreValidators(cacheKey, response.validators);

@@ -93,8 +93,8 @@ void DailyLoginControll::Re() {
     int& signDays = AppInitInfo::SignDays;
     // A stored count outside the cycle (a tampered save) would leave no day claimable ever.
     if (signDays < 0 || signDays > cal::DAYS) {
-        Debug::Log("daily sign-in: " + std::string(AppInitInfo::SIGN_DAYS) + " holds " +
-                   std::to_string(signDays) + ", outside 0..10; the cycle starts again");
+        Debug::Warning("daily sign-in: " + std::string(AppInitInfo::SIGN_DAYS) + " holds " +
+                       std::to_string(signDays) + ", outside 0..10; the cycle starts again");
         signDays = 0;
         SignStore().SetInt(AppInitInfo::SIGN_DAYS, 0);
     }
@@ -102,8 +102,8 @@ void DailyLoginControll::Re() {
         const auto moment = cal::ParseDateTime(*last);
         // An unreadable claim time counts as long ago: the next day is offered, nothing lost.
         if (!moment) {
-            Debug::Log("daily sign-in: " + std::string(PrefCatalogue::LAST_SIGN_TIME) +
-                       " is not a date and time (\"" + *last + "\"); taken as long ago");
+            Debug::Warning("daily sign-in: " + std::string(PrefCatalogue::LAST_SIGN_TIME) +
+                           " is not a date and time (\"" + *last + "\"); taken as long ago");
         }
         const int days =
             moment ? cal::WholeDays(CUtils::GetCurrentTime() - *moment) : 2;
@@ -231,9 +231,9 @@ void DailyLoginControll::SetWatchVideoButton() {
             const auto minute = cal::ParseShortTime(*last);
             // An unreadable stamp counts as none: the video is offered when one is ready.
             if (!minute) {
-                Debug::Log("daily sign-in: " +
-                           std::string(PrefCatalogue::LAST_SIGN_WATCH_VIDEO_TIME) +
-                           " is not a clock time (\"" + *last + "\"); taken as none");
+                Debug::Warning(
+                    "daily sign-in: " + std::string(PrefCatalogue::LAST_SIGN_WATCH_VIDEO_TIME) +
+                    " is not a clock time (\"" + *last + "\"); taken as none");
             }
             hide = minute && cal::MinutesField(CUtils::GetCurrentTime(), *minute) <=
                                  cal::VIDEO_COOLDOWN_MINUTES;

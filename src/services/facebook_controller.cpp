@@ -96,8 +96,8 @@ void FacebookController::InitFacebook() {
             if (c == nullptr) return;
             if (c->onFacebookInitComplete) c->onFacebookInitComplete();
             const bool in = c->IsLoggedIn();
-            Debug::Trace(std::string("FB.Init completed: Is user logged in? ") +
-                         (in ? "true" : "false"));
+            Debug::Info(std::string("FB.Init completed: Is user logged in? ") +
+                        (in ? "true" : "false"));
             if (in) c->OnLoggedIn();
         },
         {});
@@ -127,25 +127,25 @@ void FacebookController::GetInvitableFriends() {
         FacebookController* c = self.get();
         if (c == nullptr) return;
         if (!r.error.empty() || r.raw.empty()) {
-            if (!r.error.empty()) Debug::Log("friends query: " + r.error);
+            if (!r.error.empty()) Debug::Warning("friends query: " + r.error);
             return;
         }
         if (!JsonNestsWithin(r.raw)) {
-            Debug::Log("friends query: the answer nests deeper than " +
-                       std::to_string(MAX_JSON_DEPTH) + " levels");
+            Debug::Warning("friends query: the answer nests deeper than " +
+                           std::to_string(MAX_JSON_DEPTH) + " levels");
             return;
         }
         sjson j = sjson::parse(r.raw, nullptr, false);
         if (!j.is_object() || !j.contains("data") || !j["data"].is_array()) {
-            Debug::Log("friends query: the answer has no list \"data\"");
+            Debug::Warning("friends query: the answer has no list \"data\"");
             return;
         }
         sjson& data = j["data"];
         // The query asks for at most MAX_FRIENDS; an answer with more keeps the first ones.
         if (data.size() > SocialFriendsFile::MAX_FRIENDS) {
-            Debug::Log("friends query: only the first " +
-                       std::to_string(SocialFriendsFile::MAX_FRIENDS) + " of the answer's " +
-                       std::to_string(data.size()) + " friends are kept");
+            Debug::Warning("friends query: only the first " +
+                           std::to_string(SocialFriendsFile::MAX_FRIENDS) + " of the answer's " +
+                           std::to_string(data.size()) + " friends are kept");
             data.erase(data.begin() + SocialFriendsFile::MAX_FRIENDS, data.end());
         }
         c->dataFriends = std::move(data);
@@ -252,7 +252,7 @@ void FacebookController::OnInviteProcessed(const std::string& recipients) {
                             FacebookController* c = self.get();
                             if (c == nullptr) return;
                             if (!SocialSucceeded(r)) {
-                                if (!r.error.empty()) Debug::Log("app request: " + r.error);
+                                if (!r.error.empty()) Debug::Warning("app request: " + r.error);
                                 if (c->onAppRequestFailed) c->onAppRequestFailed(r.error);
                                 return;
                             }
@@ -270,7 +270,7 @@ void FacebookController::LoadPictureAPI(Behaviour& owner, const std::string& pat
     network->GraphGet(path, [owner = Handle<Behaviour>(&owner), callback = std::move(callback),
                              width, height, isMine](const SocialResult& r) {
         if (!r.error.empty()) {
-            Debug::Log("picture lookup: " + r.error);
+            Debug::Warning("picture lookup: " + r.error);
             return;
         }
         const std::string url = SocialText(ParseAnswer(r.raw), {"data", "url"});

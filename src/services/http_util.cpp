@@ -19,7 +19,7 @@ Routine RequestOne(std::string url, HttpUtil::HttpRequestEventHandle eventHandle
     if (response.error.empty()) {
         HttpUtil::Instance().onHttpRequestCompleted(response.body, eventHandle);
     } else {
-        Debug::Log(HttpUtil::ErrorLine(url, response.error));
+        HttpUtil::LogFailure(url, response.error);
     }
 }
 
@@ -31,7 +31,7 @@ Routine RequestTwo(std::string url, HttpUtil::HttpRequestEventHandle complete,
     if (response.error.empty()) {
         HttpUtil::Instance().onHttpRequestCompleted(response.body, complete);
     } else {
-        Debug::Log(HttpUtil::ErrorLine(url, response.error));
+        HttpUtil::LogFailure(url, response.error);
         HttpUtil::Instance().onHttpRequestFailed(response.body, error);
     }
 }
@@ -84,6 +84,11 @@ void WebRequestAwaitable::await_suspend(std::coroutine_handle<Routine::promise_t
 
 std::string HttpUtil::ErrorLine(const std::string& url, const std::string& error) {
     return "<====== http request error! =======> info: url=>" + url + " request error: " + error;
+}
+
+void HttpUtil::LogFailure(const std::string& url, const std::string& error) {
+    const bool offline = error == OfflineWebClient::NO_SERVICE_ERROR;
+    Debug::Write(offline ? Debug::Level::Info : Debug::Level::Warning, ErrorLine(url, error));
 }
 
 }  // namespace orbrail

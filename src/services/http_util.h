@@ -53,6 +53,9 @@ class HttpUtil : public Behaviour {
 
     // The log line of a failed request.
     static std::string ErrorLine(const std::string& url, const std::string& error);
+    // Logs ErrorLine: a warning, or information only when no web service is configured (the
+    // run is offline by choice, and every request fails the same way).
+    static void LogFailure(const std::string& url, const std::string& error);
 };
 
 // Awaits a request started by HttpUtil::Get: resumes in the first routine phase after it has

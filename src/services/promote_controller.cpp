@@ -95,7 +95,7 @@ std::optional<std::vector<Promote>> PromoteController::GetPromotes() {
     std::optional<std::vector<Promote>> list;
     std::string error;
     if (!Promotes::Parse(*text, list, error)) {
-        Debug::Log(key + ": the cached promotions are not used: " + error);
+        Debug::Warning(key + ": the cached promotions are not used: " + error);
         return std::nullopt;
     }
     return list;
@@ -105,7 +105,7 @@ std::optional<std::vector<Promote>> PromoteController::GetPromotes(const std::st
     std::optional<std::vector<Promote>> list;
     std::string error;
     if (!Promotes::Parse(data, list, error)) {
-        Debug::Log("the promotions are refused: " + error);
+        Debug::Warning("the promotions are refused: " + error);
         return std::nullopt;
     }
     return list;
@@ -115,7 +115,7 @@ void PromoteController::ApplyPromotion(const std::string& data) {
     std::optional<std::vector<Promote>> list;
     std::string error;
     if (!Promotes::Parse(data, list, error)) {
-        Debug::Log(rootUrl + versionAPI + DOCUMENT + ": the promotions are refused: " + error);
+        Debug::Warning(rootUrl + versionAPI + DOCUMENT + ": the promotions are refused: " + error);
         return;
     }
     StoreCachedDocument(KeyPref(), data);
@@ -224,11 +224,11 @@ void PromoteController::Reward(const std::string& package) {
     }
     if (found->rewardType == Promote::RewardType::Currency) {
         if (found->rewardValue < MIN_REWARD || found->rewardValue > MAX_REWARD) {
-            Debug::Log(rootUrl + versionAPI + DOCUMENT + ": field \"promotes[" +
-                       std::to_string(index) +
-                       "].rewardValue\": " + std::to_string(found->rewardValue) + " is outside " +
-                       std::to_string(MIN_REWARD) + ".." + std::to_string(MAX_REWARD) +
-                       "; no reward is paid for " + package);
+            Debug::Warning(rootUrl + versionAPI + DOCUMENT + ": field \"promotes[" +
+                           std::to_string(index) +
+                           "].rewardValue\": " + std::to_string(found->rewardValue) +
+                           " is outside " + std::to_string(MIN_REWARD) + ".." +
+                           std::to_string(MAX_REWARD) + "; no reward is paid for " + package);
             return;
         }
         // The reward and its mark are one commit: never one without the other.

@@ -24,9 +24,9 @@ void Test::Start() {
         [network] {
             if (network->IsInitialized()) {
                 network->ActivateApp();
-                Debug::Trace("FB has been initialized.");
+                Debug::Info("FB has been initialized.");
             } else {
-                Debug::Log("Failed to Initialize the Facebook SDK");
+                Debug::Warning("Failed to Initialize the Facebook SDK");
             }
         },
         {});
@@ -51,7 +51,7 @@ void Test::Share() {
                               Toast::ShowMessage("Cancelled", TOAST_SECONDS);
                               return;
                           }
-                          if (!r.error.empty()) Debug::Log("share: " + r.error);
+                          if (!r.error.empty()) Debug::Warning("share: " + r.error);
                           PrefsStore& store = CPlayerPrefs::Current().Store();
                           if (r.raw.find("posted") == std::string::npos ||
                               store.HasKey(PrefCatalogue::FB_SHARE))

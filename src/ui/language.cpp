@@ -27,20 +27,20 @@ LanguageTable& LoadedLanguage() {
     table = LanguageTable{root, {}, {}};
     const auto text = Resources::TryLoadText(Language::TABLE);
     if (!text) {
-        Debug::Log(std::string("string table ") + Language::TABLE + ": cannot be read");
+        Debug::Warning(std::string("string table ") + Language::TABLE + ": cannot be read");
         return table;
     }
     const auto j = nlohmann::json::parse(*text, nullptr, false);
     if (!j.is_object()) {
-        Debug::Log(std::string("string table ") + Language::TABLE + ": not a JSON object");
+        Debug::Warning(std::string("string table ") + Language::TABLE + ": not a JSON object");
         return table;
     }
     for (const auto& [key, value] : j.items()) {
         if (value.is_string())
             table.texts.emplace(key, value.get<std::string>());
         else
-            Debug::Log(std::string("string table ") + Language::TABLE + ": " + key +
-                       ": not a text");
+            Debug::Warning(std::string("string table ") + Language::TABLE + ": " + key +
+                           ": not a text");
     }
     return table;
 }
@@ -54,7 +54,7 @@ std::string Language::Get(std::string_view key) {
     LanguageTable& table = LoadedLanguage();
     if (const auto found = table.texts.find(key); found != table.texts.end()) return found->second;
     if (table.missing.emplace(key).second)
-        Debug::Log(std::string("string table ") + TABLE + ": no text for " + std::string(key));
+        Debug::Warning(std::string("string table ") + TABLE + ": no text for " + std::string(key));
     return std::string(key);
 }
 

@@ -89,5 +89,24 @@ TEST(Autoplay, PressesOnlyOnTheScreen) {
     }
 }
 
+// A level's log grows with its shots, not with the contacts of its marbles (a shot touches
+// every marble and bound it passes): each shot writes its few state lines, and the whole
+// play shows nothing on the terminal (no warning or error).
+TEST(Autoplay, ALevelLogsEachShotInAFewLinesAndNoContact) {
+    Debug::Capture log;
+    Play("Level_1.json", 3, 60 * 60);
+    int shots = 0;
+    for (std::size_t i = 0; i < log.Lines().size(); ++i) {
+        const std::string& line = log.Lines()[i];
+        if (line.starts_with("Autoplay: shoot")) ++shots;
+        EXPECT_EQ(line.find("OnTriggerEnter"), std::string::npos) << line;
+        EXPECT_GE(log.Levels()[i], Debug::Level::Info) << line;
+    }
+    ASSERT_GT(shots, 20);
+    // Per shot: the bot's line, the flight's and the join's state lines, the state check.
+    EXPECT_LE(log.Lines().size(), 10u * static_cast<std::size_t>(shots))
+        << log.Lines().size() << " lines for " << shots << " shots";
+}
+
 }  // namespace
 }  // namespace orbrail

@@ -137,21 +137,25 @@ TEST(CliTest, GlobalOptionsGoBeforeOrAfterASubcommand) {
     }
 }
 
-// A saved game whose cached configuration is hostile (nested 100,000 levels deep) is reported
-// in every mode: the notice on standard error and in the --log file, which also keeps the
-// play's traces (never on standard error). Headless runs had no log at all.
+// Gives the saved game in `dir` a hostile cached configuration (nested 100,000 levels deep),
+// which a run refuses with HOSTILE_CONFIG_WARNING.
+void WriteHostileConfig(const std::filesystem::path& dir) {
+    auto opened = SqlitePrefsStore::Open(dir / SqlitePrefsStore::kFileName);
+    ASSERT_TRUE(opened.store);
+    opened.store->SetString("game_config_", R"({"adPeriod": 5, "x": )" + std::string(100000, '[') +
+                                                std::string(100000, ']') + "}");
+    ASSERT_TRUE(opened.store->Save());
+}
+const std::string HOSTILE_CONFIG_WARNING =
+    "game_config_: the cached configuration is not used: nested deeper than 64 levels";
+
+// A saved game whose cached configuration is hostile is reported in every mode: the warning
+// on standard error and in the --log file, which also keeps the play's traces (never on
+// standard error). Headless runs had no log at all.
 TEST(CliTest, EveryModeLogsANoticeToStandardErrorAndEveryLineToTheLogFile) {
     const TempFolder dir("orbrail_cli_log");
-    {
-        auto opened = SqlitePrefsStore::Open(dir / SqlitePrefsStore::kFileName);
-        ASSERT_TRUE(opened.store);
-        opened.store->SetString(
-            "game_config_",
-            R"({"adPeriod": 5, "x": )" + std::string(100000, '[') + std::string(100000, ']') + "}");
-        ASSERT_TRUE(opened.store->Save());
-    }
-    const std::string notice =
-        "game_config_: the cached configuration is not used: nested deeper than 64 levels";
+    WriteHostileConfig(dir);
+    const std::string& notice = HOSTILE_CONFIG_WARNING;
     const struct {
         const char* mode;
         std::string args;
@@ -176,8 +180,8 @@ TEST(CliTest, EveryModeLogsANoticeToStandardErrorAndEveryLineToTheLogFile) {
         const std::string logged = ReadFile(log);
         const std::string shown = ReadFile(err);
         if (c.hostile) {
-            // Each log line starts with its UTC time: "2026-01-01T00:00:00Z ".
-            EXPECT_NE(logged.find("Z " + notice + "\n"), std::string::npos)
+            // Each log line starts with its UTC time and level: "2026-01-01T00:00:00Z warning ".
+            EXPECT_NE(logged.find("Z warning " + notice + "\n"), std::string::npos)
                 << c.mode << ": " << logged;
             EXPECT_NE(shown.find("orbrail: " + notice + "\n"), std::string::npos)
                 << c.mode << ": " << shown;
@@ -193,6 +197,39 @@ TEST(CliTest, EveryModeLogsANoticeToStandardErrorAndEveryLineToTheLogFile) {
     const Outcome refused = Orbrail("--headless --frames 1 --log " + dir.string());
     EXPECT_EQ(refused.code, 2);
     EXPECT_EQ(refused.out, "");
+}
+
+// The terminal shows warnings and errors only; --verbose shows every line. The log file keeps
+// every line with its level either way. The whole game played by random taps writes a warning
+// (the hostile configuration) and routine information: the social SDK started, and each
+// friend's picture fails, as no web service is configured.
+TEST(CliTest, TheTerminalShowsInformationOnlyWhenVerbose) {
+    const TempFolder dir("orbrail_cli_verbose");
+    WriteHostileConfig(dir);
+    // The first run may log the player in (a tap on "Log in"); the second plays on its save.
+    const std::string info = "FB.Init completed: Is user logged in? ";
+    const std::string picture = "<====== http request error! =======> info: url=>";
+    for (const bool verbose : {false, true}) {
+        const auto log = dir / (verbose ? "verbose.log" : "quiet.log");
+        const auto err = dir / (verbose ? "verbose.err" : "quiet.err");
+        const std::string command = std::string(ORBRAIL_BINARY) +
+                                    " --headless --random-taps --frames 9000 --clock 1767268800"
+                                    " --seed 3 --data-dir " +
+                                    dir.string() + (verbose ? " --verbose" : "") + " --log '" +
+                                    log.string() + "' >/dev/null 2>'" + err.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(err);
+        const std::string shown = ReadFile(err);
+        const std::string logged = ReadFile(log);
+        EXPECT_NE(shown.find("orbrail: " + HOSTILE_CONFIG_WARNING + "\n"), std::string::npos)
+            << verbose << ": " << shown;
+        EXPECT_EQ(shown.find("orbrail: " + info) != std::string::npos, verbose)
+            << verbose << ": " << shown;
+        EXPECT_NE(logged.find("Z warning " + HOSTILE_CONFIG_WARNING + "\n"), std::string::npos)
+            << logged;
+        EXPECT_EQ(shown.find(picture) != std::string::npos, verbose) << verbose << ": " << shown;
+        EXPECT_NE(logged.find("Z info " + info), std::string::npos) << logged;
+        EXPECT_NE(logged.find("Z info " + picture), std::string::npos) << logged;
+    }
 }
 
 TEST(DataDirTest, FollowsXdgThenHome) {

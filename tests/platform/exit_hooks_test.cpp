@@ -64,20 +64,26 @@ TEST(ExitHooks, ExitFromALibraryRunsTheArmedFlushOnce) {
     EXPECT_FALSE(fs::exists(marker));
 }
 
-TEST(RunLog, LinesGoToTheFileWithTheirTimeAndAFullFileMovesAside) {
+TEST(RunLog, EveryLevelGoesToTheFileWithItsTimeAndAFullFileMovesAside) {
     const TempFolder dir("orbrail_log");
     const fs::path file = dir / "sub" / "orbrail.log";
     {
         Debug::RunLog log(file.string());
-        Debug::Log("save failed (disk full)");
+        Debug::Error("save failed (disk full)");
+        Debug::Warning("a.json: refused");
+        Debug::Info("FB.Init completed");
+        Debug::Trace("BeginFlying");
     }
-    Debug::Log("after: not in the file");
+    Debug::Error("after: not in the file");
     std::ifstream in(file);
     std::string line;
-    ASSERT_TRUE(std::getline(in, line));
-    EXPECT_EQ(line.size(), std::string("2026-01-01T00:00:00Z save failed (disk full)").size())
-        << line;
-    EXPECT_EQ(line.substr(20), " save failed (disk full)") << line;
+    for (const char* expected : {" error save failed (disk full)", " warning a.json: refused",
+                                 " info FB.Init completed", " trace BeginFlying"}) {
+        ASSERT_TRUE(std::getline(in, line)) << expected;
+        // "2026-01-01T00:00:00Z" and the level, then the line.
+        EXPECT_EQ(line.size(), 20 + std::string(expected).size()) << line;
+        EXPECT_EQ(line.substr(20), expected) << line;
+    }
     EXPECT_FALSE(std::getline(in, line));
 
     std::ofstream(file, std::ios::app) << std::string((1 << 20) + 1, 'x');

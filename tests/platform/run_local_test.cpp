@@ -81,7 +81,7 @@ TEST(RunLocal, RunsLogIntoTheProcessSink) {
     std::thread other([] {
         RunContext run;
         RunContext::Scope scope(run);
-        Debug::Log("from a run");
+        Debug::Warning("from a run");
     });
     other.join();
     EXPECT_TRUE(log.Contains("from a run"));

@@ -38,7 +38,7 @@ Fonts::Fonts() : Fonts(FindFontFile("DejaVu Sans:style=Bold")) {}
 
 Fonts::Fonts(std::optional<std::string> file) : file_(std::move(file)) {
     if (file_ && !std::filesystem::exists(*file_)) file_.reset();
-    if (!file_) Debug::Log("fonts: no system font found, texts are not drawn");
+    if (!file_) Debug::Warning("fonts: no system font found, texts are not drawn");
 }
 
 Fonts::~Fonts() {
@@ -54,7 +54,7 @@ _TTF_Font* Fonts::Open(int pixelHeight) {
     // TTF sizes are points at 72 dpi, i.e. pixels of em; a line is about 1.16 em for DejaVu.
     TTF_Font* font = TTF_OpenFont(file_->c_str(), std::max(1, pixelHeight * 86 / 100));
     if (font == nullptr) {
-        Debug::Log(std::string("fonts: cannot open ") + *file_ + ": " + TTF_GetError());
+        Debug::Warning(std::string("fonts: cannot open ") + *file_ + ": " + TTF_GetError());
         file_.reset();
         return nullptr;
     }

@@ -118,11 +118,11 @@ struct SdlAudio::MusicMaker {
 
 std::unique_ptr<SdlAudio> SdlAudio::Open(std::optional<std::filesystem::path> cacheDir) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Debug::Log(std::string("audio: no audio system, running silently: ") + SDL_GetError());
+        Debug::Warning(std::string("audio: no audio system, running silently: ") + SDL_GetError());
         return nullptr;
     }
     if (Mix_OpenAudio(art::Pcm::SAMPLE_RATE, AUDIO_S16SYS, art::Pcm::CHANNELS, 1024) != 0) {
-        Debug::Log(std::string("audio: no audio device, running silently: ") + Mix_GetError());
+        Debug::Warning(std::string("audio: no audio device, running silently: ") + Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
@@ -135,7 +135,7 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::optional<std::filesystem::path> ca
     try {
         std::thread(MusicMaker::Work, audio->maker_).detach();
     } catch (const std::system_error& e) {
-        Debug::Log(std::string("audio: no thread for the music, playing none: ") + e.what());
+        Debug::Warning(std::string("audio: no thread for the music, playing none: ") + e.what());
         audio->maker_.reset();
     }
     return audio;

@@ -235,14 +235,14 @@ const SdlRenderer::Texture* SdlRenderer::Picture(const std::string& name, int wi
             try {
                 image = LoadPicture(path.string());
             } catch (const std::exception& e) {
-                Debug::Log(e.what());
+                Debug::Warning(e.what());
             }
         }
     }
     if (image.Empty()) {
         if (std::find(missing_.begin(), missing_.end(), name) == missing_.end()) {
             missing_.push_back(name);
-            Debug::Log("renderer: no picture named " + name);
+            Debug::Warning("renderer: no picture named " + name);
         }
         return nullptr;
     }
