@@ -8,6 +8,7 @@
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/collider.h"
+#include "engine/game_run.h"
 #include "engine/input.h"
 #include "engine/random.h"
 #include "engine/renderer.h"
@@ -44,8 +45,17 @@ void ForEachNode(Node* node, const Fn& fn) {
 
 }  // namespace
 
+std::shared_ptr<GameRun> Engine::AttachRun() {
+    // A scope's run belongs to whoever opened the scope: held, not owned.
+    if (GameRun* scoped = GameRun::ScopedOrNull())
+        return std::shared_ptr<GameRun>(std::shared_ptr<GameRun>(), scoped);
+    if (tCurrentEngine != nullptr) return tCurrentEngine->run_;
+    return std::make_shared<GameRun>();
+}
+
 Engine::Engine()
-    : serial_(NextEngineSerial()),
+    : run_(AttachRun()),
+      serial_(NextEngineSerial()),
       input_(std::make_unique<InputState>()),
       tweens_(std::make_unique<TweenService>()) {
     random_.Reseed(0);
