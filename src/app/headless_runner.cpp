@@ -20,6 +20,7 @@
 #include "chain/attacks.h"
 #include "level/level_session.h"
 #include "level/c_progress.h"
+#include "level/level_hooks.h"
 #include "level/main_controller.h"
 #include "chain/paths.h"
 #include "chain/sphere_controller.h"
@@ -38,6 +39,7 @@
 #include "progress/level_controller.h"
 #include "ui/c_utils_scene.h"
 #include "ui/dialog.h"
+#include "ui/ui_hooks.h"
 
 namespace orbrail {
 
@@ -69,9 +71,8 @@ struct RunServices {
         }
     }
     ~RunServices() {
-        QuitGameDialog::quitApplication = nullptr;
-        level_scene::loadLevel = nullptr;
-        level_scene::hasNext = nullptr;
+        GameRun::Current().part<UiHooks>().quitApplication = nullptr;
+        GameRun::Current().part<LevelHooks>() = LevelHooks{};
         Analytics::Set(nullptr);
     }
     RunServices(const RunServices&) = delete;
@@ -144,8 +145,10 @@ int PlayHeadless(const HeadlessRunOptions& options, std::ostream& out, std::ostr
                  bool& notSaved) {
     // The run binds its services and hooks for itself alone, from what a new process has, so
     // plays on several threads of one process end as each would in a process of its own.
-    RunContext run;
-    RunContext::Scope inRun(run);
+    RunContext locals;
+    RunContext::Scope inLocals(locals);
+    GameRun run;
+    GameRun::Scope inRun(run);
     // Without a level the whole app runs, from the home scene on the saved game.
     const bool wholeApp = !options.level && !options.levelFile;
     Attacks attacks;
@@ -210,10 +213,11 @@ int PlayHeadless(const HeadlessRunOptions& options, std::ostream& out, std::ostr
     // the run plays one, else the level file again.
     const bool assetLevel = options.level.has_value();
     std::optional<LevelSession> session;
-    level_scene::hasNext = [assetLevel](int level) {
+    LevelHooks& levelHooks = run.part<LevelHooks>();
+    levelHooks.hasNext = [assetLevel](int level) {
         return assetLevel && level < CommonConst::TOTAL_LEVELS;
     };
-    level_scene::loadLevel = [assetLevel, &session](int level) -> std::string {
+    levelHooks.loadLevel = [assetLevel, &session](int level) -> std::string {
         if (level > 0 && assetLevel) {
             try {
                 const Attacks next = LoadLevel(level);
@@ -240,8 +244,7 @@ int PlayHeadless(const HeadlessRunOptions& options, std::ostream& out, std::ostr
     if (wholeApp) {
         appEngine.emplace();
         Random::Seed(options.seed);
-        level_scene::loadLevel = nullptr;
-        level_scene::hasNext = nullptr;
+        levelHooks = LevelHooks{};
         RegisterAppScenes();
         appEngine->LoadSceneNow(CUtils::HOME_SCENE);
     } else {
@@ -269,7 +272,7 @@ int PlayHeadless(const HeadlessRunOptions& options, std::ostream& out, std::ostr
     std::string last;  // the state text of the last frame
     // The quit dialog's yes ends the run after its frame.
     bool quit = false;
-    QuitGameDialog::quitApplication = [&quit] { quit = true; };
+    run.part<UiHooks>().quitApplication = [&quit] { quit = true; };
     while (frame < options.frames) {
         ++frame;
         if (bot)

@@ -15,6 +15,7 @@
 #include "services/http_util.h"
 #include "services/online_services.h"
 #include "services/promote_quit_dialog.h"
+#include "services/services_hooks.h"
 
 namespace orbrail {
 
@@ -74,10 +75,11 @@ OnlineSession::OnlineSession(const std::optional<std::filesystem::path>& dataDir
         err << "orbrail: " << error << "; the online services use their defaults\n";
     }
     // Friends' pictures are drawn in screenshots too.
-    CUtils::showPicture = RegisterDownloadedPicture;
+    ServicesHooks& pictures = GameRun::Current().part<ServicesHooks>();
+    pictures.showPicture = RegisterDownloadedPicture;
     if (opener == Opener::Desktop) {
         UrlOpener::SetCurrent(std::make_shared<sdl::SdlUrlOpener>());
-        PromoteQuitDialog::showPicture = RegisterDownloadedPicture;
+        pictures.showPromotePicture = RegisterDownloadedPicture;
     } else {
         UrlOpener::SetCurrent(std::make_shared<RecordingUrlOpener>());
         HttpUtil::waitPerFrameMs = HEADLESS_NETWORK_WAIT_MS;
@@ -87,8 +89,7 @@ OnlineSession::OnlineSession(const std::optional<std::filesystem::path>& dataDir
 
 OnlineSession::~OnlineSession() {
     TearDownOnlineServices();
-    PromoteQuitDialog::showPicture = nullptr;
-    CUtils::showPicture = nullptr;
+    if (GameRun* run = GameRun::CurrentOrNull()) run->part<ServicesHooks>() = ServicesHooks{};
     HttpUtil::waitPerFrameMs = 0;
     CUtils::pictureWaitMs = 0;
     RandomUtil::Unseed();

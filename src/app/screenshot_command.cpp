@@ -13,6 +13,7 @@
 #include "app/script_player.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
+#include "engine/game_run.h"
 #include "engine/input.h"
 #include "backend/sdl/font.h"
 #include "backend/sdl/offscreen.h"
@@ -40,6 +41,9 @@ namespace {
 // run's exit code.
 int TakeScreenshot(const ScreenshotOptions& options, std::vector<ScriptEvent> script,
                    std::ostream& err) {
+    // The screenshot's run: the online services fill its hooks before its engine is made.
+    GameRun run;
+    GameRun::Scope inRun(run);
     // The adverts, promotions and pictures of the whole game, as a headless run has them.
     OnlineSession online(options.dataDir, OnlineSession::Opener::Record, err, options.seed);
     Engine engine;

@@ -21,6 +21,7 @@
 #include "app/saved_game.h"
 #include "app/window_autoplay.h"
 #include "engine/engine.h"
+#include "engine/game_run.h"
 #include "engine/input.h"
 #include "engine/text_renderer.h"
 #include "ui/dialog.h"
@@ -38,6 +39,7 @@
 #include "ui/c_utils_scene.h"
 #include "ui/screen_fader.h"
 #include "ui/settings_dialog.h"
+#include "ui/ui_hooks.h"
 
 namespace orbrail {
 
@@ -173,6 +175,9 @@ int PlayWindow(const WindowRunOptions& options, std::ostream& out, std::ostream&
     // freed: about 12 MiB more for the rest of a run. A fixed threshold (its default) keeps
     // large blocks mapped on their own and given back when freed.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // The window's run: the online services fill its hooks before its engine is made.
+    GameRun run;
+    GameRun::Scope inRun(run);
     HoverAim::mouseInside = false;
     CPlayerPrefs prefs;  // the run's: the saved game's once opened
     // The saved game first: a folder another process plays on is left to it, log and all.
@@ -259,9 +264,9 @@ int PlayWindow(const WindowRunOptions& options, std::ostream& out, std::ostream&
     // Texts are measured with the fonts they are drawn in (a toast's panel fits its words).
     struct Measure {
         explicit Measure(const std::shared_ptr<sdl::Fonts>& f) {
-            TextRenderer::measure = sdl::TextMeasure(f);
+            GameRun::Current().measureText = sdl::TextMeasure(f);
         }
-        ~Measure() { TextRenderer::measure = nullptr; }
+        ~Measure() { GameRun::Current().measureText = nullptr; }
         Measure(const Measure&) = delete;
         Measure& operator=(const Measure&) = delete;
     } measure(fonts);
@@ -280,14 +285,16 @@ int PlayWindow(const WindowRunOptions& options, std::ostream& out, std::ostream&
     sdl::OpeningAudio* mixer = audio.get();
     engine.SetAudio(std::move(audio));
     // The settings dialog's display switches act on this window.
-    SettingsDialog::applySymbols = [drawing](bool on) { drawing->SetSymbols(on); };
-    SettingsDialog::applyFullscreen = [w = window.get()](bool on) { w->SetFullscreen(on); };
+    UiHooks& uiHooks = engine.gameRun().part<UiHooks>();
+    uiHooks.applySymbols = [drawing](bool on) { drawing->SetSymbols(on); };
+    uiHooks.applyFullscreen = [w = window.get()](bool on) { w->SetFullscreen(on); };
     struct HookReset {
+        UiHooks& hooks;
         ~HookReset() {
-            SettingsDialog::applySymbols = nullptr;
-            SettingsDialog::applyFullscreen = nullptr;
+            hooks.applySymbols = nullptr;
+            hooks.applyFullscreen = nullptr;
         }
-    } hookReset;
+    } hookReset{uiHooks};
     if (error = LoadWindowScene(engine, options.level, options.seed); !error.empty()) {
         err << "orbrail: " << error << "\n";
         return 2;
@@ -325,10 +332,11 @@ int PlayWindow(const WindowRunOptions& options, std::ostream& out, std::ostream&
     std::optional<bool> seenFullscreen;  // the window's fullscreen state the loop last saw
     // The quit dialog's yes closes the window after its frame.
     bool quitRequested = false;
-    QuitGameDialog::quitApplication = [&quitRequested] { quitRequested = true; };
+    uiHooks.quitApplication = [&quitRequested] { quitRequested = true; };
     struct QuitHook {
-        ~QuitHook() { QuitGameDialog::quitApplication = nullptr; }
-    } quitHook;
+        UiHooks& hooks;
+        ~QuitHook() { hooks.quitApplication = nullptr; }
+    } quitHook{uiHooks};
     for (int frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
         // A paused window (no focus, minimised) whose picture stands still draws nothing
         // and waits for an event, looking again a few times a second.

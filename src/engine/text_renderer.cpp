@@ -1,3 +1,4 @@
+#include "engine/game_run.h"
 #include "engine/text_renderer.h"
 
 namespace orbrail {
@@ -33,7 +34,9 @@ std::string TextRenderer::Shortened(std::string_view text, std::size_t maxCharac
 }
 
 float TextRenderer::PreferredWidth() const {
-    return measure ? measure(text, fontSize) : EstimateWidth(text, fontSize);
+    const GameRun* run = GameRun::CurrentOrNull();
+    return run != nullptr && run->measureText ? run->measureText(text, fontSize)
+                                              : EstimateWidth(text, fontSize);
 }
 
 }  // namespace orbrail

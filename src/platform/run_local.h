@@ -11,10 +11,11 @@
 namespace orbrail {
 
 // One run of the game inside the process (a headless play): its own value of every RunLocal,
-// the services and hooks the process would otherwise share (analytics, the log sink, the
-// wall clock's setting, the web client, the dialogs' hooks ...). While a run is current on a
-// thread (RunContext::Scope), every RunLocal read on that thread is the run's own value, made
-// on first use as a new process would have it; outside every run it is the process's value.
+// the services the process would otherwise share (analytics, the log sink, the wall clock's
+// setting, the web client ...). Hooks that code above fills are not RunLocals: they are named
+// members of the run's parts (engine/game_run.h). While a run is current on a thread
+// (RunContext::Scope), every RunLocal read on that thread is the run's own value, made on
+// first use as a new process would have it; outside every run it is the process's value.
 // So plays on several threads at once each see only what they bound themselves, and each
 // starts from what a fresh process starts from. A run is used by one thread at a time.
 class RunContext {
@@ -110,12 +111,6 @@ class RunLocal {
         return *this;
     }
 
-    // Hooks (std::function) are called and tested like the function they hold.
-    template <class... Args>
-        requires std::invocable<T&, Args&&...>
-    decltype(auto) operator()(Args&&... args) const {
-        return get()(std::forward<Args>(args)...);
-    }
     explicit operator bool() const
         requires(!std::is_arithmetic_v<T> && std::is_constructible_v<bool, const T&>)
     {

@@ -45,11 +45,7 @@ bool IsCacheExists(std::string_view url);
 // cached one arrives in a later frame. Start it on the behaviour that owns the callback.
 Routine LoadPicture(std::string url, TextureCallback callback, int width, int height,
                     bool useCached);
-// Makes a delivered picture drawable: the name of a picture that shows the sprite's rectangle
-// of its texture. The window and the screenshots install one; empty, a picture is kept but
-// its image keeps what it showed.
-inline RunLocal<std::function<std::string(const Sprite& sprite, const std::string& url)>>
-    showPicture;
+// A delivered picture is made drawable by the run's ServicesHooks::showPicture.
 // Milliseconds a frame may wait for a picture's background work before it moves on (0, as
 // in the window: never). A headless run, whose frames take no time, sets it so that a
 // picture arrives on the same frame in every run.

@@ -8,6 +8,7 @@
 #include "app/app_scenes.h"
 #include "engine/controls.h"
 #include "engine/engine.h"
+#include "engine/game_run.h"
 #include "engine/random.h"
 #include "platform/analytics.h"
 #include "platform/prefs_store.h"
@@ -26,6 +27,10 @@ namespace {
 class OnlineFlowTest : public ::testing::Test {
   protected:
     CPlayerPrefs prefs;  // the test's saved game, kept across engines
+    // The test's run, kept across engines as a whole game's is: its hooks are filled before
+    // the first engine is made.
+    GameRun run;
+    GameRun::Scope inRun{run};
 
     void SetUp() override {
         CPlayerPrefs::Current().SetStore(std::make_shared<MemoryPrefsStore>());

@@ -13,6 +13,7 @@
 #include "services/promote_controller.h"
 #include "ui/donot_destroy_on_load.h"
 #include "ui/map_controller.h"
+#include "ui/ui_hooks.h"
 #include "services/app_util.h"
 #include "services/c_utils_web.h"
 #include "services/rating.h"
@@ -118,19 +119,20 @@ TEST_F(AppUtilTest, InstalledAppsAreDesktopEntries) {
 TEST_F(AppUtilTest, TheBootObjectLoadsTheSignDaysAndMakesTheControllersOnce) {
     SetUpOnlineServices(dataDir);
     AppInitInfo::SignDays = 9;
-    BootRap::initInfo();
+    GameRun::Current().part<UiHooks>().initInfo();
     EXPECT_EQ(AppInitInfo::SignDays, 0);
     ASSERT_TRUE(ConfigController::instance);
     ASSERT_TRUE(PromoteController::instance);
     const auto made = PromoteController::instance.handle().id();
     store->SetInt(AppInitInfo::SIGN_DAYS, 4);
-    BootRap::initInfo();
+    GameRun::Current().part<UiHooks>().initInfo();
     EXPECT_EQ(AppInitInfo::SignDays, 4);
     EXPECT_EQ(PromoteController::instance.handle().id(), made);
     // The map asks the rating rule.
-    ASSERT_TRUE(MapController::shouldAskRate);
-    EXPECT_TRUE(MapController::shouldAskRate(6));
-    EXPECT_FALSE(MapController::shouldAskRate(7));
+    const auto& shouldAskRate = GameRun::Current().part<UiHooks>().shouldAskRate;
+    ASSERT_TRUE(shouldAskRate);
+    EXPECT_TRUE(shouldAskRate(6));
+    EXPECT_FALSE(shouldAskRate(7));
 }
 
 TEST(RatingRuleTest, AsksAtTheUnlockMarksAfterHalfAnHour) {
