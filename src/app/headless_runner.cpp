@@ -30,7 +30,7 @@
 #include "level/score_number.h"
 #include "platform/analytics.h"
 #include "platform/prefs_store.h"
-#include "platform/run_local.h"
+#include "platform/game_run.h"
 #include "platform/wall_clock.h"
 #include "engine/random.h"
 #include "engine/resources.h"
@@ -145,8 +145,6 @@ int PlayHeadless(const HeadlessRunOptions& options, std::ostream& out, std::ostr
                  bool& notSaved) {
     // The run binds its services and hooks for itself alone, from what a new process has, so
     // plays on several threads of one process end as each would in a process of its own.
-    RunContext locals;
-    RunContext::Scope inLocals(locals);
     GameRun run;
     GameRun::Scope inRun(run);
     // Without a level the whole app runs, from the home scene on the saved game.

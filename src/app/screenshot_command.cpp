@@ -13,7 +13,7 @@
 #include "app/script_player.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
-#include "engine/game_run.h"
+#include "platform/game_run.h"
 #include "engine/input.h"
 #include "backend/sdl/font.h"
 #include "backend/sdl/offscreen.h"

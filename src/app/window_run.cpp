@@ -21,7 +21,8 @@
 #include "app/saved_game.h"
 #include "app/window_autoplay.h"
 #include "engine/engine.h"
-#include "engine/game_run.h"
+#include "platform/game_run.h"
+#include "engine/engine_hooks.h"
 #include "engine/input.h"
 #include "engine/text_renderer.h"
 #include "ui/dialog.h"
@@ -264,9 +265,9 @@ int PlayWindow(const WindowRunOptions& options, std::ostream& out, std::ostream&
     // Texts are measured with the fonts they are drawn in (a toast's panel fits its words).
     struct Measure {
         explicit Measure(const std::shared_ptr<sdl::Fonts>& f) {
-            GameRun::Current().measureText = sdl::TextMeasure(f);
+            GameRun::Current().part<EngineHooks>().measureText = sdl::TextMeasure(f);
         }
-        ~Measure() { GameRun::Current().measureText = nullptr; }
+        ~Measure() { GameRun::Current().part<EngineHooks>().measureText = nullptr; }
         Measure(const Measure&) = delete;
         Measure& operator=(const Measure&) = delete;
     } measure(fonts);

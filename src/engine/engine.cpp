@@ -8,10 +8,10 @@
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/collider.h"
-#include "engine/game_run.h"
 #include "engine/input.h"
 #include "engine/random.h"
 #include "engine/renderer.h"
+#include "platform/game_run.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text_renderer.h"
 #include "engine/time.h"
@@ -122,6 +122,7 @@ thread_local constinit CurrentObjects tCurrentObjects;
 
 void Engine::MakeCurrent(Engine* engine) {
     tCurrentEngine = engine;
+    GameRun::BindEngineRun(engine != nullptr ? engine->run_.get() : nullptr);
     detail::tCurrentObjects = engine != nullptr
                                   ? detail::CurrentObjects{engine->serial_, &engine->objects_.slots}
                                   : detail::CurrentObjects{};

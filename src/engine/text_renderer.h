@@ -25,7 +25,7 @@ class TextRenderer : public Behaviour {
     int sortingOrder = 0;
     bool visible = true;
 
-    // The width the text takes on one line, world units: through the run's measureText
+    // The width the text takes on one line, world units: through the run's EngineHooks::measureText
     // when the back end has set it (its fonts), else estimated from the number of characters.
     float PreferredWidth() const;
     // The estimate: WIDTH_PER_CHARACTER font sizes per character (UTF-8 continuation bytes aside).

@@ -49,7 +49,7 @@ class RunLog {
 };
 
 // Collects every line logged while it lives, then restores the sink it replaced. Runs on other
-// threads that started from this sink (see RunContext) may log into it at the same time.
+// threads that started from this sink (see GameRun) may log into it at the same time.
 class Capture {
   public:
     Capture();

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/game_run.h"
+#include "platform/game_run.h"
 #include "engine/texture.h"
 
 namespace orbrail {

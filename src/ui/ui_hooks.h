@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/game_run.h"
+#include "platform/game_run.h"
 
 namespace orbrail {
 

@@ -8,7 +8,7 @@
 #include "app/app_scenes.h"
 #include "engine/controls.h"
 #include "engine/engine.h"
-#include "engine/game_run.h"
+#include "platform/game_run.h"
 #include "engine/random.h"
 #include "platform/analytics.h"
 #include "platform/prefs_store.h"

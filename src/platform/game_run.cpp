@@ -1,16 +1,8 @@
-#include "engine/game_run.h"
+#include "platform/game_run.h"
 
 #include <stdexcept>
 
-#include "engine/engine.h"
-
 namespace orbrail {
-
-GameRun* GameRun::CurrentOrNull() {
-    if (GameRun* scoped = ScopedOrNull()) return scoped;
-    Engine* engine = Engine::CurrentOrNull();
-    return engine != nullptr ? &engine->gameRun() : nullptr;
-}
 
 GameRun& GameRun::Current() {
     GameRun* run = CurrentOrNull();
