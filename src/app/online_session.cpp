@@ -16,6 +16,7 @@
 #include "services/online_services.h"
 #include "services/promote_quit_dialog.h"
 #include "services/services_hooks.h"
+#include "services/services_state.h"
 
 namespace orbrail {
 
@@ -82,16 +83,19 @@ OnlineSession::OnlineSession(const std::optional<std::filesystem::path>& dataDir
         pictures.showPromotePicture = RegisterDownloadedPicture;
     } else {
         UrlOpener::SetCurrent(std::make_shared<RecordingUrlOpener>());
-        HttpUtil::waitPerFrameMs = HEADLESS_NETWORK_WAIT_MS;
-        CUtils::pictureWaitMs = HEADLESS_PICTURE_WAIT_MS;
+        ServicesState& state = GameRun::Current().part<ServicesState>();
+        state.httpWaitPerFrameMs = HEADLESS_NETWORK_WAIT_MS;
+        state.pictureWaitMs = HEADLESS_PICTURE_WAIT_MS;
     }
 }
 
 OnlineSession::~OnlineSession() {
     TearDownOnlineServices();
     if (GameRun* run = GameRun::CurrentOrNull()) run->part<ServicesHooks>() = ServicesHooks{};
-    HttpUtil::waitPerFrameMs = 0;
-    CUtils::pictureWaitMs = 0;
+    if (GameRun* run = GameRun::CurrentOrNull()) {
+        run->part<ServicesState>().httpWaitPerFrameMs = 0;
+        run->part<ServicesState>().pictureWaitMs = 0;
+    }
     RandomUtil::Unseed();
 }
 

@@ -31,6 +31,7 @@
 #include "services/promote_controller.h"
 #include "services/service_settings.h"
 #include "ui/job_worker.h"
+#include "services/services_state.h"
 
 namespace orbrail::CUtils {
 
@@ -238,7 +239,9 @@ struct PictureJob {
     ~PictureJob() { work->cancelled = true; }
     PictureJob(const PictureJob&) = delete;
     PictureJob& operator=(const PictureJob&) = delete;
-    BackgroundTaskAwaitable Done() const { return Finished(task, pictureWaitMs); }
+    BackgroundTaskAwaitable Done() const {
+        return Finished(task, GameRun::Current().part<ServicesState>().pictureWaitMs);
+    }
     void LogNotes() const {
         for (const std::string& note : work->notes)
             Debug::Log(note);
@@ -492,7 +495,7 @@ Routine PrunePictureCache(std::vector<std::string> keep, std::function<void()> d
                     std::filesystem::remove(it->path(), fileEc);
             }
         });
-        co_await Finished(task, pictureWaitMs);
+        co_await Finished(task, GameRun::Current().part<ServicesState>().pictureWaitMs);
         for (const std::string& note : *notes)
             Debug::Log(note);
     }

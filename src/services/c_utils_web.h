@@ -10,7 +10,6 @@
 #include "engine/background.h"
 #include "engine/routine.h"
 #include "engine/texture.h"
-#include "platform/run_local.h"
 #include "platform/web_client.h"
 
 namespace orbrail {
@@ -46,10 +45,7 @@ bool IsCacheExists(std::string_view url);
 Routine LoadPicture(std::string url, TextureCallback callback, int width, int height,
                     bool useCached);
 // A delivered picture is made drawable by the run's ServicesHooks::showPicture.
-// Milliseconds a frame may wait for a picture's background work before it moves on (0, as
-// in the window: never). A headless run, whose frames take no time, sets it so that a
-// picture arrives on the same frame in every run.
-inline RunLocal<int> pictureWaitMs;
+// A frame waits for a picture's background work as ServicesState::pictureWaitMs says.
 // Downloads the picture into the cache; result(true) once it is written. A download that
 // fails, is over the size cap or does not decode as a picture writes nothing: result(false).
 // A picture cached with validators (ETag, Last-Modified) is asked for conditionally, and a

@@ -13,6 +13,7 @@
 #include "services/promote_controller.h"
 #include "ui/donot_destroy_on_load.h"
 #include "ui/map_controller.h"
+#include "platform/game_run.h"
 #include "ui/ui_hooks.h"
 #include "services/app_util.h"
 #include "services/c_utils_web.h"
@@ -76,6 +77,8 @@ TEST(AppUtilVersionTest, VersionCodes) {
 }
 
 TEST(RandomUtilTest, StringsOfTheAlphabet) {
+    GameRun run;  // the seed is the run's
+    GameRun::Scope inRun(run);
     EXPECT_EQ(RandomUtil::GetRandomStr(true, 0), "");
     EXPECT_EQ(RandomUtil::GetRandomStr(false, -3), "");
     const std::string token = RandomUtil::GetRandomToken();
