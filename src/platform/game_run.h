@@ -35,9 +35,11 @@ namespace orbrail {
 //
 // A run whose scope is open also holds its own value of every RunLocal (platform/run_local.h):
 // the services the platform and the folders above still bind that way (web client, analytics
-// sink, URL opener, log sink, wall clock, service settings, ad layer, resource root, the
-// services' random generator, the record of refused saves). Read outside every open scope
-// (an engine's own run included), a RunLocal is the process's value.
+// sink, URL opener, log sink, wall clock, service settings, resource root, the record of
+// refused saves, the sign-in values, the window's pointer-inside flag). Read outside every
+// open scope (an engine's own run included), a RunLocal is the process's value: tests and
+// commands that set them with no run open, and threads that log or read the clock outside
+// a run, rely on that until each opens a run of its own.
 //
 // What stays bound to the process, on purpose:
 // - the current engine and the current run of each thread (thread_local slots in
@@ -51,7 +53,8 @@ namespace orbrail {
 //   each task carries what it needs of its run;
 // - libcurl's global set-up and the OpenSSL cipher handles (platform/web_client.cpp,
 //   platform/crypto.cpp), the marble symbol masks (art/marble_shader.cpp): made once,
-//   read-only afterwards;
+//   read-only afterwards; the never-ready advertising stand-in (ui/ad_layer.cpp), which
+//   holds no state;
 // - caches of pure results shared by every run, each under its lock: the derived cipher keys
 //   (progress/c_player_prefs.cpp), the string table by resource root (ui/language.cpp);
 // - the registry of drawings by name (art/picture_art.cpp) and the names given to downloaded
