@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/game_run.h"
@@ -30,6 +31,9 @@ struct UiHooks {
     // Whether to offer the rating dialog on entering the map, given the unlock mark read
     // when the map was made (the rating rule sets it; empty: never).
     std::function<bool(int unlockLevel)> shouldAskRate;
+    // Told of every scene entered, before its first frame (BaseController::Start): the job
+    // worker sets it to pass the name on to its own onEnterScene.
+    std::function<void(const std::string& sceneName)> onEnterScene;
     // Tests of whether a panel drawn over every screen covers them now (AddBackKeyCover).
     std::vector<std::function<bool()>> backKeyCovers;
 };
