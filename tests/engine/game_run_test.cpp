@@ -16,7 +16,7 @@
 namespace orbrail {
 namespace {
 
-struct Probe {
+struct PartProbe {
     int value = 0;
     std::shared_ptr<int> held;
 };
@@ -52,12 +52,12 @@ TEST(GameRun, APartIsTheRunsOwnAndGoesWithIt) {
     std::weak_ptr<int> held;
     {
         Engine first;
-        Probe& probe = first.gameRun().part<Probe>();
+        PartProbe& probe = first.gameRun().part<PartProbe>();
         EXPECT_EQ(probe.value, 0) << "value-initialised";
         probe.value = 3;
         probe.held = std::make_shared<int>(1);
         held = probe.held;
-        EXPECT_EQ(GameRun::Current().part<Probe>().value, 3);
+        EXPECT_EQ(GameRun::Current().part<PartProbe>().value, 3);
         first.gameRun().part<EngineHooks>().measureText = [](std::string_view, float) {
             return 42.0f;
         };
@@ -66,7 +66,7 @@ TEST(GameRun, APartIsTheRunsOwnAndGoesWithIt) {
     }
     EXPECT_TRUE(held.expired()) << "the part went with its run";
     Engine second;
-    EXPECT_EQ(second.gameRun().part<Probe>().value, 0) << "a new run sees nothing of the old";
+    EXPECT_EQ(second.gameRun().part<PartProbe>().value, 0) << "a new run sees nothing of the old";
     EXPECT_FALSE(second.gameRun().part<EngineHooks>().measureText);
     auto* text = Node::Create("Text")->AddComponent<TextRenderer>("words", 0.5f);
     EXPECT_FLOAT_EQ(text->PreferredWidth(), TextRenderer::EstimateWidth("words", 0.5f));
@@ -78,11 +78,11 @@ TEST(GameRun, RunsOnTwoThreadsKeepTheirPartsApart) {
         GameRun::Scope inRun(run);
         Engine engine;
         for (int i = 0; i < 1000; ++i) {
-            GameRun::Current().part<Probe>().value = mine;
+            GameRun::Current().part<PartProbe>().value = mine;
             std::this_thread::yield();
-            if (GameRun::Current().part<Probe>().value != mine) return;
+            if (GameRun::Current().part<PartProbe>().value != mine) return;
         }
-        read = engine.gameRun().part<Probe>().value;
+        read = engine.gameRun().part<PartProbe>().value;
     };
     int a = 0, b = 0;
     std::thread first(play, 1, std::ref(a));
