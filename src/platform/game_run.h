@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -76,7 +77,13 @@ class GameRun {
 
     // The run current on this thread; Current() throws std::logic_error when there is none
     // (no GameRun::Scope is open and no engine is current).
-    static GameRun& Current();
+    static GameRun& Current() {
+        GameRun* run = CurrentOrNull();
+        if (run == nullptr)
+            throw std::logic_error(
+                "no run is current on this thread: open a GameRun::Scope or make an Engine");
+        return *run;
+    }
     static GameRun* CurrentOrNull() {
         GameRun* scoped = Scoped();
         return scoped != nullptr ? scoped : EngineBound();
