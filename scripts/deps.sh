@@ -21,6 +21,7 @@ test_packages=(
     lld                                     # faster linking (the default linker otherwise)
     clang libclang-rt-14-dev                # the fuzz targets (libFuzzer, sanitizers)
     xvfb                                    # window tests without a screen
+    xdotool                                 # keys pressed in the window (tools/hostile_window.sh)
 )
 
 case "${1:-all}" in

@@ -193,6 +193,109 @@ std::vector<CampaignRow> Tabulate(const std::vector<CampaignPlay>& plays) {
     return rows;
 }
 
+namespace {
+
+// A folder the campaign made for itself is removed when it ends.
+struct RemoveAfter {
+    std::filesystem::path dir;
+    bool own;
+    ~RemoveAfter() {
+        std::error_code e;
+        if (own) std::filesystem::remove_all(dir, e);
+    }
+};
+
+// The plays that could not run, each told on `err`.
+int CountErrors(const std::vector<CampaignPlay>& plays, std::ostream& err) {
+    int errors = 0;
+    for (const CampaignPlay& p : plays) {
+        if (p.result != "error") continue;
+        ++errors;
+        err << "orbrail campaign: level " << p.level << " seed " << p.seed << ": " << p.error
+            << "\n";
+    }
+    return errors;
+}
+
+// What a campaign found, for --json.
+nlohmann::ordered_json CampaignJson(const CampaignOptions& options,
+                                    const std::vector<CampaignPlay>& plays,
+                                    const std::vector<CampaignRow>& rows, int total, int errors,
+                                    double seconds) {
+    nlohmann::ordered_json doc;
+    doc["seeds"] = options.seeds;
+    doc["plays"] = total;
+    doc["errors"] = errors;
+    doc["wallSeconds"] = std::round(seconds * 10) / 10;
+    doc["levels"] = nlohmann::ordered_json::array();
+    for (const CampaignRow& r : rows) {
+        doc["levels"].push_back({{"level", r.level},
+                                 {"plays", r.plays},
+                                 {"wins", r.wins},
+                                 {"errors", r.errors},
+                                 {"outOfTime", r.outOfTime},
+                                 {"winRate", r.plays > 0 ? 1.0 * r.wins / r.plays : 0.0},
+                                 {"meanStars", std::round(r.meanStars * 100) / 100},
+                                 {"meanScore", std::round(r.meanScore)},
+                                 {"meanWinScore", std::round(r.meanWinScore)},
+                                 {"meanSeconds", std::round(r.meanSeconds * 10) / 10}});
+    }
+    if (options.check) {
+        doc["faultyPlays"] = nlohmann::ordered_json::array();
+        for (const CampaignPlay& p : plays) {
+            if (p.faults.empty()) continue;
+            doc["faultyPlays"].push_back(
+                {{"level", p.level}, {"seed", p.seed}, {"faults", p.faults}});
+        }
+    }
+    return doc;
+}
+
+// What a campaign found, as the table of one row per level, the line of the plays and the
+// time, and (--check) the faults found.
+void PrintTable(const CampaignOptions& options, const std::vector<CampaignPlay>& plays,
+                const std::vector<CampaignRow>& rows, int total, int faulty, double seconds,
+                int width, std::ostream& out) {
+    out << "level  win rate  mean stars  mean score  mean seconds\n";
+    for (const CampaignRow& r : rows) {
+        char line[128];
+        std::snprintf(line, sizeof line, "%5d  %3d/%-3d %3.0f%%  %10.2f  %10.0f  %12.1f", r.level,
+                      r.wins, r.plays, r.plays > 0 ? 100.0 * r.wins / r.plays : 0.0, r.meanStars,
+                      r.meanScore, r.meanSeconds);
+        out << line;
+        if (r.outOfTime > 0) out << "  (" << r.outOfTime << " out of time)";
+        if (r.errors > 0) out << "  (" << r.errors << " failed)";
+        out << "\n";
+    }
+    out << total << " plays (" << options.seeds << " seeds) in " << Fixed(seconds, 1) << " s with "
+        << width << " jobs\n";
+    if (options.check) {
+        for (const CampaignPlay& p : plays)
+            for (const std::string& f : p.faults)
+                out << "level " << p.level << " seed " << p.seed << ": " << f << "\n";
+        out << faulty << " of " << total << " plays showed a fault\n";
+    }
+}
+
+// --summaries FILE: every play's summary line. False (told on `err`) when the file could
+// not be written.
+bool WriteSummaries(const CampaignOptions& options, const std::vector<CampaignPlay>& plays,
+                    std::ostream& err) {
+    if (options.summaries.empty()) return true;
+    std::ofstream file(options.summaries, std::ios::binary | std::ios::trunc);
+    for (const CampaignPlay& p : plays)
+        if (!p.summary.empty()) file << p.summary << "\n";
+    file.close();
+    if (!file) {
+        err << "orbrail campaign: cannot write the summaries to " << options.summaries.string()
+            << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int RunCampaign(const CampaignOptions& options, std::ostream& out, std::ostream& err,
                 bool progress) {
     // The plays write their analytics into a folder of their own, not the player's saves.
@@ -203,14 +306,7 @@ int RunCampaign(const CampaignOptions& options, std::ostream& out, std::ostream&
                       ("orbrail-campaign-" + std::to_string(getpid()));
         std::filesystem::create_directories(run.dataDir, ec);
     }
-    struct RemoveAfter {
-        std::filesystem::path dir;
-        bool own;
-        ~RemoveAfter() {
-            std::error_code e;
-            if (own) std::filesystem::remove_all(dir, e);
-        }
-    } cleanup{run.dataDir, options.dataDir.empty()};
+    const RemoveAfter cleanup{run.dataDir, options.dataDir.empty()};
 
     const auto start = std::chrono::steady_clock::now();
     const auto elapsed = [&] {
@@ -226,79 +322,17 @@ int RunCampaign(const CampaignOptions& options, std::ostream& out, std::ostream&
     const double seconds = elapsed();
     const int width = std::max(1, std::min(options.jobs, total));
 
-    int errors = 0;
-    for (const CampaignPlay& p : plays) {
-        if (p.result != "error") continue;
-        ++errors;
-        err << "orbrail campaign: level " << p.level << " seed " << p.seed << ": " << p.error
-            << "\n";
-    }
+    const int errors = CountErrors(plays, err);
     int faulty = 0;
     for (const CampaignPlay& p : plays)
         faulty += p.faults.empty() ? 0 : 1;
     const std::vector<CampaignRow> rows = Tabulate(plays);
-    if (options.json) {
-        nlohmann::ordered_json doc;
-        doc["seeds"] = options.seeds;
-        doc["plays"] = total;
-        doc["errors"] = errors;
-        doc["wallSeconds"] = std::round(seconds * 10) / 10;
-        doc["levels"] = nlohmann::ordered_json::array();
-        for (const CampaignRow& r : rows) {
-            doc["levels"].push_back({{"level", r.level},
-                                     {"plays", r.plays},
-                                     {"wins", r.wins},
-                                     {"errors", r.errors},
-                                     {"outOfTime", r.outOfTime},
-                                     {"winRate", r.plays > 0 ? 1.0 * r.wins / r.plays : 0.0},
-                                     {"meanStars", std::round(r.meanStars * 100) / 100},
-                                     {"meanScore", std::round(r.meanScore)},
-                                     {"meanWinScore", std::round(r.meanWinScore)},
-                                     {"meanSeconds", std::round(r.meanSeconds * 10) / 10}});
-        }
-        if (options.check) {
-            doc["faultyPlays"] = nlohmann::ordered_json::array();
-            for (const CampaignPlay& p : plays) {
-                if (p.faults.empty()) continue;
-                doc["faultyPlays"].push_back(
-                    {{"level", p.level}, {"seed", p.seed}, {"faults", p.faults}});
-            }
-        }
-        out << doc.dump(2) << "\n";
-    } else {
-        out << "level  win rate  mean stars  mean score  mean seconds\n";
-        for (const CampaignRow& r : rows) {
-            char line[128];
-            std::snprintf(line, sizeof line, "%5d  %3d/%-3d %3.0f%%  %10.2f  %10.0f  %12.1f",
-                          r.level, r.wins, r.plays, r.plays > 0 ? 100.0 * r.wins / r.plays : 0.0,
-                          r.meanStars, r.meanScore, r.meanSeconds);
-            out << line;
-            if (r.outOfTime > 0) out << "  (" << r.outOfTime << " out of time)";
-            if (r.errors > 0) out << "  (" << r.errors << " failed)";
-            out << "\n";
-        }
-        out << total << " plays (" << options.seeds << " seeds) in " << Fixed(seconds, 1)
-            << " s with " << width << " jobs\n";
-        if (options.check) {
-            for (const CampaignPlay& p : plays)
-                for (const std::string& f : p.faults)
-                    out << "level " << p.level << " seed " << p.seed << ": " << f << "\n";
-            out << faulty << " of " << total << " plays showed a fault\n";
-        }
-    }
+    if (options.json)
+        out << CampaignJson(options, plays, rows, total, errors, seconds).dump(2) << "\n";
+    else
+        PrintTable(options, plays, rows, total, faulty, seconds, width, out);
     out.flush();
-    bool written = true;
-    if (!options.summaries.empty()) {
-        std::ofstream file(options.summaries, std::ios::binary | std::ios::trunc);
-        for (const CampaignPlay& p : plays)
-            if (!p.summary.empty()) file << p.summary << "\n";
-        file.close();
-        if (!file) {
-            err << "orbrail campaign: cannot write the summaries to " << options.summaries.string()
-                << "\n";
-            written = false;
-        }
-    }
+    const bool written = WriteSummaries(options, plays, err);
     return errors == 0 && faulty == 0 && written ? 0 : 1;
 }
 

@@ -9,18 +9,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/app_scenes.h"
-#include "app/autoplay.h"
+#include "scenes/app_scenes.h"
+#include "bot/autoplay.h"
 #include "app/online_session.h"
-#include "app/play_check.h"
+#include "play/random_taps.h"
+#include "play/play_check.h"
 #include "app/saved_game.h"
-#include "app/script.h"
-#include "app/script_player.h"
-#include "app/snapshot.h"
+#include "play/script.h"
+#include "play/script_player.h"
+#include "play/snapshot.h"
 #include "chain/attacks.h"
 #include "level/level_session.h"
-#include "level/c_progress.h"
 #include "level/level_hooks.h"
+#include "level/c_progress.h"
 #include "level/main_controller.h"
 #include "chain/paths.h"
 #include "chain/sphere_controller.h"
@@ -141,16 +142,14 @@ std::string StateHash(const std::string& text) {
 
 namespace {
 
-int PlayHeadless(const HeadlessRunOptions& options, std::ostream& out, std::ostream& err,
-                 bool& notSaved) {
-    // The run binds its services and hooks for itself alone, from what a new process has, so
-    // plays on several threads of one process end as each would in a process of its own.
-    GameRun run;
-    GameRun::Scope inRun(run);
-    // Without a level the whole app runs, from the home scene on the saved game.
-    const bool wholeApp = !options.level && !options.levelFile;
-    Attacks attacks;
-    std::string levelName;
+// What a step of the run that may fail gives: the exit code the run ends with, or nothing
+// when it goes on.
+using Stop = std::optional<int>;
+
+// The level a run plays, with its name for the summary; a whole-app run has none here (its
+// level scene loads its level when it is entered).
+Stop LoadRunLevel(const HeadlessRunOptions& options, bool wholeApp, std::ostream& err,
+                  Attacks& attacks, std::string& levelName) {
     try {
         if (wholeApp) {
             // The level scene loads its level when it is entered.
@@ -169,49 +168,74 @@ int PlayHeadless(const HeadlessRunOptions& options, std::ostream& out, std::ostr
         err << "orbrail: cannot load level: " << e.what() << "\n";
         return 2;
     }
-    std::vector<ScriptEvent> script;
-    if (options.script) {
-        try {
-            script = LoadScript(*options.script);
-        } catch (const ScriptError& e) {
-            err << "orbrail: cannot read script: " << e.what() << "\n";
-            return 2;
+    return std::nullopt;
+}
+
+Stop LoadRunScript(const HeadlessRunOptions& options, std::ostream& err,
+                   std::vector<ScriptEvent>& script) {
+    if (!options.script) return std::nullopt;
+    try {
+        script = LoadScript(*options.script);
+    } catch (const ScriptError& e) {
+        err << "orbrail: cannot read script: " << e.what() << "\n";
+        return 2;
+    }
+    return std::nullopt;
+}
+
+// The files a run writes as it plays: the dump of its snapshots and the record of the
+// actions played.
+struct RunOutputs {
+    std::ofstream dumpFile;
+    std::ostream* dump = nullptr;  // the dump file, or `out` for "-"; none without --dump
+    std::ofstream recordFile;
+
+    // Opens the files the options name; the exit code when one cannot be written.
+    Stop Open(const HeadlessRunOptions& options, std::ostream& out, std::ostream& err) {
+        if (options.dump) {
+            dump = OpenOutput(*options.dump, out, dumpFile);
+            if (dump == nullptr) {
+                err << "orbrail: cannot write dump file " << *options.dump << "\n";
+                return 1;
+            }
         }
+        if (options.record) {
+            recordFile.open(*options.record, std::ios::binary | std::ios::trunc);
+            if (!recordFile) {
+                err << "orbrail: cannot write record file " << options.record->string() << "\n";
+                return 1;
+            }
+        }
+        return std::nullopt;
     }
 
-    std::ofstream dumpFile;
-    std::ostream* dump = nullptr;
-    if (options.dump) {
-        dump = OpenOutput(*options.dump, out, dumpFile);
-        if (dump == nullptr) {
-            err << "orbrail: cannot write dump file " << *options.dump << "\n";
+    // One played action, as a line of the record.
+    void Record(const ScriptEvent& e) {
+        recordFile << ScriptLine(e) << "\n";
+        recordFile.flush();
+    }
+
+    // Flushes and closes the files; the exit code when anything written to them was lost.
+    Stop Close(const HeadlessRunOptions& options, std::ostream& err) {
+        if (dump != nullptr) dump->flush();
+        if (dumpFile.is_open()) dumpFile.close();
+        if (dumpFile.fail()) {
+            err << "orbrail: cannot write dump file " << *options.dump << " (a full disk?)\n";
             return 1;
         }
-    }
-    std::ofstream recordFile;
-    if (options.record) {
-        recordFile.open(*options.record, std::ios::binary | std::ios::trunc);
-        if (!recordFile) {
+        if (recordFile.is_open()) recordFile.close();
+        if (options.record && recordFile.fail()) {
             err << "orbrail: cannot write record file " << options.record->string() << "\n";
             return 1;
         }
+        return std::nullopt;
     }
-    const int every = std::max(1, options.dumpEvery);
+};
 
-    RunClock clock(options.clock);
-    RunServices services(options.dataDir);
-    std::optional<SavedGameSession> saved;
-    if (wholeApp && options.dataDir) {
-        saved.emplace(*options.dataDir, err, notSaved);
-        if (saved->inUse) return EXIT_FOLDER_IN_USE;
-    }
-    OnlineSession online(options.dataDir, OnlineSession::Opener::Record, err, options.seed);
-    if (options.level) LevelController::SetCurrentLevel(*options.level);
-    // Next, Retry and Replay open level scenes as in the window: of the level assets when
-    // the run plays one, else the level file again.
-    const bool assetLevel = options.level.has_value();
-    std::optional<LevelSession> session;
-    LevelHooks& levelHooks = run.part<LevelHooks>();
+// Next, Retry and Replay open level scenes as in the window: of the level assets when the
+// run plays one, else the level file again.
+void OpenNextLevelsAsTheWindowDoes(bool assetLevel, std::optional<LevelSession>& session) {
+    LevelHooks& levelHooks = GameRun::Current().part<LevelHooks>();
     levelHooks.hasNext = [assetLevel](int level) {
         return assetLevel && level < CommonConst::TOTAL_LEVELS;
     };
@@ -230,51 +254,46 @@ int PlayHeadless(const HeadlessRunOptions& options, std::ostream& out, std::ostr
         CUtils::LoadScene(CUtils::LEVEL_SCENE, true);
         return {};
     };
-    ScriptPlayer player(std::move(script));
-    if (options.record) {
-        player.onPlayed = [&recordFile](const ScriptEvent& e) {
-            recordFile << ScriptLine(e) << "\n";
-            recordFile.flush();
-        };
-    }
+}
 
-    std::optional<Engine> appEngine;
+// The engine the run plays on: for a whole-app run one of its own showing the home scene
+// (the scenes as the window has them), else the level session's on `attacks`.
+Engine& StartEngine(const HeadlessRunOptions& options, bool wholeApp, const Attacks& attacks,
+                    std::optional<Engine>& appEngine, std::optional<LevelSession>& session) {
     if (wholeApp) {
         appEngine.emplace();
         Random::Seed(options.seed);
-        levelHooks = LevelHooks{};
+        GameRun::Current().part<LevelHooks>() = LevelHooks{};
         RegisterAppScenes();
         appEngine->LoadSceneNow(CUtils::HOME_SCENE);
     } else {
         session.emplace(attacks, options.seed);
     }
-    Engine& engine = session ? session->engine() : *appEngine;
-    // Nothing draws this run's scene, so the marbles need not turn as they roll.
-    Sphere::ShowRolls(engine, false);
-    std::optional<Autoplay> bot;
-    if (options.autoplay) {
-        bot.emplace(options.seed);
-        // The bot's presses are recorded as a script's would be, at the frame they run in.
-        if (options.record) {
-            bot->onPlayed = [&recordFile](ScriptEvent e) {
-                e.t = static_cast<double>(Time::ticks() + Time::HEADLESS_FRAME_TICKS) /
-                      static_cast<double>(Time::TICKS_PER_SECOND);
-                recordFile << ScriptLine(e) << "\n";
-                recordFile.flush();
-            };
-        }
-    }
-    std::optional<PlayCheck> check;
-    if (options.check) check.emplace();
+    return session ? session->engine() : *appEngine;
+}
+
+// What the frames of a run left: how many ran and the state text of the last.
+struct Played {
     int frame = 0;
-    std::string last;  // the state text of the last frame
-    // The quit dialog's yes ends the run after its frame.
-    bool quit = false;
-    run.part<UiHooks>().quitApplication = [&quit] { quit = true; };
+    std::string last;
+};
+
+// Runs the frames: before each the bot or the script plays, after each the fault watch
+// looks and every dumpEvery-th snapshot goes to the dump. Ends after options.frames, at the
+// quit dialog's yes, or (--until-end) once the level has ended; the exit code when the
+// script cannot be played.
+Stop PlayFrames(const HeadlessRunOptions& options, Engine& engine, ScriptPlayer& player,
+                std::optional<Autoplay>& bot, std::optional<RandomTaps>& taps,
+                std::optional<PlayCheck>& check, std::ostream* dump, const bool& quit,
+                Played& played, std::ostream& err) {
+    const int every = std::max(1, options.dumpEvery);
+    int& frame = played.frame;
     while (frame < options.frames) {
         ++frame;
         if (bot)
             bot->BeforeFrame();
+        else if (taps)
+            taps->BeforeFrame();
         else
             player.BeforeFrame(Time::ticks() + Time::HEADLESS_FRAME_TICKS);
         if (!player.error().empty()) {
@@ -291,38 +310,107 @@ int PlayHeadless(const HeadlessRunOptions& options, std::ostream& out, std::ostr
         const bool lastFrame = ended || frame == options.frames;
         if ((dump != nullptr && frame % every == 0) || lastFrame) {
             const auto snapshot = Snapshot(frame);
-            if (dump != nullptr && frame % every == 0) *dump << snapshot.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-            last = StateText(snapshot);
+            if (dump != nullptr && frame % every == 0)
+                *dump << snapshot.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                      << "\n";
+            played.last = StateText(snapshot);
         }
         if (ended) break;
     }
-    if (frame == 0) last = StateText(Snapshot(0));
-    if (dump != nullptr) dump->flush();
-    if (dumpFile.is_open()) dumpFile.close();
-    if (dumpFile.fail()) {
-        err << "orbrail: cannot write dump file " << *options.dump << " (a full disk?)\n";
-        return 1;
-    }
-    if (recordFile.is_open()) recordFile.close();
-    if (options.record && recordFile.fail()) {
-        err << "orbrail: cannot write record file " << options.record->string() << "\n";
-        return 1;
-    }
+    return std::nullopt;
+}
 
+// The summary line of the run (see RunHeadlessLevel).
+nlohmann::ordered_json Summary(const HeadlessRunOptions& options, bool wholeApp,
+                               const std::string& levelName, const Engine& engine,
+                               const Played& played, const std::optional<PlayCheck>& check) {
     const MainController* main = MainController::instance.get();
     const ScoreNumber* score = ScoreNumber::instance.get();
     const CProgress* bar = main != nullptr ? main->progress.get() : nullptr;
-    nlohmann::ordered_json summary = {{"summary", true},
-                                            {"result", Result(main)},
-                                            {"frames", frame},
-                                            {"seed", options.seed},
-                                            {"level", wholeApp ? LevelName(LevelController::GetCurrentLevel())
-                                                               : levelName},
-                                            {"scene", CUtils::SceneName(engine.activeSceneIndex())},
-                                            {"score", score != nullptr ? score->number() : 0},
-                                            {"stars", bar != nullptr ? bar->GetReachedTarget() : 0},
-                                            {"hash", StateHash(last)}};
+    nlohmann::ordered_json summary = {
+        {"summary", true},
+        {"result", Result(main)},
+        {"frames", played.frame},
+        {"seed", options.seed},
+        {"level", wholeApp ? LevelName(LevelController::GetCurrentLevel()) : levelName},
+        {"scene", CUtils::SceneName(engine.activeSceneIndex())},
+        {"score", score != nullptr ? score->number() : 0},
+        {"stars", bar != nullptr ? bar->GetReachedTarget() : 0},
+        {"hash", StateHash(played.last)}};
     if (check) summary["faults"] = check->faults();
+    return summary;
+}
+
+int PlayHeadless(const HeadlessRunOptions& options, std::ostream& out, std::ostream& err,
+                 bool& notSaved) {
+    // The run binds its services and hooks for itself alone, from what a new process has, so
+    // plays on several threads of one process end as each would in a process of its own.
+    GameRun run;
+    GameRun::Scope inRun(run);
+    // Without a level the whole app runs, from the home scene on the saved game.
+    const bool wholeApp = !options.level && !options.levelFile;
+    Attacks attacks;
+    std::string levelName;
+    if (const Stop stop = LoadRunLevel(options, wholeApp, err, attacks, levelName)) return *stop;
+    std::vector<ScriptEvent> script;
+    if (const Stop stop = LoadRunScript(options, err, script)) return *stop;
+    RunOutputs outputs;
+    if (const Stop stop = outputs.Open(options, out, err)) return *stop;
+
+    RunClock clock(options.clock);
+    RunServices services(options.dataDir);
+    std::optional<SavedGameSession> saved;
+    if (wholeApp && options.dataDir) {
+        saved.emplace(*options.dataDir, err, notSaved);
+        if (saved->inUse) return EXIT_FOLDER_IN_USE;
+    }
+    OnlineSession online(options.dataDir, OnlineSession::Opener::Record, err, options.seed);
+    if (options.level) LevelController::SetCurrentLevel(*options.level);
+    std::optional<LevelSession> session;
+    OpenNextLevelsAsTheWindowDoes(options.level.has_value(), session);
+    ScriptPlayer player(std::move(script));
+    if (options.record) player.onPlayed = [&outputs](const ScriptEvent& e) { outputs.Record(e); };
+
+    std::optional<Engine> appEngine;
+    Engine& engine = StartEngine(options, wholeApp, attacks, appEngine, session);
+    // Nothing draws this run's scene, so the marbles need not turn as they roll.
+    Sphere::ShowRolls(engine, false);
+    std::optional<Autoplay> bot;
+    if (options.autoplay) {
+        bot.emplace(options.seed);
+        // The bot's presses are recorded as a script's would be, at the frame they run in.
+        if (options.record) {
+            bot->onPlayed = [&outputs](ScriptEvent e) {
+                e.t = static_cast<double>(Time::ticks() + Time::HEADLESS_FRAME_TICKS) /
+                      static_cast<double>(Time::TICKS_PER_SECOND);
+                outputs.Record(e);
+            };
+        }
+    }
+    std::optional<RandomTaps> taps;
+    if (options.randomTaps && !bot) {
+        taps.emplace(options.seed);
+        if (options.record) {
+            taps->onPlayed = [&outputs](ScriptEvent e) {
+                e.t = static_cast<double>(Time::ticks() + Time::HEADLESS_FRAME_TICKS) /
+                      static_cast<double>(Time::TICKS_PER_SECOND);
+                outputs.Record(e);
+            };
+        }
+    }
+    std::optional<PlayCheck> check;
+    if (options.check) check.emplace();
+    Played played;
+    // The quit dialog's yes ends the run after its frame.
+    bool quit = false;
+    run.part<UiHooks>().quitApplication = [&quit] { quit = true; };
+    if (const Stop stop =
+            PlayFrames(options, engine, player, bot, taps, check, outputs.dump, quit, played, err))
+        return *stop;
+    if (played.frame == 0) played.last = StateText(Snapshot(0));
+    if (const Stop stop = outputs.Close(options, err)) return *stop;
+
+    const auto summary = Summary(options, wholeApp, levelName, engine, played, check);
     // A file name need not be UTF-8: its bytes that are not show as U+FFFD.
     out << summary.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     out.flush();
@@ -380,10 +468,16 @@ Command AddHeadlessLevelOptions(CLI::App& app, const GlobalOptions& options) {
         "Headless: the wall clock starts at EPOCH_SECONDS (local time) and moves only by the "
         "script's advanceClock");
     app.add_flag("--until-end", level->untilEnd, "Headless level: stop when it is won or lost");
-    app.add_flag("--autoplay", level->autoplay, "Headless level: the bot plays the level");
+    CLI::Option* autoplayOption =
+        app.add_flag("--autoplay", level->autoplay, "Headless level: the bot plays the level");
+    app.add_flag("--random-taps", level->randomTaps,
+                 "Headless: tap random visible controls, press the back key and random points "
+                 "(drawn from the seed) in place of a script")
+        ->excludes(autoplayOption)
+        ->excludes(scriptOption);
     app.add_flag("--check", level->check,
-                 "Headless level: watch for held play states, backward speeds and torn chains; "
-                 "the summary lists them as \"faults\"");
+                 "Headless: watch for held play states, backward speeds, torn chains and two "
+                 "dialogs pressable at once; the summary lists them as \"faults\"");
     Command command;
     command.app = &app;
     command.run = [&options, level, levelNumber, levelFile, dump, script, record, levelOption,

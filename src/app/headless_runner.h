@@ -23,6 +23,9 @@ struct HeadlessRunOptions {
     std::optional<std::filesystem::path> record;  // --record FILE: the actions played
     bool untilEnd = false;  // --until-end: stop at the frame the level is won or lost
     bool autoplay = false;  // --autoplay: the bot plays (through the pointer) instead of a script
+    // --random-taps: random taps of the visible controls, back keys and presses (RandomTaps,
+    // from the seed) instead of a script; for soaking the whole game.
+    bool randomTaps = false;
     // --check: watch the play for faults (PlayCheck); the summary gains "faults", a list of
     // one line per fault found.
     bool check = false;
@@ -52,9 +55,9 @@ std::optional<double> ParseClock(std::string_view text);
 std::string StateHash(const std::string& text);
 
 // Adds --level N, --level-file FILE, --dump FILE|-, --dump-every K, --script FILE,
-// --record FILE, --until-end and --autoplay to the orbrail command. Its run plays the level
-// headless when --headless and a level are given, and otherwise hands over to RunGame; list it
-// last, after the real subcommands.
+// --record FILE, --until-end, --autoplay, --random-taps and --check to the orbrail command.
+// Its run plays the level headless when --headless and a level are given, and otherwise hands
+// over to RunGame; list it last, after the real subcommands.
 Command AddHeadlessLevelOptions(CLI::App& app, const GlobalOptions& options);
 
 }  // namespace orbrail

@@ -7,20 +7,20 @@
 #include <ostream>
 #include <regex>
 
-#include "app/autoplay.h"
 #include "app/online_session.h"
-#include "app/script.h"
-#include "app/script_player.h"
-#include "engine/camera.h"
-#include "engine/engine.h"
-#include "platform/game_run.h"
-#include "engine/input.h"
 #include "backend/sdl/font.h"
 #include "backend/sdl/offscreen.h"
 #include "backend/sdl/png_file.h"
 #include "backend/sdl/sdl_renderer.h"
+#include "bot/autoplay.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/time.h"
+#include "play/script.h"
+#include "play/script_player.h"
 #include "progress/c_player_prefs.h"
+#include "platform/game_run.h"
 
 namespace orbrail {
 

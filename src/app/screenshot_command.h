@@ -13,7 +13,7 @@ namespace orbrail {
 // [--script FILE | --autoplay] [--size WxH]`: simulates headless frames of 1/60 s up to `at`
 // seconds, playing the input script, and renders that moment once with SDL's software renderer into
 // a PNG file. No display or video driver is needed. The script is the headless runner's
-// (app/script.h), played into the same frames; with `autoplay` the bot plays instead, as in a
+// (play/script.h), played into the same frames; with `autoplay` the bot plays instead, as in a
 // headless run with the same seed.
 struct ScreenshotOptions {
     std::filesystem::path out;

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string_view>
 
-#include "app/autoplay.h"
-#include "level/main_controller.h"
+#include "bot/autoplay.h"
 #include "engine/object.h"
+#include "level/main_controller.h"
 
 union SDL_Event;
 

@@ -35,6 +35,83 @@ CLI::Option* Find(CLI::App& app, const std::string& name) {
     return app.get_option_no_throw(name);
 }
 
+// The options the run reads through CLI11: those another adder may have made, and those
+// whose presence matters.
+struct WindowOptionHandles {
+    CLI::Option* level = nullptr;
+    CLI::Option* levelFile = nullptr;
+    CLI::Option* screenshot = nullptr;
+    CLI::Option* bench = nullptr;
+    CLI::Option* script = nullptr;
+    CLI::Option* windowSize = nullptr;
+    CLI::Option* scene = nullptr;
+};
+
+// The level, board or scene the options name.
+LevelChoice ChosenLevel(const WindowArgs& args, const WindowOptionHandles& seen) {
+    LevelChoice choice;
+    if (seen.level->count() > 0) choice.level = seen.level->as<int>();
+    if (seen.levelFile->count() > 0) choice.levelFile = seen.levelFile->as<std::string>();
+    choice.fullBoard = args.fullBoard && !choice.Any();
+    choice.demoArt = args.demoArt && !choice.Any() && !choice.fullBoard;
+    choice.startScene = args.scene;
+    return choice;
+}
+
+// --screenshot: one frame rendered offscreen into a PNG file.
+int TakeScreenshot(const WindowArgs& args, CLI::App& app, const GlobalOptions& options,
+                   const WindowOptionHandles& seen, const LevelChoice& choice) {
+    ScreenshotOptions s;
+    s.out = args.screenshot;
+    s.level = choice;
+    s.at = args.at;
+    s.seed = options.seed;
+    if (seen.script->count() > 0) s.script = seen.script->as<std::string>();
+    if (CLI::Option* autoplay = Find(app, "--autoplay")) s.autoplay = autoplay->count() > 0;
+    if (!ParseSize(args.size, s.width, s.height)) {
+        std::cerr << "orbrail: --size must be WxH, for example 540x960\n";
+        return 2;
+    }
+    s.symbols = !args.noSymbols;
+    // The whole game shows the saved game of a data folder that was named.
+    if (CLI::Option* d = Find(app, "--data-dir"); d != nullptr && d->count() > 0)
+        s.dataDir = options.dataDir;
+    return RunScreenshot(s, std::cerr);
+}
+
+// The game in a window, or a measurement of it.
+int OpenWindow(const WindowArgs& args, CLI::App& app, const GlobalOptions& options,
+               const WindowOptionHandles& seen, const LevelChoice& choice) {
+    WindowRunOptions w;
+    w.level = choice;
+    w.seed = options.seed;
+    w.frames = options.frames;
+    if (!ParseSize(args.windowSize, w.width, w.height)) {
+        std::cerr << "orbrail: --window-size must be WxH, for example 540x960\n";
+        return 2;
+    }
+    w.sizeGiven = seen.windowSize->count() > 0;
+    w.software = args.software;
+    w.vsync = !args.noVsync;
+    w.noSymbols = args.noSymbols;
+    if (CLI::Option* autoplay = Find(app, "--autoplay")) w.autoplay = autoplay->count() > 0;
+    // The bot plays levels: without one it plays the campaign on from the current level.
+    w.level.currentLevel = w.autoplay && !choice.Any();
+    if (seen.bench->count() > 0) {
+        w.benchFrames = args.benchFrames;
+        w.benchFades = args.benchFades;
+        // Without a level (or a scene) the measurement plays the full board.
+        w.level.fullBoard = !choice.Any() && !choice.demoArt && seen.scene->count() == 0;
+    }
+    // A level file is played on a save of its own in memory: its stars are not the
+    // stars of a level of the map.
+    if (!w.level.levelFile && !w.level.fullBoard && !w.level.demoArt) w.dataDir = options.dataDir;
+    w.settingsDir = options.dataDir;
+    w.logGiven = options.logFile.has_value();
+    w.benchStartup = args.benchStartup;
+    return RunWindow(w, std::cout, std::cerr);
+}
+
 }  // namespace
 
 Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
@@ -92,64 +169,14 @@ Command AddWindowCommand(CLI::App& app, const GlobalOptions& options) {
     size->needs(screenshot);
     screenshot->needs(at);
 
+    const WindowOptionHandles seen{level, levelFile, screenshot, bench, script, windowSize, scene};
     Command command;
     command.app = &app;
-    command.run = [args, &app, &options, level, levelFile, screenshot, bench, script, windowSize, scene,
-                   headlessRun = headless.run]() -> int {
-        LevelChoice choice;
-        if (level->count() > 0) choice.level = level->as<int>();
-        if (levelFile->count() > 0) choice.levelFile = levelFile->as<std::string>();
-        choice.fullBoard = args->fullBoard && !choice.Any();
-        choice.demoArt = args->demoArt && !choice.Any() && !choice.fullBoard;
-        choice.startScene = args->scene;
-        if (screenshot->count() > 0) {
-            ScreenshotOptions s;
-            s.out = args->screenshot;
-            s.level = choice;
-            s.at = args->at;
-            s.seed = options.seed;
-            if (script->count() > 0) s.script = script->as<std::string>();
-            if (CLI::Option* autoplay = Find(app, "--autoplay")) s.autoplay = autoplay->count() > 0;
-            if (!ParseSize(args->size, s.width, s.height)) {
-                std::cerr << "orbrail: --size must be WxH, for example 540x960\n";
-                return 2;
-            }
-            s.symbols = !args->noSymbols;
-            // The whole game shows the saved game of a data folder that was named.
-            if (CLI::Option* d = Find(app, "--data-dir"); d != nullptr && d->count() > 0)
-                s.dataDir = options.dataDir;
-            return RunScreenshot(s, std::cerr);
-        }
+    command.run = [args, &app, &options, seen, headlessRun = headless.run]() -> int {
+        const LevelChoice choice = ChosenLevel(*args, seen);
+        if (seen.screenshot->count() > 0) return TakeScreenshot(*args, app, options, seen, choice);
         if (options.headless) return headlessRun ? headlessRun() : RunGame(options);
-        WindowRunOptions w;
-        w.level = choice;
-        w.seed = options.seed;
-        w.frames = options.frames;
-        if (!ParseSize(args->windowSize, w.width, w.height)) {
-            std::cerr << "orbrail: --window-size must be WxH, for example 540x960\n";
-            return 2;
-        }
-        w.sizeGiven = windowSize->count() > 0;
-        w.software = args->software;
-        w.vsync = !args->noVsync;
-        w.noSymbols = args->noSymbols;
-        if (CLI::Option* autoplay = Find(app, "--autoplay")) w.autoplay = autoplay->count() > 0;
-        // The bot plays levels: without one it plays the campaign on from the current level.
-        w.level.currentLevel = w.autoplay && !choice.Any();
-        if (bench->count() > 0) {
-            w.benchFrames = args->benchFrames;
-            w.benchFades = args->benchFades;
-            // Without a level (or a scene) the measurement plays the full board.
-            w.level.fullBoard = !choice.Any() && !choice.demoArt && scene->count() == 0;
-        }
-        // A level file is played on a save of its own in memory: its stars are not the
-        // stars of a level of the map.
-        if (!w.level.levelFile && !w.level.fullBoard && !w.level.demoArt)
-            w.dataDir = options.dataDir;
-        w.settingsDir = options.dataDir;
-        w.logGiven = options.logFile.has_value();
-        w.benchStartup = args->benchStartup;
-        return RunWindow(w, std::cout, std::cerr);
+        return OpenWindow(*args, app, options, seen, choice);
     };
     return command;
 }

@@ -1,8 +1,8 @@
 #include "app/window_scene.h"
 
-#include "app/app_scenes.h"
-#include "app/hover_aim.h"
 #include "app/saved_game.h"
+#include "level/hover_aim.h"
+#include "scenes/app_scenes.h"
 
 #include <algorithm>
 #include <cmath>

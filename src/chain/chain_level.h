@@ -31,8 +31,8 @@ class ChainLevel : public Behaviour {
     // current level's file when none was given).
     std::shared_ptr<const Attacks> attacks;
     // The colour census: how many marbles of each normal colour are on the board (hidden
-    // ones by the colour behind them); kept by SphereController's Add2ListTypes and
-    // RemoveFromListTypes.
+    // ones by the colour behind them); kept by CountIn, CountOut and ClearCensus, which
+    // tell the listener when its set of colours changes.
     std::vector<SphereType> currentTypes;
     // The colour generator's state: the last colour drawn and how many times in a row it
     // came; written by SphereController::GetNormalRandom and each random wave.
@@ -58,6 +58,20 @@ class ChainLevel : public Behaviour {
     // Clears the census, the colour memory and the pause effect for a new level.
     void ResetShared();
 
+    // The census's colours, bits by marble kind (1 << Sphere1 ...).
+    unsigned BoardColours() const;
+    // Counts a marble of normal colour `t` into the census, or out of it; a change of the
+    // set of colours is told to the listener at once (outside a match).
+    void CountIn(SphereKind t);
+    void CountOut(SphereKind t);
+    // Empties the census (a new path set), telling the listener when it had colours.
+    void ClearCensus();
+    // A match's marbles leave the census between BeginMatch and EndMatch; EndMatch tells
+    // the listener once what the match changed, with afterMatch set, even when no colour
+    // left. Matches do not nest.
+    void BeginMatch();
+    void EndMatch();
+
     // The next marble serial of this level, from 1.
     std::uint64_t NextSerial() { return ++lastSerial_; }
 
@@ -76,7 +90,13 @@ class ChainLevel : public Behaviour {
     static void PlaySound(ChainSound sound, float volume);
 
   private:
+    // Tells the listener of the census's colours when they differ from `before`; during
+    // a match only keeps what left.
+    void TellColours(unsigned before);
+
     std::uint64_t lastSerial_ = 0;
+    bool inMatch_ = false;
+    unsigned matchGone_ = 0;  // the colours the match under way took off the board
     // The listener and the object that registered it: the listener counts only while its
     // owner lives.
     Handle<Behaviour> listenerOwner_;

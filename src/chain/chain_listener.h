@@ -24,6 +24,16 @@ enum class ChainSound {
     MoveBack,     // the roll-back effect began
 };
 
+// A change of the normal colours on the board: the colour census, hidden marbles counted by
+// the colour behind them. Colours are bits by marble kind (1 << Sphere1 ... 1 << Sphere5).
+struct ColourChange {
+    unsigned gone = 0;     // the colours that left the board since the last change told
+    unsigned onBoard = 0;  // the colours on the board now (none between waves)
+    // Told once after a group exploded, when its marbles have left the census: `gone` are
+    // the colours the match took off the board, often none (the set stayed the same).
+    bool afterMatch = false;
+};
+
 // The cannon as the chain's marbles see it: the unit direction it aims in, which the marbles
 // waiting in it and flying from it roll with. The level's cannon implements it and registers
 // itself on the scene's ChainLevel.
@@ -44,7 +54,8 @@ class ChainListener {
     // A path's controller starts playing the level definition `level`.
     virtual void OnPathStarted(const Attacks& level) = 0;
     // A group of marbles (in chain order) exploded, worth `points`; the marbles are still
-    // readable, marked Exploding. The board's colours may have changed.
+    // readable, marked Exploding. What the match did to the board's colours was told just
+    // before, by OnBoardColoursChanged.
     virtual void OnGroupExploded(const std::vector<Sphere*>& group, int points) = 0;
     // A pusher with nothing left to push was removed, worth `points`.
     virtual void OnPusherRemoved(int points) = 0;
@@ -58,6 +69,9 @@ class ChainListener {
     virtual void OnShotTouchedItem(Sphere& shot, Node& item) = 0;
     // A sound effect of the chain, at `volume` in [0, 1].
     virtual void OnSound(ChainSound sound, float volume) = 0;
+    // The board's colours changed (see ColourChange); told as the marble that changes the
+    // set joins or leaves the census, and once after each match, before OnGroupExploded.
+    virtual void OnBoardColoursChanged(const ColourChange& change) = 0;
 };
 
 }  // namespace orbrail

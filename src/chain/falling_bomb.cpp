@@ -48,7 +48,7 @@ void FallingBomb::Land() {
     const glm::vec3 at = node()->position();
     Destroy(node());
     Sphere* o = MarbleUnder(at);
-    SphereController* c = o != nullptr ? o->controller.get() : nullptr;
+    SphereController* c = o != nullptr ? o->controller() : nullptr;
     const MonoUtils& registry = MonoUtils::Get();
     if (c == nullptr) {
         Instantiate(registry.bombExplosion, at);

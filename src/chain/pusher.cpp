@@ -15,9 +15,9 @@
 namespace orbrail {
 
 void Pusher::Update() {
-    const SphereController* c = controller.get();
+    const SphereController* c = controller();
     const float level = c != nullptr && c->defaultSpeed != 0.0f ? c->defaultSpeed : 1.0f;
-    const float wheelSpeed = (isPausing ? 0.0f : speed) / level;
+    const float wheelSpeed = (isPausing() ? 0.0f : speed) / level;
     // The tread runs back while the pusher rolls back.
     wheelRibs += (direction() == 1 ? 1.0f : -1.0f) * wheelSpeed * WHEEL_RIBS_PER_SECOND *
                  std::max(0.0f, Time::deltaTime());

@@ -87,33 +87,33 @@ void ShotJoin::Begin(Sphere& shot, Sphere& o, SphereController& c) {
 
     int at = c.IndexOf(&o);
     if (placeAhead) {
-        shot.jointLeader = o.leader();
-        shot.jointFollower = &o;
+        shot.join_.leader = o.leader();
+        shot.join_.follower = &o;
     } else {
-        shot.jointLeader = &o;
-        shot.jointFollower = o.follower();
+        shot.join_.leader = &o;
+        shot.join_.follower = o.follower();
         ++at;
     }
     c.Insert(shot, at);
     PushHeadToJoin(shot);
-    shot.beginJointTime = Time::time();
-    if (!shot.jointLeader && shot.touchedPusher) shot.pendingReplacingPusher = true;
+    shot.join_.beganAt = Time::time();
+    if (!shot.join_.leader && shot.join_.touchedPusher) shot.pendingReplacingPusher = true;
 }
 
 void ShotJoin::PushHeadToJoin(Sphere& shot) {
-    Sphere* l = shot.jointLeader.get();
+    Sphere* l = shot.join_.leader.get();
     if (l == nullptr) return;
     Sphere* h = Sphere::GetHead(l);
-    shot.speedBeforePushing = h->speed;
-    shot.boostedBeforePushing = h->replacingPusher;
+    shot.join_.headSpeedBeforePushing = h->speed;
+    shot.join_.headBoostedBeforePushing = h->boosts_.replacingPusher;
     h->SetSpeedAtOnce(h->speed + Sphere::PUSH_SPEED);
-    h->pushing = true;
+    h->boosts_.pushing = true;
     l->OnCut();
 }
 
 void ShotJoin::Slide(Sphere& shot) {
-    Sphere* f = shot.jointFollower.get();
-    Sphere* l = shot.jointLeader.get();
+    Sphere* f = shot.join_.follower.get();
+    Sphere* l = shot.join_.leader.get();
     std::optional<glm::vec3> target;
     int index = shot.pathIndex;
     if (f != nullptr) {
@@ -126,8 +126,8 @@ void ShotJoin::Slide(Sphere& shot) {
         // The push it started is taken back, so the front part does not keep racing ahead.
         if (l != nullptr) {
             Sphere* h = Sphere::GetHead(l);
-            if (h->pushing) {
-                h->pushing = false;
+            if (h->boosts_.pushing) {
+                h->boosts_.pushing = false;
                 h->SetSpeed(std::max(h->speed - Sphere::PUSH_SPEED, 0.0f));
             }
         }
@@ -142,16 +142,16 @@ void ShotJoin::Slide(Sphere& shot) {
     const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
     const glm::vec3 old = shot.position();
     const glm::vec3 change = old - *target;
-    const glm::vec3 k = (shot.velocity + kJoinOmega * change) * dt;
-    shot.velocity = (shot.velocity - kJoinOmega * k) * e;
+    const glm::vec3 k = (shot.join_.velocity + kJoinOmega * change) * dt;
+    shot.join_.velocity = (shot.join_.velocity - kJoinOmega * k) * e;
     glm::vec3 next = *target + (change + k) * e;
     if (glm::dot(*target - old, next - *target) > 0.0f) {  // overshot the target
         next = *target;
-        shot.velocity = glm::vec3(0.0f);
+        shot.join_.velocity = glm::vec3(0.0f);
     }
     shot.SetPosition(next);
 
-    const float elapsed = Time::time() - shot.beginJointTime;
+    const float elapsed = Time::time() - shot.join_.beganAt;
     const bool done = (f == nullptr && elapsed > Sphere::JOIN_TIME) ||
                       (l == nullptr && elapsed > Sphere::JOIN_TIME) ||
                       (f != nullptr && l != nullptr &&
@@ -160,8 +160,8 @@ void ShotJoin::Slide(Sphere& shot) {
 }
 
 void ShotJoin::EndSlide(Sphere& shot, glm::vec3 target) {
-    Sphere* f = shot.jointFollower.get();
-    Sphere* l = shot.jointLeader.get();
+    Sphere* f = shot.join_.follower.get();
+    Sphere* l = shot.join_.leader.get();
     shot.SetLeader(l);
     if (l == nullptr) {
         // The new head of the rear part, with its speed and ramp.
@@ -170,9 +170,10 @@ void ShotJoin::EndSlide(Sphere& shot, glm::vec3 target) {
             // What belongs to the head goes with the head: a pusher replacement's boost (and
             // its pending end) and a push under way, so they end on the marble that carries
             // them.
-            shot.replacingPusher = std::exchange(f->replacingPusher, false);
-            shot.pendingEndReplacingPusher = std::exchange(f->pendingEndReplacingPusher, false);
-            shot.pushing = std::exchange(f->pushing, false);
+            shot.boosts_.replacingPusher = std::exchange(f->boosts_.replacingPusher, false);
+            shot.boosts_.pendingEndReplacingPusher =
+                std::exchange(f->boosts_.pendingEndReplacingPusher, false);
+            shot.boosts_.pushing = std::exchange(f->boosts_.pushing, false);
             shot.tweeningTo = f->tweeningTo;
             shot.SetSpeed(f->speed);
         }
@@ -180,7 +181,7 @@ void ShotJoin::EndSlide(Sphere& shot, glm::vec3 target) {
         // The front part drops its push and takes the rear part's speed (0 without one).
         // It goes on towards the hole, so never below standing still.
         float v = std::max(l->speed - Sphere::PUSH_SPEED + (f != nullptr ? f->speed : 0.0f) -
-                               shot.speedBeforePushing,
+                               shot.join_.headSpeedBeforePushing,
                            0.0f);
         // A shot that landed inside a segment rolling back: the joined segment goes on
         // rolling back with the rear part, rather than turning to the hole at its speed.
@@ -189,9 +190,9 @@ void ShotJoin::EndSlide(Sphere& shot, glm::vec3 target) {
         if (rollingBack) v = f->speed;
         // A rear part boosted to replace its pusher has reached the part ahead: the
         // replacement ends here, and its boost is not handed to the joined segment.
-        if (f != nullptr && (f->replacingPusher || f->pendingEndReplacingPusher)) {
-            f->replacingPusher = false;
-            f->pendingEndReplacingPusher = false;
+        if (f != nullptr && (f->boosts_.replacingPusher || f->boosts_.pendingEndReplacingPusher)) {
+            f->boosts_.replacingPusher = false;
+            f->boosts_.pendingEndReplacingPusher = false;
             GameState::EndReplacingPusher();
             v = std::max(v - Sphere::REPLACE_SPEED, 0.0f);
         }
@@ -202,12 +203,12 @@ void ShotJoin::EndSlide(Sphere& shot, glm::vec3 target) {
                 // A head boosted before the push loses its boost with the saved speed: the
                 // replacement ends here, or the removal of a marble of the joined segment
                 // would later take the boost off a speed that no longer holds it.
-                if (x->replacingPusher && shot.boostedBeforePushing) {
-                    x->replacingPusher = false;
+                if (x->boosts_.replacingPusher && shot.join_.headBoostedBeforePushing) {
+                    x->boosts_.replacingPusher = false;
                     GameState::EndReplacingPusher();
                 }
-                if (x->pendingEndReplacingPusher) {
-                    x->pendingEndReplacingPusher = false;
+                if (x->boosts_.pendingEndReplacingPusher) {
+                    x->boosts_.pendingEndReplacingPusher = false;
                     GameState::EndReplacingPusher();
                     // When the head was already boosted as the push began, the speed saved
                     // before the push held the boost and v has lost it already: taking it
@@ -215,7 +216,7 @@ void ShotJoin::EndSlide(Sphere& shot, glm::vec3 target) {
                     // towards the hole never runs below standing still.
                     v = std::max(v - Sphere::REPLACE_SPEED, 0.0f);
                 }
-                x->pushing = false;
+                x->boosts_.pushing = false;
                 x->SetSpeed(v);
             } else {
                 x->SetSpeedAtOnce(v);
@@ -231,15 +232,15 @@ void ShotJoin::EndSlide(Sphere& shot, glm::vec3 target) {
             shot.BeginReplacingPusher(*ahead);
         }
     }
-    if (SphereController* c = shot.controller.get()) c->lateUpdateSpheres.emplace_back(&shot);
+    if (SphereController* c = shot.controller()) c->lateUpdateSpheres.emplace_back(&shot);
 }
 
 void ShotJoin::Settle(Sphere& shot) {
     if (shot.status != Sphere::Status::Joining) return;
     shot.status = Sphere::Status::Moving;
-    if (Sphere* f = shot.jointFollower.get()) f->SetLeader(&shot);
+    if (Sphere* f = shot.join_.follower.get()) f->SetLeader(&shot);
     GameState::EndJoining();
-    SphereController* c = shot.controller.get();
+    SphereController* c = shot.controller();
     if (c != nullptr) {
         shot.node()->SetParent(c->node());
         if (Node* s = shot.shadow.get()) s->SetParent(c->node());
@@ -250,21 +251,21 @@ void ShotJoin::Settle(Sphere& shot) {
 }
 
 void ShotJoin::Touch(Sphere& shot, Sphere& o) {
-    const bool noLeader = !shot.jointLeader;
-    const bool noFollower = !shot.jointFollower;
-    SphereController* c = shot.controller.get();
+    const bool noLeader = !shot.join_.leader;
+    const bool noFollower = !shot.join_.follower;
+    SphereController* c = shot.controller();
     if ((!noLeader && !noFollower) || c == nullptr) return;
     const int i = c->IndexOf(&shot);
     if (noLeader && i > 0 && c->At(i - 1) == &o) {
         if (o.type == Sphere::Type::Pusher) {
             shot.pendingReplacingPusher = true;
         } else {
-            shot.jointLeader = &o;
+            shot.join_.leader = &o;
             PushHeadToJoin(shot);
         }
         return;
     }
-    if (noFollower && i >= 0 && c->At(i + 1) == &o) shot.jointFollower = &o;
+    if (noFollower && i >= 0 && c->At(i + 1) == &o) shot.join_.follower = &o;
 }
 
 }  // namespace orbrail

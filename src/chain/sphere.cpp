@@ -73,6 +73,10 @@ std::optional<glm::vec3> CannonDirection() {
 
 Sphere::Sphere() : serial_(ChainLevel::Current().NextSerial()) {}
 
+SphereController* Sphere::controller() const {
+    return controller_.get();
+}
+
 void Sphere::SetLeader(Sphere* m) {
     leader_ = m;
     if (m != nullptr) m->follower_ = this;
@@ -116,23 +120,23 @@ Sphere* Sphere::GetTail(Sphere* from) {
 }
 
 Sphere* Sphere::GetNext() const {
-    const SphereController* c = controller.get();
+    const SphereController* c = controller_.get();
     return c != nullptr ? GetNext(c->IndexOf(this)) : nullptr;
 }
 
 Sphere* Sphere::GetNext(int index) const {
-    const SphereController* c = controller.get();
+    const SphereController* c = controller_.get();
     if (c == nullptr || index <= 0) return nullptr;
     return c->At(index - 1);
 }
 
 Sphere* Sphere::GetPrevious() const {
-    const SphereController* c = controller.get();
+    const SphereController* c = controller_.get();
     return c != nullptr ? GetPrevious(c->IndexOf(this)) : nullptr;
 }
 
 Sphere* Sphere::GetPrevious(int index) const {
-    const SphereController* c = controller.get();
+    const SphereController* c = controller_.get();
     if (c == nullptr || index < 0 || index + 1 >= static_cast<int>(c->spheres.size())) {
         return nullptr;
     }
@@ -161,7 +165,7 @@ std::vector<Sphere*> Sphere::GetAroundSpheres(int radius) {
 }
 
 std::span<const glm::vec3> Sphere::waypoints() const {
-    const SphereController* c = controller.get();
+    const SphereController* c = controller_.get();
     return c != nullptr ? c->waypoints() : std::span<const glm::vec3>();
 }
 
@@ -188,13 +192,13 @@ float Sphere::GetDistanceToEnd() const {
 }
 
 float Sphere::GetRemainingTime() const {
-    const SphereController* c = controller.get();
+    const SphereController* c = controller_.get();
     return c != nullptr ? std::max(0.0f, c->endSlowDownTime - Time::time()) : 0.0f;
 }
 
 std::optional<glm::vec3> Sphere::GetPosition(const Sphere& marker, int side, float distance,
                                              int& outPathIndex) const {
-    const SphereController* c = controller.get();
+    const SphereController* c = controller_.get();
     if (c == nullptr) return std::nullopt;
     return c->GetPosition(marker.position(), marker.pathIndex, side, distance, outPathIndex);
 }
@@ -208,7 +212,7 @@ void Sphere::SetPosition(glm::vec3 p) {
 }
 
 void Sphere::Init(SphereController* c) {
-    controller = c;
+    controller_ = c;
     const auto w = waypoints();
     if (!w.empty()) SetPosition(w[0]);
 }
@@ -230,7 +234,7 @@ void Sphere::SetDirection(int d) {
 
 void Sphere::SetSpeed(float v) {
     Tween::StopAll(*node());
-    if (!pushing && !replacingPusher && tweeningTo.has_value()) {
+    if (!boosts_.pushing && !boosts_.replacingPusher && tweeningTo.has_value()) {
         ChangeSpeedValue(v, *tweeningTo, GetRemainingTime());
     } else {
         speed = v;
@@ -265,7 +269,7 @@ void Sphere::CopyArgs(const Sphere& from) {
     speed = from.speed;
     tweeningTo = from.tweeningTo;
     SetDirection(from.direction());
-    isPausing = from.isPausing;
+    isPausing_ = from.isPausing_;
 }
 
 bool Sphere::UpdateLeaderPosition(float stepSpeed, const PathSpan& w) {
@@ -273,7 +277,7 @@ bool Sphere::UpdateLeaderPosition(float stepSpeed, const PathSpan& w) {
         StepHead(w, position(), pathIndex, direction_, Time::deltaTime() * stepSpeed);
     pathIndex = step.pathIndex;
     if (step.fellInHole) {
-        isFallingHole = true;
+        isFallingHole_ = true;
         MyDestroy();
         return false;
     }
@@ -282,7 +286,7 @@ bool Sphere::UpdateLeaderPosition(float stepSpeed, const PathSpan& w) {
 }
 
 void Sphere::MyUpdate() {
-    const SphereController* c = controller.get();
+    const SphereController* c = controller_.get();
     MyUpdate(c != nullptr ? c->path() : PathSpan());
 }
 
@@ -292,7 +296,7 @@ void Sphere::MyUpdate(const PathSpan& w) {
         return;
     }
     if (status != Status::Moving) return;
-    SphereController* c = controller.get();
+    SphereController* c = controller_.get();
     if (c == nullptr) return;
     if (Sphere* l = leader()) {
         CopyArgs(*l);
@@ -300,21 +304,21 @@ void Sphere::MyUpdate(const PathSpan& w) {
         if (!p) return;
         pathIndex = p->pathIndex;
         SetPosition(p->point);
-        if (!isPausing) UpdateRotation(speed, w);
+        if (!isPausing_) UpdateRotation(speed, w);
         return;
     }
     const bool atLevelSpeed = Approximately(speed, c->defaultSpeed);
-    isPausing = (ChainLevel::Current().isPausing && atLevelSpeed) ||
+    isPausing_ = (ChainLevel::Current().isPausing && atLevelSpeed) ||
                 (GameState::pauseGame() && type != Type::Trace);
-    needBackwarding = GameState::IsBackwarding() && (atLevelSpeed || speed == 0.0f);
-    if (isPausing) return;
-    if (needBackwarding) BeginBackwarding();
+    needBackwarding_ = GameState::IsBackwarding() && (atLevelSpeed || speed == 0.0f);
+    if (isPausing_) return;
+    if (needBackwarding_) BeginBackwarding();
     if (UpdateLeaderPosition(speed, w)) UpdateRotation(speed, w);
 }
 
 void Sphere::BeginBackwarding() {
-    isBackwarding = true;
-    speedBeforeBackwarding = speed;
+    isBackwarding_ = true;
+    speedBeforeBackwarding_ = speed;
     SetSpeedAtOnce(BACKWARD_SPEED);
     SetDirection(-1);
 }
@@ -323,15 +327,15 @@ void Sphere::UpdateRotation(float rollSpeed, const PathSpan& w) {
     if (!RollsShown()) return;
     const int next = pathIndex + direction_;
     if (pathIndex >= 0 && next >= 0 && next < w.count() && pathIndex < w.count()) {
-        rotateAxis = AcrossSegment(w, pathIndex, next);
+        rotateAxis_ = AcrossSegment(w, pathIndex, next);
     }
-    Roll(rotateAxis * Time::deltaTime() * (-kPathRollRate) * rollSpeed);
+    Roll(rotateAxis_ * Time::deltaTime() * (-kPathRollRate) * rollSpeed);
 }
 
 void Sphere::UpdateRotation(glm::vec3 v, float rollSpeed) {
     if (type == Type::Pusher || type == Type::Bomb || !RollsShown()) return;
-    rotateAxis = Unit(glm::vec3(-v.y, v.x, 0.0f));
-    Roll(rotateAxis * Time::deltaTime() * (-rollSpeed));
+    rotateAxis_ = Unit(glm::vec3(-v.y, v.x, 0.0f));
+    Roll(rotateAxis_ * Time::deltaTime() * (-rollSpeed));
 }
 
 void Sphere::Roll(const glm::vec3& degrees) {
@@ -360,11 +364,11 @@ void Sphere::UpdateShadow() {
 }
 
 void Sphere::UpdateIceCover() {
-    if (Node* ice = iceCover.get()) ice->SetPosition(position() - kIceCoverDepth * kForward);
+    if (Node* ice = iceCover_.get()) ice->SetPosition(position() - kIceCoverDepth * kForward);
 }
 
 void Sphere::Start() {
-    SphereController* c = controller.get();
+    SphereController* c = controller_.get();
     if (c != nullptr && isHeader() && status == Status::Moving && type != Type::Trace) {
         tweeningTo = c->defaultSpeed;
         SetSpeed(ENTRY_SPEED);
@@ -384,7 +388,7 @@ void Sphere::Start() {
             sprite->sprite = registry.iceCoverSprites[static_cast<std::size_t>(layers - 1)];
         }
         if (c != nullptr) ice->SetParent(c->node());
-        iceCover = ice;
+        iceCover_ = ice;
         UpdateIceCover();
     }
 }
@@ -415,13 +419,13 @@ void Sphere::MyDestroy() {
             collider->enabled = false;
         Destroy(node(), kExplodeSeconds);
         if (Node* s = shadow.get()) Destroy(s, kExplodeSeconds);
-        if (Node* ice = iceCover.get()) Destroy(ice, kExplodeSeconds);
+        if (Node* ice = iceCover_.get()) Destroy(ice, kExplodeSeconds);
         Tween::ScaleTo(*node(), 0.0f, kExplodeSeconds);
     } else {
         Destroy(node());
         if (Node* s = shadow.get()) Destroy(s);
-        if (Node* ice = iceCover.get()) Destroy(ice);
-        if (isFallingHole && type != Type::Pusher && type != Type::Trace) {
+        if (Node* ice = iceCover_.get()) Destroy(ice);
+        if (isFallingHole_ && type != Type::Pusher && type != Type::Trace) {
             if (ChainListener* l = ChainLevel::Current().listener()) l->OnMarbleFell(*this);
         }
     }
@@ -435,7 +439,7 @@ void Sphere::OnRemove() {
         f->leader_.Reset();
         if (status == Status::Moving ||
             (status == Status::Exploding && f->status == Status::Moving)) {
-            if (replacingPusher || pendingReplacingPusher) {
+            if (boosts_.replacingPusher || pendingReplacingPusher) {
                 // The speed handed back is without the boost, so no marble behind carries
                 // it any more: not even those of the same exploding group behind an iced
                 // marble that stays, which copied the head's flag and whose removal would
@@ -443,19 +447,19 @@ void Sphere::OnRemove() {
                 // below standing still.
                 speed = std::max(speed - REPLACE_SPEED, 0.0f);
                 for (Sphere* s = f; s != nullptr; s = s->follower()) {
-                    s->replacingPusher = false;
+                    s->boosts_.replacingPusher = false;
                     s->pendingReplacingPusher = false;
                 }
             }
             f->tweeningTo = tweeningTo;
-            f->pushing = pushing;
+            f->boosts_.pushing = boosts_.pushing;
             // A backward motion goes on with the new head, so that its end finds it.
-            f->isBackwarding = isBackwarding;
-            f->speedBeforeBackwarding = speedBeforeBackwarding;
+            f->isBackwarding_ = isBackwarding_;
+            f->speedBeforeBackwarding_ = speedBeforeBackwarding_;
             // A boost that the join under way is to take off goes on with the new head,
             // whose join end then takes it off and closes the replacement.
-            if (pendingEndReplacingPusher) {
-                f->pendingEndReplacingPusher = true;
+            if (boosts_.pendingEndReplacingPusher) {
+                f->boosts_.pendingEndReplacingPusher = true;
                 pendingEndHandedOn = true;
             }
             f->SetSpeed(speed);
@@ -465,11 +469,11 @@ void Sphere::OnRemove() {
         }
     }
     if (Sphere* l = leader()) l->follower_.Reset();
-    if (replacingPusher || (pendingEndReplacingPusher && !pendingEndHandedOn)) {
+    if (boosts_.replacingPusher || (boosts_.pendingEndReplacingPusher && !pendingEndHandedOn)) {
         GameState::EndReplacingPusher();
     }
-    replacingPusher = false;
-    pendingEndReplacingPusher = false;
+    boosts_.replacingPusher = false;
+    boosts_.pendingEndReplacingPusher = false;
 }
 
 void Sphere::Explode() {
@@ -514,18 +518,19 @@ void Sphere::OnTriggerEnter(const Collider& other) {
 void Sphere::OnTriggerExit(const Collider& other) {
     if (status != Status::Flying || other.node() == nullptr) return;
     const Sphere* o = other.node()->GetComponent<Sphere>();
-    if (o != nullptr && o->type == Type::Pusher && touchedPusher.get() == o) touchedPusher.Reset();
+    if (o != nullptr && o->type == Type::Pusher && join_.touchedPusher.get() == o)
+        join_.touchedPusher.Reset();
 }
 
 void Sphere::Hit(Sphere& o) {
-    SphereController* c = o.controller.get();
+    SphereController* c = o.controller_.get();
     // Only marbles of a controller's list have a place to join at. The tracer runs the path
     // in no list (and its template carries no trigger volume): a shot passes through it.
     if (c == nullptr || c->IndexOf(&o) < 0) return;
-    controller = c;
+    controller_ = c;
     if (o.iceLayer > 0) o.BreakIce();
     if (o.type == Type::Pusher) {
-        touchedPusher = &o;  // shots pass through pushers
+        join_.touchedPusher = &o;  // shots pass through pushers
         return;
     }
     if (type == Type::Color) {
@@ -545,28 +550,28 @@ void Sphere::CatchUp(Sphere& o) {
         BeginReplacingPusher(o);
         return;
     }
-    if (replacingPusher && !pushing) {
+    if (boosts_.replacingPusher && !boosts_.pushing) {
         // The boosted wave has reached the wave ahead.
-        replacingPusher = false;
+        boosts_.replacingPusher = false;
         GameState::EndReplacingPusher();
-        pendingEndReplacingPusher = false;
+        boosts_.pendingEndReplacingPusher = false;
         SetSpeed(speed - REPLACE_SPEED);
     }
     for (Sphere* x = &o; x != nullptr; x = x->leader()) {
         x->tweeningTo = tweeningTo;
         x->SetDirection(direction());
         if (x->isHeader()) {
-            if (replacingPusher && pushing) {
-                replacingPusher = false;
-                x->pendingEndReplacingPusher = true;
+            if (boosts_.replacingPusher && boosts_.pushing) {
+                boosts_.replacingPusher = false;
+                x->boosts_.pendingEndReplacingPusher = true;
             }
-            if (pendingEndReplacingPusher) {  // moved like the push: one head ends it
-                x->pendingEndReplacingPusher = true;
-                pendingEndReplacingPusher = false;
+            if (boosts_.pendingEndReplacingPusher) {  // moved like the push: one head ends it
+                x->boosts_.pendingEndReplacingPusher = true;
+                boosts_.pendingEndReplacingPusher = false;
             }
-            if (pushing) {
-                pushing = false;
-                x->pushing = true;
+            if (boosts_.pushing) {
+                boosts_.pushing = false;
+                x->boosts_.pushing = true;
             }
             x->SetSpeed(speed);
         } else {
@@ -576,7 +581,7 @@ void Sphere::CatchUp(Sphere& o) {
     SetLeader(&o);
     // Joining a stopped segment is not examined; a rolled-back one ends the roll-back.
     if (!reversing) return;
-    if (SphereController* c = controller.get()) {
+    if (SphereController* c = controller_.get()) {
         c->OnRolledBackSegmentCaught(*this);
     } else {
         GameState::EndReversing();
@@ -640,28 +645,38 @@ std::vector<Sphere*> Sphere::GetTheSamesOfMultiColor() {
 
 void Sphere::BeginReplacingPusher(Sphere& pusher) {
     pusher.Explode();  // not fallen, no bonus
-    const SphereController* c = controller.get();
+    const SphereController* c = controller_.get();
     if (c != nullptr && c->IndexOf(this) != 0 && !GameState::IsReplacingPusher() && isHeader()) {
-        SetSpeedAtOnce(speed + REPLACE_SPEED);
-        replacingPusher = true;
-        GameState::BeginReplacingPusher();
+        BoostToReplacePusher();
     }
+}
+
+void Sphere::BoostToReplacePusher() {
+    SetSpeedAtOnce(speed + REPLACE_SPEED);
+    boosts_.replacingPusher = true;
+    GameState::BeginReplacingPusher();
+}
+
+void Sphere::CarryReplacementOf(const Sphere& head) {
+    boosts_.replacingPusher = head.boosts_.replacingPusher;
+    pendingReplacingPusher = head.pendingReplacingPusher;
 }
 
 void Sphere::EndReplacingPusher() {
     // A pending end holds the replacement's play state as much as the boost itself does.
-    if (replacingPusher || pendingEndReplacingPusher) GameState::EndReplacingPusher();
-    replacingPusher = false;
-    pendingEndReplacingPusher = false;
+    if (boosts_.replacingPusher || boosts_.pendingEndReplacingPusher)
+        GameState::EndReplacingPusher();
+    boosts_.replacingPusher = false;
+    boosts_.pendingEndReplacingPusher = false;
 }
 
 void Sphere::BreakIce() {
     if (iceLayer <= 0) return;
     --iceLayer;
     if (iceLayer == 0) {
-        if (Node* cover = iceCover.get()) Destroy(cover);
-        iceCover.Reset();
-    } else if (Node* cover = iceCover.get()) {
+        if (Node* cover = iceCover_.get()) Destroy(cover);
+        iceCover_.Reset();
+    } else if (Node* cover = iceCover_.get()) {
         const auto& pictures = MonoUtils::Get().iceCoverSprites;
         auto* sprite = cover->GetComponent<SpriteRenderer>();
         if (sprite != nullptr && !pictures.empty()) {
@@ -674,7 +689,7 @@ void Sphere::BreakIce() {
 }
 
 void Sphere::LandBomb(Sphere& o) {
-    SphereController* c = controller.get();
+    SphereController* c = controller_.get();
     Instantiate(MonoUtils::Get().bombExplosion, o.position() - kForward);
     MyDestroy();
     if (c != nullptr) c->OnBombTouchSphere(o);
@@ -682,7 +697,7 @@ void Sphere::LandBomb(Sphere& o) {
 }
 
 void Sphere::LandColor(Sphere& o) {
-    SphereController* c = controller.get();
+    SphereController* c = controller_.get();
     const auto kind = NormalKind(colorIndex);
     MyDestroy();
     for (Sphere* s : o.GetAroundSpheres(SHOT_REACH)) {
@@ -702,8 +717,8 @@ void Sphere::LandColor(Sphere& o) {
 }
 
 void Sphere::EndBackwarding() {
-    isBackwarding = false;
-    SetSpeed(speedBeforeBackwarding);
+    isBackwarding_ = false;
+    SetSpeed(speedBeforeBackwarding_);
     SetDirection(1);
 }
 

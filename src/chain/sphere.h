@@ -49,43 +49,46 @@ class Sphere : public Behaviour {
     // Marbles on each side of the hit marble that a bomb marks and a colour shot repaints.
     static constexpr int SHOT_REACH = 2;
 
-    Sphere();
+    // The state of a fired marble joining the chain: written only by ShotJoin, but for the
+    // pusher it passes through, which its own trigger keeps; read through join().
+    struct Join {
+        // The neighbours the shot slides in between: ahead of it (towards the hole) and
+        // behind it; either may be null at a segment's end.
+        Handle<Sphere> leader;
+        Handle<Sphere> follower;
+        // Game-clock seconds at which the shot began joining.
+        float beganAt = 0.0f;
+        // Velocity of the slide's smoothing, world units per second.
+        glm::vec3 velocity{0.0f};
+        // The pushed head's speed before the push, world units per second, read when the
+        // slide ends; and whether that head was boosted to replace its pusher as the push
+        // began (its saved speed then holds the boost, which the slide's end takes off).
+        float headSpeedBeforePushing = 0.0f;
+        bool headBoostedBeforePushing = false;
+        // The pusher the flying shot is passing through (shots do not join pushers); set by
+        // the marble's Hit, cleared by its OnTriggerExit.
+        Handle<Sphere> touchedPusher;
+    };
 
-    // Unit axis (world) the marble rolls about; written by UpdateRotation.
-    glm::vec3 rotateAxis{0.0f};
-    // Velocity of the joining slide's smoothing, world units per second; ShotJoin writes it.
-    glm::vec3 velocity{0.0f};
-    // Game-clock seconds at which this shot began joining; written by ShotJoin::Begin.
-    float beginJointTime = 0.0f;
-    // A head running PUSH_SPEED faster to open the gap for a joining marble; set by the
-    // push, cleared when the join ends (ShotJoin) and handed on by CatchUp and OnRemove.
-    bool pushing = false;
-    // The replacement boost of this head comes off when the join under way ends; set by
-    // CatchUp and OnRemove, spent by ShotJoin's slide end or EndReplacingPusher.
-    bool pendingEndReplacingPusher = false;
-    // Stands still this frame (pause effect at the level speed, or a covering dialog);
-    // written by a head's MyUpdate and copied to its followers by CopyArgs.
-    bool isPausing = false;
-    // The backward effect takes this head this frame; written by MyUpdate.
-    bool needBackwarding = false;
-    // The marble went into the hole: its removal counts as fallen; UpdateLeaderPosition.
-    bool isFallingHole = false;
-    // The pusher a flying shot is passing through (shots do not join pushers); set by Hit,
-    // cleared by OnTriggerExit.
-    Handle<Sphere> touchedPusher;
-    // A head's speed before the backward effect, restored at its end (world units per
-    // second); BeginBackwarding writes it, OnRemove hands it on.
-    float speedBeforeBackwarding = 0.0f;
-    // The pushed head's speed before the push, world units per second; written by
-    // ShotJoin::PushHeadToJoin, read when the slide ends.
-    float speedBeforePushing = 0.0f;
-    // Whether the pushed head was boosted to replace its pusher as the push began: its
-    // saved speed then holds the boost, which the slide's end takes off with the push.
-    bool boostedBeforePushing = false;
-    // The marble's shadow and ice cover nodes (children of the controller's node), or null;
-    // made by Start, the cover removed by BreakIce, both destroyed with the marble.
+    // The speed boosts of a segment's head and their hand-overs: written by the marble
+    // (CatchUp, OnRemove, the replacement's begin and end) and by ShotJoin, and copied to a
+    // group's marbles by CarryReplacementOf; read through boosts().
+    struct Boosts {
+        // Running PUSH_SPEED faster to open the gap for a joining marble; set by the push,
+        // cleared when the join ends and handed on by CatchUp and OnRemove.
+        bool pushing = false;
+        // Running REPLACE_SPEED faster to close up on the wave ahead after its pusher was
+        // removed; set by BoostToReplacePusher, cleared when it catches up or stops.
+        bool replacingPusher = false;
+        // The replacement boost comes off when the join under way ends; set by CatchUp and
+        // OnRemove, spent by ShotJoin's slide end or EndReplacingPusher.
+        bool pendingEndReplacingPusher = false;
+    };
+
+    Sphere();
+    // The marble's shadow node (a child of the controller's node), or null; made by Start
+    // (a picture's own roller sets one), destroyed with the marble.
     Handle<Node> shadow;
-    Handle<Node> iceCover;
     // Where the marble is in its life; written by the marble, ShotJoin, the controller's
     // group check (Exploding) and the cannon (Preparing, then Flying through Fly()).
     Status status = Status::Moving;
@@ -96,21 +99,8 @@ class Sphere : public Behaviour {
     int pathIndex = 0;   // the marble lies on segment waypoints[pathIndex] → [pathIndex + 1]
     // Unit direction of a fired marble's flight; set by the cannon when it fires.
     glm::vec3 flyingDirection{0.0f, 1.0f, 0.0f};
-    // The neighbours a joining shot slides in between: ahead of it (towards the hole) and
-    // behind it; either may be null at a segment's end. Written by ShotJoin.
-    Handle<Sphere> jointLeader;
-    Handle<Sphere> jointFollower;
-    // The chain controller of the path the marble runs on; set by Init, or by Hit for a
-    // shot, null for the cannon's marbles.
-    Handle<SphereController> controller;
-    // A head rolling towards the entrance under the backward effect; set by
-    // BeginBackwarding, cleared by EndBackwarding, handed on by OnRemove.
-    bool isBackwarding = false;
-    // A head running REPLACE_SPEED faster to close up on the wave ahead after its pusher
-    // was removed; set by BeginReplacingPusher, cleared when it catches up or stops.
-    bool replacingPusher = false;
     // A joining shot without a leader touched a pusher: the replacement starts when its
-    // slide ends; set by ShotJoin, copied to exploding marbles by the group check.
+    // slide ends; set by ShotJoin, copied to exploding marbles by CarryReplacementOf.
     bool pendingReplacingPusher = false;
     // Marked by a bomb's blast: matches any marked neighbour in the next group check; set
     // by SphereController::OnBombTouchSphere.
@@ -129,6 +119,22 @@ class Sphere : public Behaviour {
     // Creation-order number of the marble within its level scene, from 1 (dumps and
     // replays use it).
     std::uint64_t serial() const { return serial_; }
+
+    // The joining state (see Join); meaningful while the marble is Joining.
+    const Join& join() const { return join_; }
+    const Boosts& boosts() const { return boosts_; }
+    // An exploding marble of a group takes the replacement flags of the group's head, so
+    // that removing it does not hand a replacement boost on to the marbles behind.
+    void CarryReplacementOf(const Sphere& head);
+    // The chain controller of the path the marble runs on; set by Init, or by Hit for a
+    // shot; null for the cannon's marbles.
+    SphereController* controller() const;
+    // The ice cover node, or null; made by Start, removed by BreakIce, destroyed with the
+    // marble.
+    Node* iceCover() const { return iceCover_.get(); }
+    // A head rolling towards the entrance under the backward effect; set by
+    // BeginBackwarding, cleared by EndBackwarding, handed on by OnRemove.
+    bool isBackwarding() const { return isBackwarding_; }
 
     // Links.
     Sphere* leader() const { return leader_.get(); }
@@ -213,6 +219,8 @@ class Sphere : public Behaviour {
     // or another replacement is under way, runs its wave REPLACE_SPEED faster until it
     // reaches the wave ahead.
     void BeginReplacingPusher(Sphere& pusher);
+    // Runs this head REPLACE_SPEED faster and begins the replacement's play state.
+    void BoostToReplacePusher();
     // Ends the replacement boost's play state (the speed is the caller's).
     void EndReplacingPusher();
 
@@ -226,8 +234,13 @@ class Sphere : public Behaviour {
   protected:
     // Called when direction changes (the pusher turns its wheels).
     virtual void OnDirectionChanged() {}
+    // The marble stands still this frame (see isPausing_).
+    bool isPausing() const { return isPausing_; }
 
   private:
+    // The join and the boosts of a joining shot's neighbours are ShotJoin's to write.
+    friend class ShotJoin;
+
     // Turns the node by Euler angles in degrees about the world axes, as Node::Rotate does.
     void Roll(const glm::vec3& degrees);
     void Hit(Sphere& o);
@@ -242,6 +255,23 @@ class Sphere : public Behaviour {
     Handle<Sphere> follower_;
     // +1: moving towards the hole; -1: towards the entrance. Written by SetDirection.
     int direction_ = 1;
+    Join join_;
+    Boosts boosts_;
+    Handle<SphereController> controller_;
+    Handle<Node> iceCover_;
+    // The marble's own step of the frame: it stands still (pause effect at the level speed,
+    // or a covering dialog; written by a head's MyUpdate and copied to its followers by
+    // CopyArgs); the backward effect takes this head (MyUpdate); it went into the hole, so
+    // its removal counts as fallen (UpdateLeaderPosition).
+    bool isPausing_ = false;
+    bool needBackwarding_ = false;
+    bool isFallingHole_ = false;
+    // The backward effect of a head: under way, and the speed before it, restored at its
+    // end (world units per second); BeginBackwarding writes them, OnRemove hands them on.
+    bool isBackwarding_ = false;
+    float speedBeforeBackwarding_ = 0.0f;
+    // Unit axis (world) the marble rolls about; written by UpdateRotation.
+    glm::vec3 rotateAxis_{0.0f};
     // Creation-order number, from the level's counter (ChainLevel); fixed at construction.
     std::uint64_t serial_ = 0;
     // The last roll's angles (their bits) and their rotation, once there was a roll: a

@@ -11,9 +11,9 @@
 #include "chain/list_balls.h"
 #include "chain/marble_effects.h"
 #include "chain/mono_utils.h"
-#include "chain/shot_join.h"
 #include "chain/path_geometry.h"
 #include "chain/paths.h"
+#include "chain/shot_join.h"
 #include "engine/engine.h"
 #include "engine/random.h"
 #include "engine/routine.h"
@@ -52,7 +52,7 @@ bool IsLeadingAJoin(const SphereController& c, const Sphere& s) {
     const int i = c.IndexOf(&s);
     const Sphere* next = i >= 0 ? c.At(i + 1) : nullptr;
     return next != nullptr && next->status == Sphere::Status::Joining &&
-           next->jointLeader.get() == &s;
+           next->join().leader.get() == &s;
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ const Attacks* SphereController::attacks() {
 
 void SphereController::Awake() {
     ChainLevel& level = ChainLevel::Current();
-    level.currentTypes.clear();
+    level.ClearCensus();
     level.paths.emplace_back(this);
 }
 
@@ -310,23 +310,11 @@ int SphereController::GetNormalRandom() {
 }
 
 void SphereController::Add2ListTypes(Sphere::Type t) {
-    auto& currentTypes = ChainLevel::Current().currentTypes;
-    for (SphereType& entry : currentTypes) {
-        if (entry.type == t) {
-            ++entry.number;
-            return;
-        }
-    }
-    currentTypes.push_back({t, 1});
+    ChainLevel::Current().CountIn(t);
 }
 
 void SphereController::RemoveFromListTypes(Sphere::Type t) {
-    auto& currentTypes = ChainLevel::Current().currentTypes;
-    for (auto it = currentTypes.begin(); it != currentTypes.end(); ++it) {
-        if (it->type != t) continue;
-        if (--it->number <= 0) currentTypes.erase(it);
-        return;
-    }
+    ChainLevel::Current().CountOut(t);
 }
 
 void SphereController::ChangeSphereType(Sphere& s, Sphere::Type t) {
@@ -456,15 +444,15 @@ void SphereController::OnListSpheresChanged(Sphere& s, int minForExploding) {
         // The head's replacement flags go with the exploding marbles, so that removing them
         // does not hand a replacement boost on to the marbles behind.
         const Sphere* h = Sphere::GetHead(first);
-        const bool replacing = h->replacingPusher;
-        const bool pendingReplacing = h->pendingReplacingPusher;
         for (Sphere* m : group) {
             if (m->iceLayer != 0) continue;
             m->status = Sphere::Status::Exploding;
-            m->replacingPusher = replacing;
-            m->pendingReplacingPusher = pendingReplacing;
+            m->CarryReplacementOf(*h);
         }
-        // An iced marble only loses a layer (and its bomb mark) and stays.
+        // An iced marble only loses a layer (and its bomb mark) and stays. The match's
+        // colour changes are told once, after its marbles have left the board.
+        ChainLevel& level = ChainLevel::Current();
+        level.BeginMatch();
         for (Sphere* m : group) {
             if (m->iceLayer == 0) {
                 m->Explode();
@@ -473,7 +461,8 @@ void SphereController::OnListSpheresChanged(Sphere& s, int minForExploding) {
                 m->willExplode = false;
             }
         }
-        if (ChainListener* l = ChainLevel::Current().listener()) {
+        level.EndMatch();
+        if (ChainListener* l = level.listener()) {
             l->OnGroupExploded(group, GroupScore(static_cast<int>(group.size())));
         }
         ChainLevel::PlaySound(ChainSound::Match, kEffectVolume);
@@ -529,7 +518,7 @@ void SphereController::Stop(Sphere& s) {
         x->tweeningTo.reset();
         if (x->isHeader()) {
             x->EndReplacingPusher();
-            rolledBack = x->direction() == -1 && !x->isBackwarding;
+            rolledBack = x->direction() == -1 && !x->isBackwarding();
         }
     }
     // A segment stopped while it rolled back to close a gap (a later group check found the
@@ -673,9 +662,9 @@ void SphereController::Backward(float time) {
 void SphereController::EndBackwarding() {
     for (const auto& h : spheres) {
         Sphere* s = h.get();
-        if (s != nullptr && s->isHeader() && s->isBackwarding) s->EndBackwarding();
+        if (s != nullptr && s->isHeader() && s->isBackwarding()) s->EndBackwarding();
     }
-    if (Sphere* t = tracer_.get(); t != nullptr && t->isBackwarding) t->EndBackwarding();
+    if (Sphere* t = tracer_.get(); t != nullptr && t->isBackwarding()) t->EndBackwarding();
 }
 void SphereController::IUpdateSmokeHole() {
     if (spheres.empty()) return;

@@ -12,14 +12,14 @@
 #include "chain/mono_utils.h"
 #include "chain/path_geometry.h"
 #include "chain/sphere_controller.h"
-#include "level/guide.h"
-#include "level/guide_controller.h"
-#include "level/main_controller.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/sprite_renderer.h"
 #include "engine/tween.h"
+#include "level/guide.h"
+#include "level/guide_controller.h"
+#include "level/main_controller.h"
 #include "ui/dialog_controller.h"
 #include "ui/sound.h"
 #include "ui/timer.h"
@@ -86,13 +86,10 @@ void BallShooter::Start() {
 }
 
 void BallShooter::Update() {
-    // A colour can leave the board without an explosion (its last marble rolled into the
-    // hole or was repainted) or after the explosion's refresh (the exploded marbles leave
-    // the census as they go): the cannon then gives up a marble of that colour. Not while a
-    // move or a request is pending: those refresh when they end.
-    const unsigned onBoard = CensusColours();
-    lostColours_ = (lostColours_ | (censusColours_ & ~onBoard)) & ~onBoard;
-    censusColours_ = onBoard;
+    // A colour told gone (its last marble rolled into the hole, was repainted or exploded)
+    // makes the cannon give up its marbles of that colour, here, at the first frame without
+    // a move or a request pending: those refresh when they end. A match's own refresh has
+    // already run; an empty board has no colour to take instead.
     if (lostColours_ != 0 && !isReplacing && !isExchanging && !applyUpdate) {
         if (HoldsColourOffTheBoard(lostColours_)) UpdateBalls();
         lostColours_ = 0;
@@ -117,11 +114,11 @@ void BallShooter::Update() {
     Shoot(Input::PointerWorld());
 }
 
-unsigned BallShooter::CensusColours() {
-    unsigned bits = 0;
-    for (const SphereType& entry : ChainLevel::Current().currentTypes)
-        if (IsNormalKind(entry.type)) bits |= 1u << static_cast<unsigned>(entry.type);
-    return bits;
+void BallShooter::OnBoardColoursChanged(const ColourChange& change) {
+    lostColours_ = (lostColours_ | change.gone) & ~change.onBoard;
+    // After a match the cannon checks both its marbles against the board, whether or not a
+    // colour left: a marble drawn on an empty board may have a colour the next wave lacks.
+    if (change.afterMatch) UpdateBalls();
 }
 
 bool BallShooter::HoldsColourOffTheBoard(unsigned colours) const {

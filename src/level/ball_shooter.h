@@ -87,13 +87,16 @@ class BallShooter : public Behaviour, public CannonAim {
                     std::optional<int> number = std::nullopt);
     void ReplaceBall();
     void OnReplaceBallComplete();
-    // Drops slot marbles whose colour has left the board (special ones stay) and refills.
     // A normal marble of the cannon has one of `colours` (bits by Sphere::Type), which the
     // board no longer has.
     bool HoldsColourOffTheBoard(unsigned colours) const;
-    // The colours of the board's census, bits by Sphere::Type.
-    static unsigned CensusColours();
+    // Drops slot marbles whose colour is not on the board (special ones stay; on an empty
+    // board every normal one goes) and refills; waits in applyUpdate while a move runs.
     void UpdateBalls();
+    // What the chain tells of the board's colours, forwarded by the level driver: the one
+    // way the cannon learns them. After a match the cannon refreshes at once (or when its
+    // move ends); a colour that left otherwise is given up at the cannon's next free frame.
+    void OnBoardColoursChanged(const ColourChange& change);
     void ExchangeBalls();
     void CreateMultiColors();
     void CreateBomb();
@@ -130,8 +133,8 @@ class BallShooter : public Behaviour, public CannonAim {
     void SwitchBalls();
     void MoveToSlot(Sphere& s, int slot, std::function<void()> onDone = {});
 
-    unsigned censusColours_ = 0;  // the census's colours at the last frame
-    unsigned lostColours_ = 0;    // colours gone from the board, not yet refreshed for
+    // Colours told gone from the board and not back, not yet refreshed for; bits by kind.
+    unsigned lostColours_ = 0;
 };
 
 namespace cannon_scene {

@@ -374,10 +374,13 @@ void MainController::OnPathStarted(const Attacks& definition) {
 }
 
 void MainController::OnGroupExploded(const std::vector<Sphere*>& group, int points) {
-    if (BallShooter* shooter = BallShooter::instance.get()) shooter->UpdateBalls();
     if (ScoreNumber* score = ScoreNumber::instance.get()) score->AddScore(points);
     GiveCompliment(group);
     SpawnRandomItem(group);
+}
+
+void MainController::OnBoardColoursChanged(const ColourChange& change) {
+    if (BallShooter* shooter = BallShooter::instance.get()) shooter->OnBoardColoursChanged(change);
 }
 
 void MainController::OnPusherRemoved(int points) {

@@ -124,6 +124,7 @@ class MainController : public BaseController, public ChainListener {
     // The cannon drops colours that left the board, the score takes the points, then the
     // compliment and the item drop.
     void OnGroupExploded(const std::vector<Sphere*>& group, int points) override;
+    void OnBoardColoursChanged(const ColourChange& change) override;
     void OnPusherRemoved(int points) override;
     // Counts towards the loss (IncreaseFallingHole).
     void OnMarbleFell(Sphere& marble) override;

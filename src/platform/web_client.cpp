@@ -91,7 +91,9 @@ void OfflineWebClient::Poll() {
     pending_.clear();
 }
 
-namespace {
+// The worker's own types and callbacks. A named namespace, not an anonymous one: the
+// worker, a member class with linkage, holds these types.
+namespace curl_worker {
 
 // A request as the main thread hands it to the worker.
 struct WebJob {
@@ -108,8 +110,8 @@ struct CurlTransfer {
     curl_slist* headers = nullptr;
     std::optional<AddressKind> localAddresses;
     bool overCap = false;
-    std::string budgetError;       // why the budget stopped the body, if it did
-    std::string refusedAddress;    // the address a connection was refused to, if any
+    std::string budgetError;     // why the budget stopped the body, if it did
+    std::string refusedAddress;  // the address a connection was refused to, if any
     AddressKind refusedKind = AddressKind::Reserved;
     WebResponse response;
     char errorText[CURL_ERROR_SIZE] = {};
@@ -166,8 +168,8 @@ std::string KeptHeader(CURL* easy, const char* name) {
         return {};
     const std::string value = header->value != nullptr ? header->value : "";
     if (value.empty() || value.size() > 256) return {};
-    const bool printable = std::all_of(value.begin(), value.end(),
-                                       [](char c) { return c >= ' ' && c <= '~'; });
+    const bool printable =
+        std::all_of(value.begin(), value.end(), [](char c) { return c >= ' ' && c <= '~'; });
     return printable ? value : std::string();
 }
 
@@ -176,7 +178,9 @@ void InitCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-}  // namespace
+}  // namespace curl_worker
+
+using namespace curl_worker;
 
 struct CurlWebClient::Worker {
     explicit Worker(Options chosen) : options(chosen) {
@@ -276,7 +280,8 @@ struct CurlWebClient::Worker {
         const WebLimits& limits = transfer->job.limits;
         CURL* easy = curl_easy_init();
         transfer->easy = easy;
-        const bool https = ParseWebAddress(transfer->job.url).value_or(WebAddress{}).scheme == "https";
+        const bool https =
+            ParseWebAddress(transfer->job.url).value_or(WebAddress{}).scheme == "https";
         curl_easy_setopt(easy, CURLOPT_URL, transfer->job.url.c_str());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         // An https request stays https; an http one may move up to https.
@@ -302,7 +307,8 @@ struct CurlWebClient::Worker {
         if (!validators.lastModified.empty())
             transfer->headers = curl_slist_append(
                 transfer->headers, ("If-Modified-Since: " + validators.lastModified).c_str());
-        if (transfer->headers != nullptr) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+        if (transfer->headers != nullptr)
+            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
         curl_multi_add_handle(multi, easy);
         active.push_back(std::move(transfer));
         std::lock_guard lock(mutex);

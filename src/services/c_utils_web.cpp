@@ -35,7 +35,9 @@
 
 namespace orbrail::CUtils {
 
-namespace {
+// The cache's work off the main thread. A named namespace, not an anonymous one: the
+// routines below, which have linkage, keep these types across their suspensions.
+namespace cache_work {
 
 constexpr std::size_t MAX_PICTURE_NAME = 100;
 
@@ -290,7 +292,9 @@ Routine ProbeDisconnection(std::function<void()> onDisconnected) {
     if (!request->response.error.empty() && onDisconnected) onDisconnected();
 }
 
-}  // namespace
+}  // namespace cache_work
+
+using namespace cache_work;
 
 std::string Printable(std::string_view text, bool keepLineBreaks) {
     std::string out;
@@ -381,8 +385,9 @@ Routine LoadPicture(std::string url, TextureCallback callback, int width, int he
     const std::string localPath = GetLocalPath(url);
     if (useCached) {
         const auto fromCache = std::make_shared<bool>(false);
-        co_await LoadFromLocal(callback, localPath, width, height,
-                               [fromCache](bool delivered) { *fromCache = delivered; });
+        // Made before the suspension, so no lambda's type is kept in the routine's frame.
+        std::function<void(bool)> note = [fromCache](bool delivered) { *fromCache = delivered; };
+        co_await LoadFromLocal(callback, localPath, width, height, std::move(note));
         if (*fromCache) co_return;
     }
     // A cached copy that was just refused is not asked about: it is downloaded whole.

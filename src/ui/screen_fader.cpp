@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "engine/controls.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/scene_manager.h"
@@ -28,6 +29,10 @@ void ScreenFader::Awake() {
     image->size = glm::vec2(kFaderWidth, kFaderHeight);
     image->sortingOrder = SORTING_ORDER;
     image_ = image;
+    Node* block = Node::Create("FaderBlock", node());
+    // Far larger than any view: not a control, wherever it is, lies outside it.
+    block->AddComponent<Control>(glm::vec2(1000.0f))->order = SORTING_ORDER;
+    block_ = block;
     SceneManager::sceneLoaded().Add(this, [this](int) { OnSceneLoaded(); });
     Apply();
 }
@@ -52,6 +57,10 @@ void ScreenFader::Update() {
 }
 
 void ScreenFader::Apply() {
+    if (Node* block = block_.get()) {
+        const bool leaving = state_ == State::FadingOut || state_ == State::Out;
+        if (block->activeSelf() != leaving) block->SetActive(leaving);
+    }
     if (SpriteRenderer* image = image_.get()) {
         // In its first frames the image is drawn all but clear, so that its picture is made
         // while the game starts rather than in the middle of the first change.

@@ -9,11 +9,15 @@
 
 namespace orbrail {
 
+class Node;
 class SpriteRenderer;
 
 // The full-screen black image that hides a scene change: it fades in over DURATION, the
 // scene loads while the screen is covered, and it fades out again over DURATION in the new
-// scene. One per run, on a run-wide node, drawn above everything.
+// scene. One per run, on a run-wide node, drawn above everything. From the start of a change
+// until the new scene has loaded it also swallows every press (a backdrop above all
+// controls), so no button of the scene being left acts (a second change, an advert) once
+// the change has begun.
 class ScreenFader : public Behaviour {
   public:
     static constexpr float DURATION = 0.37f;  // seconds of each fade
@@ -54,6 +58,7 @@ class ScreenFader : public Behaviour {
     float since_ = 0.0f;  // game-clock seconds when the running fade began
     int fadeSerial_ = 0;  // a fade's completion runs only if no later fade began
     Handle<SpriteRenderer> image_;
+    Handle<Node> block_;  // the press-swallowing backdrop, active while the old scene leaves
 };
 
 }  // namespace orbrail

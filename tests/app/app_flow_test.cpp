@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_scenes.h"
 #include "chain/sphere_controller.h"
 #include "engine/audio.h"
 #include "engine/controls.h"
@@ -19,6 +18,8 @@
 #include "platform/prefs_store.h"
 #include "progress/c_player_prefs.h"
 #include "progress/level_controller.h"
+#include "scenes/app_scenes.h"
+#include "support/game_scenes.h"
 #include "ui/c_utils_scene.h"
 #include "ui/dialog_controller.h"
 #include "ui/map_controller.h"
@@ -27,34 +28,13 @@
 namespace orbrail {
 namespace {
 
-class AppFlowTest : public ::testing::Test {
+class AppFlowTest : public GameScenesTest {
   protected:
-    CPlayerPrefs prefs;  // the test's saved game
-
     void SetUp() override {
         CPlayerPrefs::Current().SetStore(std::make_shared<MemoryPrefsStore>());
         Analytics::Set(nullptr);
     }
-    void TearDown() override {
-        CPlayerPrefs::Current().SetStore(nullptr);
-    }
-    void Start(int scene = CUtils::HOME_SCENE) {
-        engine.reset();
-        engine = std::make_unique<Engine>();
-        Random::Seed(3);
-        RegisterAppScenes();
-        engine->LoadSceneNow(scene);
-        Frames(2);
-    }
-    void Frames(int n) { engine->Run(n); }
-    void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
-    // Clicks a visible control and lets a faded scene change run to its end.
-    void Click(const std::string& name) {
-        Button* b = FindVisibleButton(name);
-        ASSERT_NE(b, nullptr) << name;
-        b->Click();
-        Seconds(1.0f);
-    }
+    void TearDown() override { CPlayerPrefs::Current().SetStore(nullptr); }
     Node* LevelButtonNode(int level) {
         for (LevelButton* b : FindObjectsOfType<LevelButton>(true))
             if (b->node()->siblingIndex() + 1 == level) return b->node();
@@ -72,8 +52,6 @@ class AppFlowTest : public ::testing::Test {
         const glm::vec3 b = LevelButtonNode(level)->position();
         return glm::length(glm::vec2(a - b) - glm::vec2(0.85f, 0.45f));
     }
-
-    std::unique_ptr<Engine> engine;
 };
 
 TEST_F(AppFlowTest, HomePlayOpensTheMapAndALevelButtonItsLevelThroughTheFader) {

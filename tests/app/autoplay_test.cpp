@@ -13,6 +13,8 @@
 #include "app/headless_runner.h"
 #include "engine/camera.h"
 #include "platform/log.h"
+#include "support/files.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
@@ -56,19 +58,15 @@ TEST(Autoplay, WinsOpeningLevelsAndReplaysASeed) {
 // A bot's game is recorded as a player's would be, presses, releases and swaps: the
 // recording played as a script ends in the same state.
 TEST(Autoplay, RecordingReplaysTheBotsGame) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("orbrail_bot_record_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const TempFolder dir("orbrail_bot_record");
     const auto record = dir / "bot.jsonl";
     const json played = Play("Level_5.json", 4, 60 * 60 * 10, record);
-    std::ifstream in(record);
     int presses = 0;
-    for (std::string line; std::getline(in, line);)
-        presses += json::parse(line)["do"] == "press" ? 1 : 0;
+    for (const json& line : ReadJsonLines(record))
+        presses += line["do"] == "press" ? 1 : 0;
     EXPECT_GT(presses, 20);
     const json replayed = Play("Level_5.json", 4, 60 * 60 * 10, std::nullopt, record);
     EXPECT_EQ(replayed.dump(), played.dump());
-    std::filesystem::remove_all(dir);
 }
 
 // The bot presses only where a player could: on the screen, even when the marble it fires

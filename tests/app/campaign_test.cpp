@@ -12,22 +12,19 @@
 #include <nlohmann/json.hpp>
 
 #include "app/campaign_command.h"
+#include "support/program.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
 
 using nlohmann::json;
 
+// Runs the orbrail program with `args`, expecting it to succeed; what it wrote to stdout.
 std::string RunOrbrail(const std::string& args) {
-    const std::string command = std::string(ORBRAIL_BINARY) + " " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    if (pipe == nullptr) return out;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        out += buffer;
-    EXPECT_EQ(pclose(pipe), 0) << out;
-    return out;
+    const ProgramRun run = RunShell(OrbrailCommand(args + " 2>/dev/null"));
+    EXPECT_EQ(run.code, 0) << run.out;
+    return run.out;
 }
 
 // A short campaign through the program: every play ends and is counted in its level's row.
@@ -89,9 +86,7 @@ TEST(Campaign, PlaysThatShowedFaultsShowNone) {
 // Plays on threads of one process end exactly as each ends alone, and as the program's own
 // headless play in a process of its own: the same summary line, hash and faults included.
 TEST(Campaign, PlaysOnThreadsEndAsEachAlone) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("orbrail_campaign_threads_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const TempFolder dir("orbrail_campaign_threads");
     CampaignOptions options;
     options.firstLevel = 2;
     options.lastLevel = 4;
@@ -115,7 +110,6 @@ TEST(Campaign, PlaysOnThreadsEndAsEachAlone) {
         RunOrbrail("--headless --level 3 --seed 6 --autoplay --until-end --check --frames 2400 "
                    "--data-dir " + dir.string());
     EXPECT_EQ(separate, threaded[3].summary + "\n");
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Campaign, LevelRangesAndTable) {

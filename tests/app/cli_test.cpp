@@ -14,27 +14,18 @@
 #include "app/cli.h"
 #include "platform/data_dir.h"
 #include "platform/sqlite_prefs_store.h"
+#include "support/files.h"
+#include "support/program.h"
 #include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
 
-struct Outcome {
-    int code;
-    std::string out;
-};
+using Outcome = ProgramRun;
 
 // Runs the orbrail program with `args` (a fixed, test-written string), keeping stdout.
 Outcome Orbrail(const std::string& args) {
-    const std::string command = std::string(ORBRAIL_BINARY) + " " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {-1, {}};
-    std::string out;
-    std::array<char, 256> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr)
-        out += buffer.data();
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return RunShell(OrbrailCommand(args + " 2>/dev/null"));
 }
 
 // A data folder of the test's own, so no run touches the user's saved game.
@@ -146,13 +137,6 @@ TEST(CliTest, GlobalOptionsGoBeforeOrAfterASubcommand) {
     }
 }
 
-std::string FileText(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A saved game whose cached configuration is hostile (nested 100,000 levels deep) is reported
 // in every mode: the notice on standard error and in the --log file, which also keeps the
 // play's traces (never on standard error). Headless runs had no log at all.
@@ -188,9 +172,9 @@ TEST(CliTest, EveryModeLogsANoticeToStandardErrorAndEveryLineToTheLogFile) {
         const std::string command = std::string(ORBRAIL_BINARY) + " " + c.args +
                                     " --seed 1 --log '" + log.string() + "' >/dev/null 2>'" +
                                     err.string() + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << c.mode << ": " << FileText(err);
-        const std::string logged = FileText(log);
-        const std::string shown = FileText(err);
+        EXPECT_EQ(std::system(command.c_str()), 0) << c.mode << ": " << ReadFile(err);
+        const std::string logged = ReadFile(log);
+        const std::string shown = ReadFile(err);
         if (c.hostile) {
             // Each log line starts with its UTC time: "2026-01-01T00:00:00Z ".
             EXPECT_NE(logged.find("Z " + notice + "\n"), std::string::npos)

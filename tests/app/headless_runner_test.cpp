@@ -10,7 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/headless_runner.h"
+#include "support/files.h"
 #include "support/headless_run.h"
+#include "support/program.h"
 #include "support/temp_folder.h"
 
 namespace orbrail {
@@ -162,24 +164,16 @@ TEST(HeadlessRunner, BrokenOrMissingLevelsAreReportedNotCrashed) {
 TEST(HeadlessRunner, CommandLineWritesDumpFile) {
     const TempFolder dir("orbrail_headless_dump");
     const auto file = dir / "dump.jsonl";
-    const std::string command = std::string(ORBRAIL_BINARY) + " --headless --level-file " +
-                                (kLevelDir / "test_straight.json").string() +
-                                " --seed 3 --frames 20 --dump-every 5 --dump " + file.string() +
-                                " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        out += buffer;
-    EXPECT_EQ(pclose(pipe), 0);
-    const json summary = json::parse(out);
+    const ProgramRun run = RunShell(OrbrailCommand(
+        "--headless --level-file " + (kLevelDir / "test_straight.json").string() +
+        " --seed 3 --frames 20 --dump-every 5 --dump " + file.string() + " 2>/dev/null"));
+    EXPECT_EQ(run.code, 0);
+    const json summary = json::parse(run.out);
     EXPECT_EQ(summary["frames"], 20);
     EXPECT_EQ(summary["seed"], 3);
-    std::ifstream in(file);
     std::vector<int> frames;
-    for (std::string line; std::getline(in, line);)
-        frames.push_back(json::parse(line)["frame"]);
+    for (const json& line : ReadJsonLines(file))
+        frames.push_back(line["frame"]);
     EXPECT_EQ(frames, (std::vector<int>{5, 10, 15, 20}));
 }
 

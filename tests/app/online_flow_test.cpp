@@ -5,28 +5,28 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_scenes.h"
 #include "engine/controls.h"
 #include "engine/engine.h"
-#include "platform/game_run.h"
 #include "engine/random.h"
 #include "platform/analytics.h"
+#include "platform/game_run.h"
 #include "platform/prefs_store.h"
 #include "platform/url_opener.h"
 #include "platform/wall_clock.h"
 #include "progress/c_player_prefs.h"
 #include "progress/level_controller.h"
+#include "scenes/app_scenes.h"
 #include "services/online_services.h"
 #include "services/service_settings.h"
+#include "support/game_scenes.h"
 #include "ui/c_utils_scene.h"
 #include "ui/dialog_controller.h"
 
 namespace orbrail {
 namespace {
 
-class OnlineFlowTest : public ::testing::Test {
+class OnlineFlowTest : public GameScenesTest {
   protected:
-    CPlayerPrefs prefs;  // the test's saved game, kept across engines
     // The test's run, kept across engines as a whole game's is: its hooks are filled before
     // the first engine is made.
     GameRun run;
@@ -48,12 +48,7 @@ class OnlineFlowTest : public ::testing::Test {
     }
     // A fresh start of the game straight onto the map.
     void StartOnMap() {
-        engine.reset();
-        engine = std::make_unique<Engine>();
-        Random::Seed(3);
-        RegisterAppScenes();
-        engine->LoadSceneNow(CUtils::HOME_SCENE);
-        engine->Run(2);
+        Start(CUtils::HOME_SCENE);
         CUtils::LoadScene(CUtils::MAP_SCENE, false);
         engine->Run(60);
     }
@@ -61,14 +56,7 @@ class OnlineFlowTest : public ::testing::Test {
         const DialogController* d = DialogController::instance.get();
         return d != nullptr && d->IsDialogShowing(DialogType::Rate);
     }
-    void Click(const std::string& name) {
-        Button* b = FindVisibleButton(name);
-        ASSERT_NE(b, nullptr) << name;
-        b->Click();
-        engine->Run(60);
-    }
 
-    std::unique_ptr<Engine> engine;
     std::shared_ptr<RecordingUrlOpener> opener;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/sqlite_prefs_store.h"
 #include "progress/c_player_prefs.h"
 #include "progress/save_folder.h"
+#include "support/program.h"
 #include "support/quota_vfs.h"
 
 namespace orbrail {
@@ -323,7 +324,7 @@ TEST_F(PrefsCommandTest, DevClearsThenSetsRubiesAndUnlockedLevel) {
 // An unlocked level outside the game's levels is refused before anything is changed, with the
 // option and the range named; the bounds themselves are taken.
 TEST_F(PrefsCommandTest, DevRefusesAnUnlockedLevelOutsideTheLevels) {
-    ASSERT_EQ(Dev({.unlockLevel = 4}), 0) << err.str();
+    ASSERT_EQ(Dev({.setRuby = {}, .unlockLevel = 4}), 0) << err.str();
     for (const int level : {0, -5, 51}) {
         EXPECT_EQ(Dev({.setRuby = 9, .unlockLevel = level, .clearAllPrefs = true}), 1) << level;
         EXPECT_NE(err.str().find("--unlock-level " + std::to_string(level) + " is outside 1..50"),
@@ -333,7 +334,7 @@ TEST_F(PrefsCommandTest, DevRefusesAnUnlockedLevelOutsideTheLevels) {
         EXPECT_EQ(out.str(), "unlocked_level\tciphered int\t4\n") << level;
     }
     for (const int level : {1, 50}) {
-        EXPECT_EQ(Dev({.unlockLevel = level}), 0) << err.str();
+        EXPECT_EQ(Dev({.setRuby = {}, .unlockLevel = level}), 0) << err.str();
         EXPECT_EQ(out.str(), "unlocked level: " + std::to_string(level) + "\n");
     }
 }
@@ -342,17 +343,10 @@ TEST_F(PrefsCommandTest, DevRefusesAnUnlockedLevelOutsideTheLevels) {
 // output (and standard error when asked), then "rc=" and its exit code.
 std::string RunProgram(const fs::path& dir, const std::string& arguments,
                        bool withErrors = false) {
-    const std::string command = std::string("'") + ORBRAIL_BINARY + "' " + arguments +
-                                " --data-dir '" + dir.string() + "'" +
-                                (withErrors ? " 2>&1" : " 2>/dev/null");
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return std::string("popen failed");
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    output += "rc=" + std::to_string(WEXITSTATUS(::pclose(pipe)));
-    return output;
+    const ProgramRun run =
+        RunShell(OrbrailCommand(arguments + " --data-dir " + ShellQuote(dir.string()) +
+                                (withErrors ? " 2>&1" : " 2>/dev/null")));
+    return run.out + "rc=" + std::to_string(run.code);
 }
 
 // While one process plays on a folder, a second game does not start and says who holds it,

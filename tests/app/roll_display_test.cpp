@@ -11,13 +11,13 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "app/autoplay.h"
-#include "app/snapshot.h"
+#include "bot/autoplay.h"
 #include "chain/attacks.h"
 #include "chain/sphere.h"
 #include "chain/sphere_controller.h"
 #include "engine/engine.h"
 #include "level/level_session.h"
+#include "play/snapshot.h"
 
 namespace orbrail {
 namespace {

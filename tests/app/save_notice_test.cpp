@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_scenes.h"
 #include "engine/controls.h"
 #include "engine/node.h"
 #include "engine/scene_manager.h"
@@ -13,6 +12,7 @@
 #include "platform/analytics.h"
 #include "platform/prefs_store.h"
 #include "progress/c_player_prefs.h"
+#include "scenes/app_scenes.h"
 #include "support/engine_test.h"
 #include "ui/c_utils_scene.h"
 

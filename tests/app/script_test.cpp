@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/script.h"
-#include "app/script_player.h"
+#include "app/headless_runner.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/time.h"
-#include "app/headless_runner.h"
 #include "platform/wall_clock.h"
+#include "play/script.h"
+#include "play/script_player.h"
 
 namespace orbrail {
 namespace {

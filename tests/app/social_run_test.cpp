@@ -13,6 +13,7 @@
 
 #include "app/headless_runner.h"
 #include "platform/log.h"
+#include "support/files.h"
 #include "support/headless_run.h"
 #include "support/temp_folder.h"
 
@@ -66,12 +67,9 @@ TEST(SocialRun, FriendsStandOnTheMapDriftADayLaterAndInvitesAndTheShareGoOut) {
     const auto& invited = at(13.5);
     EXPECT_EQ(invited["social"]["inviteOffset"], 1);
     EXPECT_EQ(invited["social"]["invitePage"], 45);
-    std::ifstream log(dir / "social" / "requests.log");
     std::vector<nlohmann::json> sent;
-    for (std::string line; std::getline(log, line);) {
-        auto j = nlohmann::json::parse(line);
+    for (auto& j : ReadJsonLines(dir / "social" / "requests.log"))
         if (j["kind"] == "appRequest") sent.push_back(std::move(j));
-    }
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["to"].size(), 40u);
     EXPECT_EQ(sent[0]["to"][0], "sample-friend-11") << "rows 1-10 were unticked";

@@ -6,15 +6,15 @@
 #include <string>
 #include <thread>
 
-#include "app/autoplay.h"
 #include "app/headless_runner.h"
-#include "app/snapshot.h"
+#include "bot/autoplay.h"
 #include "chain/attacks.h"
 #include "chain/chain_level.h"
 #include "engine/engine.h"
 #include "level/level_session.h"
 #include "platform/prefs_store.h"
 #include "platform/run_local.h"
+#include "play/snapshot.h"
 #include "progress/c_player_prefs.h"
 
 namespace orbrail {

@@ -9,6 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/validate_command.h"
+#include "support/files.h"
+#include "support/program.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
@@ -21,17 +24,12 @@ const fs::path kAssets = ORBRAIL_SOURCE_DIR "/assets";
 // A folder with a clean path set "good" (a straight run across the upper half).
 class ValidateTest : public ::testing::Test {
   protected:
-    // One folder per test process: ctest runs the tests of this fixture in parallel.
-    fs::path dir = fs::temp_directory_path() /
-                   ("orbrail_validate_test_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const TempFolder dir{"orbrail_validate_test"};
 
     void SetUp() override {
-        fs::remove_all(dir);
         fs::create_directories(dir / "paths");
         Write("paths/good.json", R"({"paths": [[[-3, 5], [3, 5]]]})");
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     fs::path Write(const std::string& name, const std::string& text) {
         std::ofstream(dir / name) << text;
@@ -162,21 +160,12 @@ TEST_F(ValidateTest, CommandPrintsOneLinePerProblemAndFails) {
     bad["quad"] = nullptr;
     const fs::path good = Write("good_level.json", Base().dump());
     const fs::path broken = Write("bad_level.json", bad.dump());
-    const std::string command = std::string(ORBRAIL_BINARY) + " validate --asset-dir " +
-                                dir.string() + " " + good.string() + " " + broken.string() +
-                                " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        out += buffer;
-    const int status = pclose(pipe);
-    EXPECT_NE(status, 0);
-    std::istringstream lines(out);
-    std::vector<std::string> got;
-    for (std::string line; std::getline(lines, line);)
-        got.push_back(line);
+    const ProgramRun run =
+        RunShell(OrbrailCommand("validate --asset-dir " + dir.string() + " " + good.string() + " " +
+                                broken.string() + " 2>/dev/null"));
+    const std::string& out = run.out;
+    EXPECT_NE(run.code, 0);
+    const std::vector<std::string> got = Lines(out);
     ASSERT_EQ(got.size(), 3u) << out;
     for (const auto& line : got)
         EXPECT_EQ(line.rfind(broken.string() + ": ", 0), 0u) << line;

@@ -96,12 +96,6 @@ TEST(WholeGameRun, AScreenshotWhoseLastCommitIsRefusedSaysSo) {
     EXPECT_TRUE(fs::exists(o.out));
 }
 
-// A press and release at a world point, as a finger tapping there.
-std::string PressAt(double t, double x, double y) {
-    return nlohmann::json{{"t", t}, {"do", "press"}, {"x", x}, {"y", y}}.dump() + "\n" +
-           nlohmann::json{{"t", t + 0.05}, {"do", "release"}}.dump() + "\n";
-}
-
 TEST(WholeGameRun, NothingBeneathAMapDialogTakesATapTheTopBarIncluded) {
     const TempFolder dir("orbrail_whole_game_run_covered");
     // The map's own controls, where the map draws them (checked against the first map frame).

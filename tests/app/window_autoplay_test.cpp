@@ -6,21 +6,21 @@
 #include <nlohmann/json.hpp>
 
 #include "app/headless_runner.h"
-#include "app/snapshot.h"
 #include "app/window_autoplay.h"
 #include "app/window_scene.h"
 #include "chain/game_state.h"
-#include "level/ball_shooter.h"
-#include "level/level_scene.h"
-#include "level/main_controller.h"
-#include "ui/dialog_controller.h"
 #include "engine/camera.h"
 #include "engine/controls.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/text_renderer.h"
 #include "engine/time.h"
+#include "level/ball_shooter.h"
+#include "level/level_scene.h"
+#include "level/main_controller.h"
+#include "play/snapshot.h"
 #include "progress/c_player_prefs.h"
+#include "ui/dialog_controller.h"
 
 namespace orbrail {
 namespace {

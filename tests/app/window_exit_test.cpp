@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/files.h"
 #include "support/temp_folder.h"
 
 extern char** environ;
@@ -28,13 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string Read(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The window on `dir`, its output in `dir`/window.out; its process id, or -1.
 pid_t StartWindow(const fs::path& dir) {
@@ -60,7 +54,7 @@ pid_t StartWindow(const fs::path& dir) {
 bool WaitFor(const fs::path& file, const std::string& text, std::chrono::seconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-        if (Read(file).find(text) != std::string::npos) return true;
+        if (ReadFile(file).find(text) != std::string::npos) return true;
         std::this_thread::sleep_for(50ms);
     }
     return false;
@@ -116,7 +110,7 @@ class WindowExit : public ::testing::Test {
     void Start() {
         pid = StartWindow(dir);
         ASSERT_GT(pid, 0);
-        ASSERT_TRUE(WaitFor(dir / "orbrail.log", "FB.Init", 20s)) << Read(dir / "window.out");
+        ASSERT_TRUE(WaitFor(dir / "orbrail.log", "FB.Init", 20s)) << ReadFile(dir / "window.out");
         ASSERT_TRUE(fs::exists(file));
     }
     void TearDown() override {
@@ -138,7 +132,7 @@ TEST_F(WindowExit, ALockThatStaysMakesTheEndSayTheChangesAreLostAndExitNonZero) 
     const int code = WaitExit(pid);
     pid = -1;
     lock.Release();
-    const std::string log = Read(dir / "orbrail.log");
+    const std::string log = ReadFile(dir / "orbrail.log");
     EXPECT_EQ(code, 4) << log;
     EXPECT_NE(log.find(dir.path().string() + ": the last changes of this run could not be saved"),
               std::string::npos)
@@ -156,7 +150,7 @@ TEST_F(WindowExit, ALockLetGoSoonAfterTheEndIsWaitedFor) {
     lock.Release();
     const int code = WaitExit(pid);
     pid = -1;
-    EXPECT_EQ(code, 0) << Read(dir / "orbrail.log");
+    EXPECT_EQ(code, 0) << ReadFile(dir / "orbrail.log");
     EXPECT_TRUE(Saved(file, "window_x")) << "the window's place was saved as it ended";
 }
 

@@ -7,24 +7,24 @@
 
 #include <gtest/gtest.h>
 
-#include "app/hover_aim.h"
 #include "app/saved_game.h"
 #include "app/window_scene.h"
+#include "art/picture_art.h"
 #include "chain/game_state.h"
-#include "level/complete_dialog.h"
-#include "level/main_controller.h"
-#include "ui/dialog_controller.h"
 #include "chain/sphere.h"
 #include "engine/camera.h"
+#include "engine/input.h"
 #include "engine/sprite_renderer.h"
 #include "level/ball_shooter.h"
-#include "ui/settings_dialog.h"
-#include "art/picture_art.h"
-#include "engine/input.h"
+#include "level/complete_dialog.h"
+#include "level/hover_aim.h"
+#include "level/main_controller.h"
 #include "progress/c_player_prefs.h"
 #include "progress/level_controller.h"
 #include "support/engine_test.h"
 #include "support/temp_folder.h"
+#include "ui/dialog_controller.h"
+#include "ui/settings_dialog.h"
 
 namespace orbrail {
 namespace {

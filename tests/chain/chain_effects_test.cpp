@@ -5,7 +5,7 @@
 
 #include "chain/const.h"
 #include "chain/game_state.h"
-#include "chain_fixture.h"
+#include "support/chain_scene.h"
 
 namespace orbrail::testing_chain {
 namespace {
@@ -110,13 +110,13 @@ TEST_F(ChainEffectsTest, BackwardRollsHeadsBackAndReturnsThemToTheirMotion) {
     SphereController::Backward(Const::BACKWARD_TIME);
     EXPECT_TRUE(GameState::IsBackwarding());
     Frames(1);
-    EXPECT_TRUE(head().isBackwarding);
+    EXPECT_TRUE(head().isBackwarding());
     EXPECT_FLOAT_EQ(head().speed, Sphere::BACKWARD_SPEED);
     EXPECT_EQ(head().direction(), -1);
     EXPECT_EQ(Marbles()[1]->direction(), -1);
     RunUntil([] { return !GameState::IsBackwarding(); }, 2.0f);
     EXPECT_FALSE(GameState::IsBackwarding());
-    EXPECT_FALSE(head().isBackwarding);
+    EXPECT_FALSE(head().isBackwarding());
     EXPECT_FLOAT_EQ(head().speed, kLevelSpeed);
     EXPECT_EQ(head().direction(), 1);
     // It went back about 1.3 s × 2.5, less the level-speed frame before it began.

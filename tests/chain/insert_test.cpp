@@ -1,6 +1,6 @@
 #include "chain/mono_utils.h"
-#include "matching_fixture.h"
 #include "engine/engine.h"
+#include "support/matching_board.h"
 
 namespace orbrail::testing_chain {
 namespace {
@@ -35,8 +35,8 @@ TEST_F(MatchingTest, HitTakesThePlaceTheShotComesToward) {
         Sphere* shot = HitAt(T::Sphere4, *o, c.offset, c.direction);
         EXPECT_EQ(shot->status, Sphere::Status::Joining);
         EXPECT_EQ(IndexOf(shot), c.ahead ? 1 : 2);
-        EXPECT_EQ(shot->jointLeader.get(), c.ahead ? seg[0] : seg[1]);
-        EXPECT_EQ(shot->jointFollower.get(), c.ahead ? seg[1] : seg[2]);
+        EXPECT_EQ(shot->join().leader.get(), c.ahead ? seg[0] : seg[1]);
+        EXPECT_EQ(shot->join().follower.get(), c.ahead ? seg[1] : seg[2]);
         EXPECT_TRUE(Has(GameState::State::Joining));
         EXPECT_FALSE(Has(GameState::State::Flying));
         // It settles into one segment in list order, in the middle of which it was put.
@@ -55,9 +55,9 @@ TEST_F(MatchingTest, ShotAheadOfAHeadBecomesTheHeadWithItsSpeedAndRamp) {
 
     Sphere* shot = Fire(T::Sphere3, {2.0f, 0.0f, 0.0f}, {-1, 0, 0});
     ASSERT_TRUE(RunUntil([&] { return shot->status == Sphere::Status::Joining; }, 1.0f));
-    EXPECT_FALSE(shot->jointLeader);
-    EXPECT_EQ(shot->jointFollower.get(), head);
-    EXPECT_FALSE(head->pushing);  // nothing ahead to push
+    EXPECT_FALSE(shot->join().leader);
+    EXPECT_EQ(shot->join().follower.get(), head);
+    EXPECT_FALSE(head->boosts().pushing);  // nothing ahead to push
     ASSERT_TRUE(RunUntil([&] { return shot->status == Sphere::Status::Moving; }, 1.0f));
 
     EXPECT_TRUE(shot->isHeader());
@@ -76,15 +76,15 @@ TEST_F(MatchingTest, ShotBehindATailPushesItsSegmentWhichThenStops) {
     const auto seg = Segment({{T::Sphere1}, {T::Sphere2}}, 0.0f, 1.0f);
     Sphere* shot = Fire(T::Sphere3, {-2.0f, 0.0f, 0.0f}, {1, 0, 0});
     ASSERT_TRUE(RunUntil([&] { return shot->status == Sphere::Status::Joining; }, 1.0f));
-    EXPECT_EQ(shot->jointLeader.get(), seg[1]);
-    EXPECT_FALSE(shot->jointFollower);
-    EXPECT_TRUE(seg[0]->pushing);
+    EXPECT_EQ(shot->join().leader.get(), seg[1]);
+    EXPECT_FALSE(shot->join().follower);
+    EXPECT_TRUE(seg[0]->boosts().pushing);
     EXPECT_FLOAT_EQ(seg[0]->speed, 1.0f + Sphere::PUSH_SPEED);
-    EXPECT_FLOAT_EQ(shot->speedBeforePushing, 1.0f);
+    EXPECT_FLOAT_EQ(shot->join().headSpeedBeforePushing, 1.0f);
 
     ASSERT_TRUE(RunUntil([&] { return shot->status == Sphere::Status::Moving; }, 1.0f));
     EXPECT_EQ(shot->leader(), seg[1]);
-    EXPECT_FALSE(seg[0]->pushing);
+    EXPECT_FALSE(seg[0]->boosts().pushing);
     // Pushed speed − 3.5 − the speed before the push (no marble behind): 0.
     for (Sphere* s : {seg[0], seg[1], shot})
         EXPECT_FLOAT_EQ(s->speed, 0.0f);
@@ -98,14 +98,14 @@ TEST_F(MatchingTest, ShotJoiningAheadOfAHeadPushesTheSegmentItTouches) {
     const auto front = Segment({{T::Sphere2}}, 1.0f, 0.0f);
     const auto rear = Segment({{T::Sphere1}, {T::Sphere3}, {T::Pusher}}, 0.1f, 0.5f);
     Sphere* shot = HitAt(T::Sphere4, *rear[0], {0.5f, 0.1f, 0}, {-1, 0, 0});
-    ASSERT_FALSE(shot->jointLeader);
+    ASSERT_FALSE(shot->join().leader);
     // Sliding in, it touches the marble ahead, which becomes its leader and is pushed on.
-    ASSERT_TRUE(RunUntil([&] { return shot->jointLeader.get() == front[0]; }, 0.5f));
-    EXPECT_TRUE(front[0]->pushing);
+    ASSERT_TRUE(RunUntil([&] { return shot->join().leader.get() == front[0]; }, 0.5f));
+    EXPECT_TRUE(front[0]->boosts().pushing);
     ASSERT_TRUE(RunUntil([&] { return shot->status == Sphere::Status::Moving; }, 1.0f));
     EXPECT_EQ(Kinds(), (std::vector<T>{T::Sphere2, T::Sphere4, T::Sphere1, T::Sphere3, T::Pusher}));
     EXPECT_EQ(Segments().size(), 1u);
-    EXPECT_FALSE(front[0]->pushing);
+    EXPECT_FALSE(front[0]->boosts().pushing);
     EXPECT_FLOAT_EQ(front[0]->speed, 0.5f);  // the rear part's speed
 }
 
@@ -123,7 +123,7 @@ TEST_F(MatchingTest, GapRuleLeavesAJoinUnderWayAlone) {
         const auto seg =
             Segment({{T::Sphere1}, {T::Sphere2}, {T::Sphere3}, {T::Sphere4}, {T::Pusher}}, 1.0f, 1.0f);
         Sphere* shot = HitAt(c.shot, *seg[1], {-0.5f, 0.1f, 0}, {1, 0, 0});
-        ASSERT_EQ(shot->jointLeader.get(), seg[1]);
+        ASSERT_EQ(shot->join().leader.get(), seg[1]);
         path().ArrangeSpheres(false);
         EXPECT_FLOAT_EQ(seg[0]->speed, 1.0f + Sphere::PUSH_SPEED);
         EXPECT_FALSE(GameState::IsReversing());
@@ -147,7 +147,7 @@ TEST_F(MatchingTest, ShotInARollingBackSegmentRollsBackWithIt) {
     path().Reverse(*front[2], false);
     ASSERT_EQ(front[0]->direction(), -1);
     Sphere* shot = HitAt(T::Sphere5, *front[0], {-0.5f, 0.1f, 0}, {1, 0, 0});
-    ASSERT_EQ(shot->jointLeader.get(), front[0]);
+    ASSERT_EQ(shot->join().leader.get(), front[0]);
     ASSERT_TRUE(RunUntil([&] { return shot->status == Sphere::Status::Moving; }, 0.15f));
     Frames(1);
     for (Sphere* m : {front[0], shot, front[1], front[2]}) {
@@ -175,17 +175,18 @@ TEST_F(MatchingTest, WaveReplacesThePusherAheadAndSpeedsUpUntilItArrives) {
         Sphere* head = wave[0];
         if (byShot) {
             head = Fire(T::Sphere5, {0.46f, 1.0f, 0.0f}, {0, -1, 0});
-            ASSERT_TRUE(RunUntil([&] { return head->touchedPusher.get() == ahead[1]; }, 0.5f));
+            ASSERT_TRUE(
+                RunUntil([&] { return head->join().touchedPusher.get() == ahead[1]; }, 0.5f));
         }
         ASSERT_TRUE(
             RunUntil([&] { return !pusher || pusher->status == Sphere::Status::Destroyed; }, 1.0f));
         EXPECT_TRUE(head->isHeader());
-        EXPECT_TRUE(head->replacingPusher);
+        EXPECT_TRUE(head->boosts().replacingPusher);
         EXPECT_TRUE(GameState::IsReplacingPusher());
         EXPECT_FLOAT_EQ(head->speed, 1.0f + Sphere::REPLACE_SPEED);
         ASSERT_TRUE(RunUntil([&] { return Segments().size() == 1; }, 1.0f));
         Frames(1);
-        EXPECT_FALSE(head->replacingPusher);
+        EXPECT_FALSE(head->boosts().replacingPusher);
         EXPECT_TRUE(GameState::IsNormal());
         EXPECT_FLOAT_EQ(ahead[0]->speed, 1.0f);
         EXPECT_EQ(score(), 0);  // a replaced pusher gives no bonus
@@ -197,14 +198,14 @@ TEST_F(MatchingTest, JoiningMarbleWithNoRoomIsLostAndItsPushTakenBack) {
     const float entrance = path().waypoints()[0].x;
     const auto seg = Segment({{T::Sphere1}, {T::Sphere2}}, entrance + 0.1f + Sphere::SPACING, 1.0f);
     Sphere* shot = HitAt(T::Sphere3, *seg[1], {-0.45f, 0.1f, 0}, {1, 0, 0});
-    ASSERT_EQ(shot->jointLeader.get(), seg[1]);
-    EXPECT_TRUE(seg[0]->pushing);
+    ASSERT_EQ(shot->join().leader.get(), seg[1]);
+    EXPECT_TRUE(seg[0]->boosts().pushing);
     const Handle<Sphere> lost(shot);
     Frames(2);
     EXPECT_FALSE(lost);
     EXPECT_EQ(path().spheres.size(), 2u);
     EXPECT_TRUE(GameState::IsNormal());
-    EXPECT_FALSE(seg[0]->pushing);
+    EXPECT_FALSE(seg[0]->boosts().pushing);
     EXPECT_FLOAT_EQ(seg[0]->speed, 1.0f);
 }
 
@@ -217,10 +218,11 @@ TEST_F(MatchingTest, ShotsFlyThroughPushersAndTheTracer) {
     tracer->speed = 0.0f;
 
     Sphere* throughPusher = Fire(T::Sphere2, {0.4f, -2.0f, 0.0f}, {0, 1, 0});
-    ASSERT_TRUE(RunUntil([&] { return throughPusher->touchedPusher.get() == seg[1]; }, 1.0f));
+    ASSERT_TRUE(
+        RunUntil([&] { return throughPusher->join().touchedPusher.get() == seg[1]; }, 1.0f));
     ASSERT_TRUE(RunUntil([&] { return throughPusher->position().y > 1.0f; }, 1.0f));
     EXPECT_EQ(throughPusher->status, Sphere::Status::Flying);
-    EXPECT_FALSE(throughPusher->touchedPusher);  // forgotten when it left the pusher
+    EXPECT_FALSE(throughPusher->join().touchedPusher);  // forgotten when it left the pusher
     Destroy(throughPusher->node());
     GameState::EndFlying();
 

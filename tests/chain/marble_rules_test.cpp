@@ -10,12 +10,12 @@
 #include "chain/follow_target.h"
 #include "chain/mono_utils.h"
 #include "chain/pusher.h"
-#include "level/main_controller.h"
-#include "matching_fixture.h"
 #include "engine/animator.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/sprite_renderer.h"
+#include "level/main_controller.h"
+#include "support/matching_board.h"
 
 namespace orbrail::testing_chain {
 namespace {
@@ -46,11 +46,6 @@ int CountShowing(const std::string& picture) {
 
 class SpecialTest : public MatchingTest {
   protected:
-    // A shot of `kind` dropped from above straight onto o; it touches o first.
-    Sphere* DropOn(T kind, const Sphere& o) {
-        const glm::vec3 p = o.position();
-        return Fire(kind, {p.x, p.y + 1.5f, 0.0f}, {0, -1, 0});
-    }
     // A colour shot of colour c dropped onto o.
     Sphere* PaintOn(int c, const Sphere& o) {
         Sphere* s = DropOn(T::Color, o);
@@ -213,9 +208,9 @@ TEST_F(SpecialTest, IceLayersGoToHitsNeighboursAndGroupsOneAtATime) {
             EXPECT_EQ(m.type, c.left[i].type);
             EXPECT_EQ(m.iceLayer, c.left[i].ice);
             EXPECT_FALSE(m.willExplode);
-            EXPECT_EQ(static_cast<bool>(m.iceCover), c.left[i].ice > 0);
-            if (m.iceCover) {
-                EXPECT_EQ(m.iceCover->GetComponent<SpriteRenderer>()->sprite,
+            EXPECT_EQ(m.iceCover() != nullptr, c.left[i].ice > 0);
+            if (m.iceCover() != nullptr) {
+                EXPECT_EQ(m.iceCover()->GetComponent<SpriteRenderer>()->sprite,
                           "ice/" + std::to_string(m.iceLayer));
             }
         }
@@ -234,7 +229,7 @@ TEST_F(SpecialTest, BrokenIceShowsSplintersOnTheMarbleForOneSecond) {
     seg[0]->BreakIce();
     EXPECT_EQ(CountShowing("fx/breakIce"), 3);
     EXPECT_EQ(seg[0]->iceLayer, 0);
-    EXPECT_FALSE(seg[0]->iceCover);
+    EXPECT_EQ(seg[0]->iceCover(), nullptr);
     Frames(59);
     EXPECT_EQ(CountShowing("fx/breakIce"), 3);
     Frames(2);
@@ -422,7 +417,7 @@ TEST_F(SpecialTest, WaveReachingThePusherAheadReplacesItAndRunsFasterUntilItMeet
     ASSERT_TRUE(RunUntil(gone, 1.0f));
     const float boostStart = Time::time();
     EXPECT_FLOAT_EQ(head->speed, 1.0f + Sphere::REPLACE_SPEED);
-    EXPECT_TRUE(head->replacingPusher);
+    EXPECT_TRUE(head->boosts().replacingPusher);
     EXPECT_TRUE(GameState::IsReplacingPusher());
     EXPECT_EQ(score(), 0);  // no bonus, and not counted as fallen
     EXPECT_EQ(MainController::instance->numBallFallHoles, 0);
@@ -431,7 +426,7 @@ TEST_F(SpecialTest, WaveReachingThePusherAheadReplacesItAndRunsFasterUntilItMeet
     ASSERT_TRUE(RunUntil([&] { return head->leader() != nullptr; }, 1.0f));
     EXPECT_NEAR(Time::time() - boostStart, Sphere::SPACING / 4.4f, 2.5f / 60.0f);
     EXPECT_EQ(head->leader(), ahead[1]);
-    EXPECT_FALSE(head->replacingPusher);
+    EXPECT_FALSE(head->boosts().replacingPusher);
     EXPECT_FALSE(GameState::IsReplacingPusher());
     Frames(2);
     EXPECT_EQ(Segments(),
@@ -454,7 +449,7 @@ TEST_F(SpecialTest, ReplacementBoostEndsWhenItsSegmentStopsRollsBackOrLosesItsHe
         const auto ahead = Segment({{T::Sphere1}, {T::Pusher}}, 2.5f, 0.0f);
         const auto wave = Segment({{T::Sphere3}, {T::Sphere4}, {T::Sphere5}}, 2.5f - 1.2f, 1.0f);
         wave[0]->BeginReplacingPusher(*ahead[1]);
-        ASSERT_TRUE(wave[0]->replacingPusher);
+        ASSERT_TRUE(wave[0]->boosts().replacingPusher);
         ASSERT_TRUE(GameState::IsReplacingPusher());
         ASSERT_FLOAT_EQ(wave[0]->speed, 4.4f);
         if (c.action == 0) path().Stop(*wave[2]);
@@ -463,7 +458,7 @@ TEST_F(SpecialTest, ReplacementBoostEndsWhenItsSegmentStopsRollsBackOrLosesItsHe
         EXPECT_FALSE(GameState::IsReplacingPusher());
         const Sphere& head = *wave[c.action == 2 ? 1 : 0];
         EXPECT_TRUE(head.isHeader());
-        EXPECT_FALSE(head.replacingPusher);
+        EXPECT_FALSE(head.boosts().replacingPusher);
         EXPECT_FLOAT_EQ(head.speed, c.speedAfter);
     }
 }
@@ -490,15 +485,16 @@ TEST_F(SpecialTest, ReplacementBoostPendingOnAJoinEndsWithIt) {
         const auto wave = Segment({{T::Sphere3}, {T::Sphere4}, {T::Pusher}}, -0.2f, 1.0f);
         const Handle<Sphere> pusher(ahead[2]);
         ASSERT_TRUE(RunUntil([&] { return path().IndexOf(pusher.get()) < 0; }, 0.5f));
-        ASSERT_TRUE(wave[0]->replacingPusher);
+        ASSERT_TRUE(wave[0]->boosts().replacingPusher);
         // A shot slides in between the boosted head and the marble behind it, pushing the
         // head on into the wave ahead before the slide ends.
         Sphere* shot = HitAt(T::Sphere5, *wave[1], {0.2f, 0.1f, 0.0f}, {0, -1, 0});
-        ASSERT_EQ(shot->jointLeader.get(), wave[0]);
+        ASSERT_EQ(shot->join().leader.get(), wave[0]);
         ASSERT_TRUE(RunUntil([&] { return wave[0]->leader() != nullptr; }, 0.5f));
         ASSERT_EQ(shot->status, Sphere::Status::Joining);  // the catch-up came first
-        EXPECT_TRUE(ahead[0]->pendingEndReplacingPusher);
-        EXPECT_FALSE(wave[0]->pendingEndReplacingPusher || wave[0]->replacingPusher);
+        EXPECT_TRUE(ahead[0]->boosts().pendingEndReplacingPusher);
+        EXPECT_FALSE(wave[0]->boosts().pendingEndReplacingPusher ||
+                     wave[0]->boosts().replacingPusher);
         EXPECT_TRUE(GameState::IsReplacingPusher());
         if (c.action == 1) ahead[0]->Explode();
         if (c.action == 2) {
@@ -513,7 +509,8 @@ TEST_F(SpecialTest, ReplacementBoostPendingOnAJoinEndsWithIt) {
         EXPECT_EQ(Segments(), c.segments);
         for (const auto& m : path().spheres) {
             EXPECT_FLOAT_EQ(m->speed, 1.0f);
-            EXPECT_FALSE(m->pushing || m->replacingPusher || m->pendingEndReplacingPusher);
+            EXPECT_FALSE(m->boosts().pushing || m->boosts().replacingPusher ||
+                         m->boosts().pendingEndReplacingPusher);
         }
         EXPECT_TRUE(GameState::IsNormal());
     }
@@ -530,7 +527,7 @@ TEST_F(SpecialTest, ReplacementBoostComesOffOnceWhenAnIcedMarbleSplitsTheGroup) 
     for (Sphere* m : wave)
         m->tweeningTo.reset();  // past their entry ramp
     wave[0]->BeginReplacingPusher(*ahead[1]);
-    ASSERT_TRUE(wave[0]->replacingPusher);
+    ASSERT_TRUE(wave[0]->boosts().replacingPusher);
     Frames(1);  // the followers take the boosted speed
     ASSERT_FLOAT_EQ(wave[3]->speed, 1.0f + Sphere::REPLACE_SPEED);
     path().OnListSpheresChanged(*wave[0], 3);
@@ -546,14 +543,15 @@ TEST_F(SpecialTest, ReplacementBoostComesOffOnceWhenAnIcedMarbleSplitsTheGroup) 
         EXPECT_EQ(m->direction(), 1);
     }
     for (const auto& m : path().spheres)
-        EXPECT_FALSE(m->replacingPusher || m->pendingReplacingPusher) << path().IndexOf(m.get());
+        EXPECT_FALSE(m->boosts().replacingPusher || m->pendingReplacingPusher)
+            << path().IndexOf(m.get());
 }
 
 TEST_F(SpecialTest, ShotThatTookALeaderWhileJoiningKeepsNoReplacementFlag) {
     // As if it had passed through a pusher when it hit, and then found a marble ahead.
     const auto seg = Segment({{T::Sphere1}, {T::Sphere2}, {T::Pusher}}, 1.0f, 1.0f);
     Sphere* shot = HitAt(T::Sphere3, *seg[1], {0.2f, 0.1f, 0.0f}, {0, -1, 0});
-    ASSERT_EQ(shot->jointLeader.get(), seg[0]);
+    ASSERT_EQ(shot->join().leader.get(), seg[0]);
     shot->pendingReplacingPusher = true;
     ASSERT_TRUE(RunUntil([&] { return shot->status == Sphere::Status::Moving; }, 1.0f));
     EXPECT_FALSE(shot->pendingReplacingPusher);

@@ -1,5 +1,5 @@
-#include "matching_fixture.h"
 #include "engine/sprite_renderer.h"
+#include "support/matching_board.h"
 
 namespace orbrail::testing_chain {
 namespace {
@@ -13,11 +13,6 @@ int CountOf(GameState::State s) {
 
 class GroupTest : public MatchingTest {
   protected:
-    // A shot of `kind` dropped from above straight onto o.
-    Sphere* DropOn(T kind, const Sphere& o) {
-        const glm::vec3 p = o.position();
-        return Fire(kind, {p.x, p.y + 1.5f, 0.0f}, {0, -1, 0});
-    }
     bool UntilScore(int atLeast, float seconds = 2.0f) {
         return RunUntil([&] { return score() >= atLeast; }, seconds);
     }
@@ -49,14 +44,14 @@ TEST_F(GroupTest, ARunOfThreeOrMoreExplodesForItsSizeScore) {
 TEST_F(GroupTest, AnIcedMarbleInAGroupLosesALayerAndStays) {
     const auto seg =
         Segment({{T::Sphere2}, {T::Sphere1}, {T::Sphere1, 2}, {T::Sphere3}}, 1.0f, 0.0f);
-    EXPECT_EQ(seg[2]->iceCover->GetComponent<SpriteRenderer>()->sprite, "ice/2");
+    EXPECT_EQ(seg[2]->iceCover()->GetComponent<SpriteRenderer>()->sprite, "ice/2");
     DropOn(T::Sphere1, *seg[1]);
     ASSERT_TRUE(UntilScore(1));
     EXPECT_EQ(score(), 156);  // the iced marble counts in the group
     EXPECT_EQ(Kinds(), (Row{T::Sphere2, T::Sphere1, T::Sphere3}));
     EXPECT_EQ(seg[2]->status, Sphere::Status::Moving);
     EXPECT_EQ(seg[2]->iceLayer, 1);
-    EXPECT_EQ(seg[2]->iceCover->GetComponent<SpriteRenderer>()->sprite, "ice/1");
+    EXPECT_EQ(seg[2]->iceCover()->GetComponent<SpriteRenderer>()->sprite, "ice/1");
 }
 
 TEST_F(GroupTest, HiddenNeighbourIsRevealedAndAHiddenFirstMarbleBlocksTheGroup) {

@@ -10,7 +10,7 @@
 #include "chain/trace.h"
 #include "engine/node.h"
 #include "engine/sprite_renderer.h"
-#include "chain_fixture.h"
+#include "support/chain_scene.h"
 
 namespace orbrail::testing_chain {
 namespace {
@@ -91,7 +91,7 @@ TEST_F(ChainTest, ListedWavesFollowTheirTokens) {
     EXPECT_EQ(marbles[4]->iceLayer, 2);
     EXPECT_EQ(marbles[5]->type, T::Pusher);
     Frames(1);
-    EXPECT_TRUE(marbles[4]->iceCover);
+    EXPECT_NE(marbles[4]->iceCover(), nullptr);
     EXPECT_TRUE(marbles[0]->shadow);
     EXPECT_FALSE(marbles[2]->shadow);  // black marbles cast none
     // One segment, linked in list order.
@@ -273,9 +273,8 @@ TEST_F(ChainTest, EntryRampAndSpeedChanges) {
     EXPECT_FLOAT_EQ(head->speed, 0.5f);
 
     // A removed head that was replacing a pusher hands on its speed less the boost.
-    head->SetSpeedAtOnce(0.5f + Sphere::REPLACE_SPEED);
-    head->replacingPusher = true;
-    GameState::BeginReplacingPusher();
+    head->SetSpeedAtOnce(0.5f);
+    head->BoostToReplacePusher();
     Sphere* follower = head->follower();
     head->MyDestroy();
     EXPECT_NEAR(follower->speed, 0.5f, 1e-5f);

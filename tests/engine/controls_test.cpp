@@ -14,12 +14,7 @@ class ControlsTest : public EngineTest {
   protected:
     // A press at a world point, released `held` frames later at `releaseAt`.
     void Tap(glm::vec2 at, glm::vec2 releaseAt, int held = 1) {
-        Input::SetPointerPosition(Camera::main().WorldToScreen({at, 0.0f}));
-        Input::PressPointer();
-        Frames(held);
-        Input::SetPointerPosition(Camera::main().WorldToScreen({releaseAt, 0.0f}));
-        Input::ReleasePointer();
-        Frames(1);
+        TapWorld([this](int n) { Frames(n); }, {at, 0.0f}, {releaseAt, 0.0f}, held);
     }
     void Tap(glm::vec2 at) { Tap(at, at); }
 };

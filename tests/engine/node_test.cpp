@@ -8,21 +8,16 @@
 
 #include "engine/animator.h"
 #include "engine/camera.h"
-#include "engine/input.h"
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "support/engine_test.h"
 #include "support/temp_folder.h"
+#include "support/vec_near.h"
 
 namespace orbrail {
 namespace {
-
-void ExpectNear(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 using NodeTest = EngineTest;
 

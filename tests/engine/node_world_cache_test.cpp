@@ -13,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "support/engine_test.h"
+#include "support/vec_near.h"
 
 namespace orbrail {
 namespace {
@@ -32,12 +33,6 @@ glm::quat ComposedRotation(const Node& n) {
 
 glm::vec3 ComposedScale(const Node& n) {
     return n.parent() ? ComposedScale(*n.parent()) * n.localScale() : n.localScale();
-}
-
-void ExpectNear(glm::vec3 a, glm::vec3 b, const std::string& what) {
-    EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
-    EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
-    EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
 }
 
 // Reads every world value of `n` (filling its cache) and checks it against the composition.

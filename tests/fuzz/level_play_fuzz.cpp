@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/autoplay.h"
+#include "bot/autoplay.h"
 #include "chain/attacks.h"
-#include "level/level_session.h"
 #include "engine/resources.h"
 #include "fuzz_input.h"
+#include "level/level_session.h"
 #include "platform/analytics.h"
 #include "platform/prefs_store.h"
 #include "progress/c_player_prefs.h"

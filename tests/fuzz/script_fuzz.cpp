@@ -1,8 +1,8 @@
 // An input script: read, and every event read back from the line it is recorded as.
 #include <sstream>
 
-#include "app/script.h"
 #include "fuzz_input.h"
+#include "play/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orbrail;

@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
-#include "chain/chain_fixture.h"
 #include "chain/game_state.h"
 #include "chain/mono_utils.h"
-#include "level/ball_shooter.h"
-#include "level/main_controller.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "level/ball_shooter.h"
+#include "level/main_controller.h"
+#include "support/chain_scene.h"
+#include "support/pointer.h"
 #include "ui/dialog_controller.h"
 
 namespace orbrail {
@@ -23,30 +24,19 @@ using testing_chain::Level;
 using testing_chain::Straight;
 
 // A level scene with an empty path far above the cannon, so shots fly out of the play area.
-class ShooterTest : public ::testing::Test {
+class ShooterTest : public testing_chain::ChainTest {
   protected:
     void SetUp() override { Start(); }
-    void TearDown() override { session_.reset(); }
 
     void Start(ShooterType type = ShooterType::Rotate) {
-        session_.reset();
         Attacks level = Level({}, 1.0f, {Straight(-4, 4, 7)});
         level.shooterType = type;
-        session_ = std::make_unique<LevelSession>(level, 3);
+        Play(level, 3);
         Frames(1);  // the cannon's first frame fills its slots
     }
 
     BallShooter& shooter() { return *BallShooter::instance; }
     Sphere* slot(int i) { return shooter().slots[static_cast<std::size_t>(i)].sphere.get(); }
-    void Frames(int n) { session_->Run(n); }
-    template <class Pred>
-    bool RunUntil(Pred done, float maxSeconds) {
-        for (int f = 0; f < static_cast<int>(maxSeconds * 60.0f); ++f) {
-            Frames(1);
-            if (done()) return true;
-        }
-        return false;
-    }
     void Press(glm::vec3 world) {
         Input::SetPointerPosition(Camera::main().WorldToScreen(world));
         Input::PressPointer();
@@ -54,10 +44,7 @@ class ShooterTest : public ::testing::Test {
     void MoveTo(glm::vec3 world) { Input::SetPointerPosition(Camera::main().WorldToScreen(world)); }
     // Fires once at `at` (pressed for one frame).
     void Tap(glm::vec3 at) {
-        Press(at);
-        Frames(1);
-        Input::ReleasePointer();
-        Frames(1);
+        TapWorld([this](int n) { Frames(n); }, at);
     }
     // Marbles waiting in the cannon, wherever they are.
     int Waiting() {
@@ -67,8 +54,6 @@ class ShooterTest : public ::testing::Test {
         return n;
     }
     glm::vec3 pivotAt() { return shooter().pivot()->position(); }
-
-    std::unique_ptr<LevelSession> session_;
 };
 
 TEST_F(ShooterTest, HeldPointerFiresAgainAsSoonAsFlightAndReplaceHaveEnded) {
@@ -307,6 +292,33 @@ TEST_F(ShooterTest, RefreshDropsColoursThatLeftTheBoardAndKeepsSpecialMarbles) {
     for (const T t : drawn)
         EXPECT_TRUE(IsNormalKind(t));
     Frames(1);
+    EXPECT_EQ(Waiting(), 2);
+}
+
+// The cannon learns the board's colours only from the chain's colour event (through the
+// level driver): a colour told gone is given up at the first frame without a move, a match
+// refreshes at once, and a colour missing from the board but never told gone stays.
+TEST_F(ShooterTest, TheCannonGivesUpColoursTheChainTellsGone) {
+    ChainLevel& chain = ChainLevel::Current();
+    chain.CountIn(T::Sphere1);
+    chain.CountIn(T::Sphere2);
+    shooter().SpawnBalls(T::Sphere1);
+    shooter().ExchangeBalls();
+    chain.CountOut(T::Sphere1);  // told: Sphere1 left the board
+    EXPECT_EQ(slot(0)->type, T::Sphere1) << "not while the swap runs";
+    ASSERT_TRUE(RunUntil([&] { return !shooter().isExchanging; }, 1.0f));
+    Frames(1);
+    EXPECT_EQ(slot(0)->type, T::Sphere2);
+    EXPECT_EQ(slot(1)->type, T::Sphere2);
+
+    // A Sphere3 that never was on the board is nothing the chain told gone.
+    shooter().SpawnBalls(T::Sphere3, 1);
+    Frames(3);
+    EXPECT_EQ(slot(0)->type, T::Sphere3);
+    // A match checks both marbles against the board, even when it took no colour off it.
+    chain.BeginMatch();
+    chain.EndMatch();
+    EXPECT_EQ(slot(0)->type, T::Sphere2);
     EXPECT_EQ(Waiting(), 2);
 }
 

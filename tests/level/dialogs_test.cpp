@@ -3,18 +3,16 @@
 #include "chain/game_state.h"
 #include "chain/sphere.h"
 #include "chain/sphere_controller.h"
-#include "engine/camera.h"
 #include "engine/controls.h"
-#include "engine/input.h"
 #include "level/ball_shooter.h"
 #include "level/complete_dialog.h"
 #include "level/pause_dialog.h"
-#include "level/level_fixture.h"
 #include "level/revive_dialog.h"
 #include "progress/corvane_utils.h"
+#include "progress/currency_controller.h"
 #include "progress/level_controller.h"
 #include "progress/number_text.h"
-#include "progress/currency_controller.h"
+#include "support/level_scene.h"
 #include "ui/dialog.h"
 #include "ui/dialog_controller.h"
 #include "ui/music.h"
@@ -33,16 +31,6 @@ class LevelDialogs : public LevelTest {
     void SetUp() override {
         LevelTest::SetUp();
         PlayDefault();
-    }
-    bool Tap(std::string_view name) {
-        const Button* b = FindVisibleButton(name);
-        if (b == nullptr) return false;
-        Input::SetPointerPosition(Camera::main().WorldToScreen({RectOf(*b).centre, 0.0f}));
-        Input::PressPointer();
-        Frames(1);
-        Input::ReleasePointer();
-        Frames(1);
-        return true;
     }
     void Lose() {
         for (int i = 0; i < MainController::MAX_FALLEN; ++i)

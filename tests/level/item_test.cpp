@@ -6,17 +6,17 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
-#include "chain/chain_fixture.h"
+#include "chain/falling_bomb.h"
 #include "chain/game_state.h"
 #include "chain/mono_utils.h"
-#include "level/ball_shooter.h"
-#include "chain/falling_bomb.h"
-#include "level/item.h"
-#include "level/level_scene.h"
-#include "level/spawn_and_move_objects.h"
 #include "engine/collider.h"
 #include "engine/engine.h"
 #include "engine/random.h"
+#include "level/ball_shooter.h"
+#include "level/item.h"
+#include "level/level_scene.h"
+#include "level/spawn_and_move_objects.h"
+#include "support/chain_scene.h"
 
 namespace orbrail {
 namespace {
@@ -60,7 +60,6 @@ class ItemTest : public testing_chain::ChainTest {
         Play(level, 3);
         Frames(1);
     }
-    void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
     // A marble in flight, as the cannon leaves one.
     Sphere* FlyingMarble(glm::vec3 p) {
         Sphere* s = MarbleAt(p);

@@ -38,6 +38,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/files.h"
+#include "support/program.h"
+
 namespace orbrail {
 namespace {
 
@@ -53,39 +56,27 @@ struct PlayResult {
     std::string out;
 };
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 PlayResult Play(const json& scenario, const fs::path& dir, const fs::path& script,
                 const std::optional<fs::path>& record) {
     const fs::path dump = dir / (record ? "dump.jsonl" : "replay_dump.jsonl");
-    std::string cmd = Quote(ORBRAIL_BINARY) + " --headless --seed " +
-                      std::to_string(scenario.value("seed", 1)) + " --frames " +
-                      std::to_string(scenario.value("frames", 3600)) + " --level-file " +
-                      Quote((kScenarios / scenario["level"].get<std::string>()).string()) +
-                      " --data-dir " + Quote((dir / "data").string()) + " --dump " +
-                      Quote(dump.string()) + " --script " + Quote(script.string());
+    std::string cmd = OrbrailCommand(
+        "--headless --seed " + std::to_string(scenario.value("seed", 1)) + " --frames " +
+        std::to_string(scenario.value("frames", 3600)) + " --level-file " +
+        ShellQuote((kScenarios / scenario["level"].get<std::string>()).string()) + " --data-dir " +
+        ShellQuote((dir / "data").string()) + " --dump " + ShellQuote(dump.string()) +
+        " --script " + ShellQuote(script.string()));
     if (scenario.value("untilEnd", true)) cmd += " --until-end";
-    if (record) cmd += " --record " + Quote(record->string());
-    cmd += " 2>" + Quote((dir / "stderr.txt").string());
+    if (record) cmd += " --record " + ShellQuote(record->string());
+    cmd += " 2>" + ShellQuote((dir / "stderr.txt").string());
+    const ProgramRun run = RunShell(cmd);
     PlayResult r;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (pipe == nullptr) return r;
-    std::array<char, 4096> buf{};
-    while (fgets(buf.data(), buf.size(), pipe) != nullptr)
-        r.out += buf.data();
-    r.code = pclose(pipe);
+    r.code = run.code;
+    r.out = run.out;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line[0] == '{') r.summary = json::parse(line);
     }
-    std::ifstream in(dump);
-    for (std::string line; std::getline(in, line);)
-        r.frames.push_back(json::parse(line));
+    r.frames = ReadJsonLines(dump);
     return r;
 }
 

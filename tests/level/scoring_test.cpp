@@ -4,16 +4,16 @@
 
 #include "chain/mono_utils.h"
 #include "chain/sphere.h"
-#include "level/bonus_text.h"
-#include "level/c_progress.h"
-#include "level/compliment.h"
-#include "level/level_fixture.h"
-#include "level/score_number.h"
 #include "engine/animator.h"
 #include "engine/camera.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text_renderer.h"
 #include "engine/time.h"
+#include "level/bonus_text.h"
+#include "level/c_progress.h"
+#include "level/compliment.h"
+#include "level/score_number.h"
+#include "support/level_scene.h"
 
 namespace orbrail::testing_level {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "platform/analytics.h"
 #include "platform/log.h"
+#include "support/files.h"
 #include "support/temp_folder.h"
 
 namespace orbrail {
@@ -25,10 +26,7 @@ TEST(Analytics, TheStandInAppendsOneJsonLinePerEventCreatingItsFolder) {
     }
     JsonLinesAnalytics again(file);  // a later run appends
     again.LogEvent("Level", "Say \"hi\"\n", "", -1);
-    std::ifstream in(file);
-    std::vector<nlohmann::json> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(nlohmann::json::parse(line));
+    const std::vector<nlohmann::json> lines = ReadJsonLines(file);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], nlohmann::json::parse(
                             R"({"category":"Level","action":"Complete","label":"3","value":2})"));

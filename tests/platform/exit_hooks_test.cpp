@@ -12,6 +12,8 @@
 #include <string>
 
 #include "platform/log.h"
+#include "support/files.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
@@ -43,17 +45,15 @@ TEST(ExitHooks, AHangUpIsAFlagNotAKill) {
 }
 
 TEST(ExitHooks, ExitFromALibraryRunsTheArmedFlushOnce) {
-    const fs::path marker = fs::temp_directory_path() / ("orbrail_exit_" + std::to_string(getpid()));
-    fs::remove(marker);
+    const TempFolder dir("orbrail_exit");
+    const fs::path marker = dir / "flushed";
     const auto flush = [&marker] { std::ofstream(marker, std::ios::app) << "flushed\n"; };
     EXPECT_EQ(InChild([&] {
                   ExitHooks::FlushAtExit armed(flush);
                   std::exit(3);  // as Xlib does when the display connection is lost
               }),
               3);
-    std::ifstream in(marker);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "flushed\n");
+    EXPECT_EQ(ReadFile(marker), "flushed\n");
     fs::remove(marker);
     // Disarmed on the normal way out: the function's own flush ran already.
     EXPECT_EQ(InChild([&] {
@@ -65,8 +65,7 @@ TEST(ExitHooks, ExitFromALibraryRunsTheArmedFlushOnce) {
 }
 
 TEST(RunLog, LinesGoToTheFileWithTheirTimeAndAFullFileMovesAside) {
-    const fs::path dir = fs::temp_directory_path() / ("orbrail_log_" + std::to_string(getpid()));
-    fs::remove_all(dir);
+    const TempFolder dir("orbrail_log");
     const fs::path file = dir / "sub" / "orbrail.log";
     {
         Debug::RunLog log(file.string());
@@ -85,7 +84,6 @@ TEST(RunLog, LinesGoToTheFileWithTheirTimeAndAFullFileMovesAside) {
     { Debug::RunLog log(file.string()); }
     EXPECT_TRUE(fs::exists(file.string() + ".1"));
     EXPECT_LT(fs::file_size(file), 1000u);
-    fs::remove_all(dir);
 }
 
 }  // namespace

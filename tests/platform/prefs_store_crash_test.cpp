@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/sqlite_prefs_store.h"
+#include "support/temp_folder.h"
 
 extern char** environ;
 
@@ -126,9 +127,7 @@ void ReadSome(int fd, std::string& out, std::chrono::milliseconds timeout) {
 }
 
 TEST(PrefsStoreCrashTest, KilledWhileSavingKeepsLastCommittedOrInFlightState) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("orbrail-prefs-crash-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const TempFolder dir("orbrail-prefs-crash");
     const fs::path file = dir / SqlitePrefsStore::kFileName;
 
     std::mt19937 random(20261222);
@@ -201,7 +200,6 @@ TEST(PrefsStoreCrashTest, KilledWhileSavingKeepsLastCommittedOrInFlightState) {
     }
     RecordProperty("commits", totalCommits);
     RecordProperty("kills_after_save_began", killsInFlight);
-    fs::remove_all(dir);
 }
 
 }  // namespace

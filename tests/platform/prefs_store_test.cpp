@@ -13,7 +13,9 @@
 
 #include "platform/log.h"
 #include "platform/sqlite_prefs_store.h"
+#include "support/files.h"
 #include "support/quota_vfs.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
@@ -21,20 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A fresh folder per test, removed afterwards.
-class TempDir {
-  public:
-    TempDir() {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("orbrail-prefs-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
+struct TempDir : TempFolder {
+    TempDir() : TempFolder("orbrail-prefs") {}
 };
 
 TEST(MemoryPrefsStoreTest, KindsSaveAndDeleteAll) {
@@ -285,15 +275,10 @@ fs::path WriteDamagedStore(const fs::path& dir) {
     return file;
 }
 
-std::string Contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(SqlitePrefsStoreTest, AStoreFailingTheQuickCheckIsNotUsed) {
     TempDir dir;
     const fs::path file = WriteDamagedStore(dir.path());
-    const std::string before = Contents(file);
+    const std::string before = ReadFile(file);
     for (const bool readOnly : {false, true}) {
         SqlitePrefsStore::Options options;
         options.readOnly = readOnly;
@@ -303,7 +288,7 @@ TEST(SqlitePrefsStoreTest, AStoreFailingTheQuickCheckIsNotUsed) {
         EXPECT_NE(opened.error.find("damaged"), std::string::npos) << opened.error;
         EXPECT_NE(opened.error.find("out of range"), std::string::npos) << opened.error;
     }
-    EXPECT_EQ(Contents(file), before);
+    EXPECT_EQ(ReadFile(file), before);
 }
 
 // Values of another storage class than their kind are left in the file and listed.

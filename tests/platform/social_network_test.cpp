@@ -11,6 +11,7 @@
 
 #include "platform/log.h"
 #include "platform/social_network.h"
+#include "support/files.h"
 #include "support/temp_folder.h"
 
 namespace orbrail {
@@ -57,10 +58,7 @@ class SampleSocialNetworkTest : public ::testing::Test {
         n.Advance(1.0f);
     }
     std::vector<json> LogLines() const {
-        std::ifstream in(dir / "social" / SampleSocialNetwork::REQUESTS_LOG);
-        std::vector<json> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-        return lines;
+        return ReadJsonLines(dir / "social" / SampleSocialNetwork::REQUESTS_LOG);
     }
 };
 

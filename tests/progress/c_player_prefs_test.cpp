@@ -6,8 +6,8 @@
 #include "platform/crypto.h"
 #include "platform/log.h"
 #include "platform/settings.h"
-#include "prefs_fixture.h"
 #include "progress/number_text.h"
+#include "support/prefs_test.h"
 
 namespace orbrail {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/wall_clock.h"
-#include "prefs_fixture.h"
 #include "progress/c_utils_clock.h"
+#include "support/prefs_test.h"
 
 namespace orbrail {
 namespace {

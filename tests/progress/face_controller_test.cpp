@@ -7,7 +7,7 @@
 #include "platform/wall_clock.h"
 #include "progress/face_controller.h"
 #include "progress/pref_catalogue.h"
-#include "prefs_fixture.h"
+#include "support/prefs_test.h"
 
 namespace orbrail {
 namespace {

@@ -6,7 +6,6 @@
 #include "engine/text_renderer.h"
 #include "engine/time.h"
 #include "platform/wall_clock.h"
-#include "prefs_fixture.h"
 #include "progress/c_extension.h"
 #include "progress/c_utils_clock.h"
 #include "progress/clock_text.h"
@@ -14,6 +13,7 @@
 #include "progress/time_text.h"
 #include "progress/timer_text.h"
 #include "support/engine_test.h"
+#include "support/prefs_test.h"
 
 namespace orbrail {
 namespace {

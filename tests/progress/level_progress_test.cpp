@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "prefs_fixture.h"
 #include "progress/common_const.h"
 #include "progress/corvane_utils.h"
 #include "progress/level_controller.h"
 #include "progress/level_map.h"
 #include "progress/pref_catalogue.h"
+#include "support/prefs_test.h"
 
 namespace orbrail {
 namespace {

@@ -7,17 +7,17 @@
 #include "progress/c_utils_clock.h"
 #include "progress/corvane_utils.h"
 #include "progress/level_controller.h"
-#include "service_fixture.h"
 #include "services/app_init_info.h"
+#include "services/app_util.h"
+#include "services/c_utils_web.h"
 #include "services/config_controller.h"
 #include "services/promote_controller.h"
+#include "services/rating.h"
+#include "support/services_test.h"
 #include "ui/donot_destroy_on_load.h"
 #include "ui/map_controller.h"
 #include "platform/game_run.h"
 #include "ui/ui_hooks.h"
-#include "services/app_util.h"
-#include "services/c_utils_web.h"
-#include "services/rating.h"
 
 namespace orbrail {
 namespace {

@@ -2,10 +2,10 @@
 
 #include "platform/log.h"
 #include "progress/pref_catalogue.h"
-#include "service_fixture.h"
 #include "services/config_controller.h"
 #include "services/connect_server.h"
 #include "services/promote_controller.h"
+#include "support/services_test.h"
 
 namespace orbrail {
 namespace {

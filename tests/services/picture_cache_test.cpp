@@ -9,9 +9,9 @@
 #include "engine/node.h"
 #include "platform/log.h"
 #include "progress/pref_catalogue.h"
-#include "service_fixture.h"
 #include "services/c_utils_web.h"
 #include "services/connect_server.h"
+#include "support/services_test.h"
 #include "ui/donot_destroy_on_load.h"
 #include "ui/ui_hooks.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/texture.h"
-#include "service_fixture.h"
 #include "support/picture_bytes.h"
+#include "support/services_test.h"
 
 namespace orbrail {
 namespace {

@@ -3,25 +3,25 @@
 
 #include <cstdlib>
 
+#include "engine/input.h"
+#include "engine/node.h"
+#include "engine/sprite_renderer.h"
+#include "engine/text_renderer.h"
 #include "platform/analytics.h"
 #include "platform/log.h"
+#include "progress/c_utils_clock.h"
+#include "progress/corvane_utils.h"
 #include "progress/currency_controller.h"
-#include "ui/toast.h"
-#include "service_fixture.h"
+#include "services/app_util.h"
 #include "services/c_utils_web.h"
 #include "services/config_controller.h"
 #include "services/document_reader.h"
 #include "services/promote_controller.h"
 #include "services/promote_quit_dialog.h"
 #include "services/rate_dialog.h"
-#include "services/app_util.h"
-#include "engine/input.h"
-#include "engine/node.h"
-#include "engine/sprite_renderer.h"
-#include "engine/text_renderer.h"
-#include "progress/c_utils_clock.h"
-#include "progress/corvane_utils.h"
+#include "support/services_test.h"
 #include "ui/dialog_controller.h"
+#include "ui/toast.h"
 
 namespace orbrail {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/web_address.h"
-#include "service_fixture.h"
+#include "support/services_test.h"
 
 namespace orbrail {
 namespace {

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/camera.h"
 #include "engine/controls.h"
 #include "engine/engine.h"
-#include "engine/input.h"
+#include "support/pointer.h"
 
 namespace orbrail {
 
@@ -16,17 +15,12 @@ class EngineTest : public ::testing::Test {
     Engine engine;
 
     void Frames(int n) { engine.Run(n); }
+    // Runs frames for `s` seconds of game time (60 frames a second).
+    void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
     // Presses the visible control `name` at its centre and releases it a frame later, as a
     // player would; false (and nothing pressed) when no visible control has that name.
     bool Tap(std::string_view name) {
-        const Button* b = FindVisibleButton(name);
-        if (b == nullptr) return false;
-        Input::SetPointerPosition(Camera::main().WorldToScreen({RectOf(*b).centre, 0.0f}));
-        Input::PressPointer();
-        Frames(1);
-        Input::ReleasePointer();
-        Frames(1);
-        return true;
+        return TapControl([this](int n) { Frames(n); }, name);
     }
     // The names of the visible controls, in scene order.
     static std::vector<std::string> ControlNames() {

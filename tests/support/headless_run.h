@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/headless_runner.h"
+#include "support/script_lines.h"  // the scripts ScriptedRun plays
 
 namespace orbrail {
 
@@ -74,16 +75,6 @@ inline HeadlessRunOptions ScriptedRun(const std::filesystem::path& dataDir,
     o.dumpEvery = dumpEvery;
     o.frames = frames;
     return o;
-}
-
-// A script line that taps `control` at `t` seconds of game time.
-inline std::string TapAt(double t, const std::string& control) {
-    return nlohmann::json{{"t", t}, {"do", "tap"}, {"control", control}}.dump() + "\n";
-}
-
-// A script line that puts `key` down at `t` seconds of game time.
-inline std::string KeyAt(double t, const std::string& key) {
-    return nlohmann::json{{"t", t}, {"do", "key"}, {"key", key}}.dump() + "\n";
 }
 
 }  // namespace orbrail

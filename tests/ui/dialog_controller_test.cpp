@@ -39,11 +39,7 @@ class DialogsTest : public EngineTest {
     }
     // A press at `world` and its release a frame later, whatever the listed buttons are.
     void PressAt(glm::vec2 world) {
-        Input::SetPointerPosition(Camera::main().WorldToScreen({world, 0.0f}));
-        Input::PressPointer();
-        Frames(1);
-        Input::ReleasePointer();
-        Frames(1);
+        TapWorld([this](int n) { Frames(n); }, {world, 0.0f});
     }
     DialogController* controller = nullptr;
     DialogOverlay* overlay = nullptr;

@@ -25,7 +25,6 @@ class AudioPlayersTest : public EngineTest {
             n += p.music ? 1 : 0;
         return n;
     }
-    void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
 };
 
 TEST_F(AudioPlayersTest, BothAreOnWithoutAStoredSetting) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio.h"
+#include "engine/camera.h"
+#include "engine/controls.h"
 #include "engine/input.h"
 #include "engine/scene_manager.h"
 #include "engine/time.h"
@@ -48,7 +50,6 @@ class SceneFlowTest : public EngineTest {
         Frames(1);
     }
     void TearDown() override { CPlayerPrefs::Current().SetStore(nullptr); }
-    void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
 
     std::shared_ptr<MemoryPrefsStore> store;
 };
@@ -113,6 +114,30 @@ TEST_F(SceneFlowTest, AChangeAskedForDuringTheFadeInDarkensTheCoverFromWhereItIs
         << "the rest of the way at the fade's rate";
     Seconds(ScreenFader::DURATION + 0.05f);
     EXPECT_FALSE(fader->Covering());
+}
+
+TEST_F(SceneFlowTest, OnceAChangeBeginsNoPressReachesTheSceneBeingLeft) {
+    int clicks = 0;
+    MakeButton(nullptr, "home.play", "Play", {0.0f, 0.0f}, {2.0f, 1.0f}, 5)->onClick = [&] {
+        ++clicks;
+    };
+    Frames(1);
+    ASSERT_TRUE(Tap("home.play"));
+    EXPECT_EQ(clicks, 1);
+    CUtils::LoadScene(1, true);
+    Frames(2);
+    EXPECT_EQ(FindVisibleButton("home.play"), nullptr) << "covered by the fading screen";
+    Input::SetPointerPosition(Camera::main().WorldToScreen({0.0f, 0.0f, 0.0f}));
+    Input::PressPointer();
+    Frames(1);
+    Input::ReleasePointer();
+    Frames(1);
+    EXPECT_EQ(clicks, 1) << "a press on the leaving scene's button does nothing";
+    Seconds(1.0f);
+    EXPECT_EQ(SceneManager::GetActiveSceneIndex(), 1);
+    MakeButton(nullptr, "map.home", "Home", {0.0f, 0.0f}, {2.0f, 1.0f}, 5);
+    Frames(1);
+    EXPECT_NE(FindVisibleButton("map.home"), nullptr) << "the new scene's controls answer";
 }
 
 TEST_F(SceneFlowTest, RunWideObjectsExistOnceAndAreKeptAcrossLoads) {

@@ -12,11 +12,12 @@
 
 #include "art/sound_synth.h"
 
-#include "engine/engine.h"
-#include "engine/input.h"
 #include "backend/sdl/sdl_audio.h"
 #include "backend/sdl/sdl_window.h"
+#include "engine/engine.h"
+#include "engine/input.h"
 #include "support/fifo.h"
+#include "support/temp_folder.h"
 
 namespace orbrail::sdl {
 namespace {
@@ -88,13 +89,10 @@ class PauseProbe : public Behaviour {
 // playing is held: one asked for again is read back.
 TEST(SdlAudio, MusicLoopsAreMadeOnDemandAndKept) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("orbrail-music-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
+    const TempFolder dir("orbrail-music");
     const auto kept = [&](const char* name) {
         return dir / ("music-v" + std::to_string(art::MUSIC_VERSION) + "-" + name + ".wav");
     };
-    std::filesystem::create_directories(dir);
     {
         std::ofstream cut(kept("Main1"), std::ios::binary);
         cut << "RIFF\x10\x00\x00\x00WAVE";  // says 16 bytes follow, has 4
@@ -138,7 +136,6 @@ TEST(SdlAudio, MusicLoopsAreMadeOnDemandAndKept) {
     }
     EXPECT_TRUE(started) << "the worker waited on the FIFO";
     EXPECT_TRUE(std::filesystem::is_regular_file(kept("Main2")));
-    std::filesystem::remove_all(dir);
 }
 
 // The game opens its window before it makes the engine the window feeds.

@@ -11,33 +11,25 @@
 
 #include "art/marble_shader.h"
 #include "backend/sdl/png_file.h"
+#include "support/program.h"
+#include "support/temp_folder.h"
 
 namespace orbrail {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int code;
-    std::string out;
-};
+using Result = ProgramRun;
 
+// Runs the orbrail program with `args` after the `env` command prefix, keeping what it wrote
+// to stdout and stderr together.
 Result RunOrbrail(const std::string& args, const std::string& env = "") {
-    const std::string command = env + std::string(ORBRAIL_BINARY) + " " + args + " 2>&1";
-    Result r{-1, {}};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return r;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr)
-        r.out += buffer.data();
-    const int status = pclose(pipe);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return RunShell(env + OrbrailCommand(args + " 2>&1"));
 }
 
+// A file of the test program's own folder, which goes when the program ends.
 fs::path Temp(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("orbrail_shot_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    static const TempFolder dir("orbrail_shot");
     return dir / name;
 }
 

@@ -1,4 +1,4 @@
-#include "app/app_scenes.h"
+#include "scenes/app_scenes.h"
 
 #include <algorithm>
 #include <cmath>

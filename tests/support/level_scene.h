@@ -4,13 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "chain/chain_fixture.h"
-#include "level/main_controller.h"
-#include "platform/analytics.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
+#include "level/main_controller.h"
+#include "platform/analytics.h"
 #include "platform/prefs_store.h"
 #include "progress/c_player_prefs.h"
+#include "support/chain_scene.h"
+#include "support/pointer.h"
 
 namespace orbrail::testing_level {
 
@@ -46,8 +47,10 @@ class LevelTest : public testing_chain::ChainTest {
             if (!p.music && p.name == name) ++n;
         return n;
     }
-    // Runs frames for `seconds` of game time.
-    void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60.0f + 0.5f)); }
+    // Taps the visible control `name` as a player would; false when none has that name.
+    bool Tap(std::string_view name) {
+        return TapControl([this](int n) { Frames(n); }, name);
+    }
 
     std::shared_ptr<MemoryAnalytics> analytics;
 };

@@ -10,7 +10,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "app/script.h"
+#include "play/script.h"
 
 namespace orbrail {
 

@@ -7,10 +7,10 @@
 #include <glm/vec3.hpp>
 
 #include "chain/attacks.h"
-#include "level/level_session.h"
 #include "chain/sphere_controller.h"
-#include "level/main_controller.h"
 #include "engine/time.h"
+#include "level/level_session.h"
+#include "level/main_controller.h"
 
 namespace orbrail::testing_chain {
 
@@ -60,6 +60,8 @@ class ChainTest : public ::testing::Test {
     SphereController& path(int i = 0) { return *session_->path(i); }
     MainController& main() { return *MainController::instance; }
     void Frames(int n) { session_->Run(n); }
+    // Runs frames for `s` seconds of game time (60 frames a second).
+    void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
     // Runs frames until `done` holds (checked after each frame); false when it never did.
     template <class Pred>
     bool RunUntil(Pred done, float maxSeconds) {

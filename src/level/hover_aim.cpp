@@ -1,4 +1,4 @@
-#include "app/hover_aim.h"
+#include "level/hover_aim.h"
 
 #include <glm/geometric.hpp>
 

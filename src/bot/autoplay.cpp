@@ -1,11 +1,11 @@
-#include "app/autoplay.h"
+#include "bot/autoplay.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>
 
-#include "app/flight_table.h"
+#include "bot/flight_table.h"
 #include "chain/game_state.h"
 #include "chain/mono_utils.h"
 #include "chain/path_geometry.h"

@@ -1,4 +1,4 @@
-#include "app/flight_table.h"
+#include "bot/flight_table.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/script_player.h"
+#include "play/script_player.h"
 
 #include "chain/mono_utils.h"
 #include "chain/sphere.h"

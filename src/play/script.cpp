@@ -1,4 +1,4 @@
-#include "app/script.h"
+#include "play/script.h"
 
 #include <algorithm>
 #include <cmath>

@@ -133,7 +133,8 @@ class LocalWebServer {
         server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             ++requests;
             const int now = ++answering;
-            for (int most = mostAnswering; now > most && !mostAnswering.compare_exchange_weak(most, now);) {
+            for (int most = mostAnswering;
+                 now > most && !mostAnswering.compare_exchange_weak(most, now);) {
             }
             Handler handler;
             {

@@ -1,11 +1,11 @@
 #include "services/app_init_info.h"
-#include "app/snapshot.h"
+#include "play/snapshot.h"
 
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 
-#include "app/script_player.h"
+#include "play/script_player.h"
 #include "chain/game_state.h"
 #include "chain/mono_utils.h"
 #include "chain/sphere_controller.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/script.h"
+#include "play/script.h"
 
 namespace orbrail {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "app/script.h"
+#include "play/script.h"
 
 namespace orbrail {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/play_check.h"
-#include "chain/chain_fixture.h"
 #include "chain/game_state.h"
+#include "play/play_check.h"
+#include "support/chain_scene.h"
 
 namespace orbrail {
 namespace {

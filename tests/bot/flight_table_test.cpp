@@ -7,7 +7,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "app/flight_table.h"
+#include "bot/flight_table.h"
 
 namespace orbrail {
 namespace {

@@ -8,12 +8,12 @@
 #include <glm/vec3.hpp>
 
 #include "chain/game_state.h"
-#include "level/level_session.h"
 #include "chain/sphere.h"
 #include "chain/sphere_controller.h"
-#include "chain_fixture.h"
-#include "level/score_number.h"
 #include "engine/collider.h"
+#include "level/level_session.h"
+#include "level/score_number.h"
+#include "support/chain_scene.h"
 
 namespace orbrail::testing_chain {
 
@@ -25,28 +25,16 @@ struct M {
 
 // A level scene whose one path runs straight along x from −4 (entrance) to +4 (hole) at
 // y = 0, with its spawning stopped, so every marble on it is placed by the test.
-class MatchingTest : public ::testing::Test {
+class MatchingTest : public ChainTest {
   protected:
     void SetUp() override { Board(); }
-    void TearDown() override { session_.reset(); }
 
     void Board(float levelSpeed = 1.0f) {
-        session_.reset();
-        session_ = std::make_unique<LevelSession>(Level({}, levelSpeed), 1);
+        Play(Level({}, levelSpeed), 1);
         session_->Run(1);
         path().StopAllRoutines();  // no tracer, no waves, never "all spawned"
     }
 
-    SphereController& path() { return *session_->path(0); }
-    void Frames(int n) { session_->Run(n); }
-    template <class Pred>
-    bool RunUntil(Pred done, float maxSeconds) {
-        for (int f = 0; f < static_cast<int>(maxSeconds * 60.0f); ++f) {
-            session_->Run(1);
-            if (done()) return true;
-        }
-        return false;
-    }
     int score() const { return ScoreNumber::instance ? ScoreNumber::instance->number() : -1; }
 
     // The segment's marbles, front first, the head at x = headX, appended behind everything
@@ -85,6 +73,12 @@ class MatchingTest : public ::testing::Test {
         return s;
     }
 
+    // A shot of `kind` dropped from above straight onto o; it touches o first.
+    Sphere* DropOn(Sphere::Type kind, const Sphere& o) {
+        const glm::vec3 p = o.position();
+        return Fire(kind, {p.x, p.y + 1.5f, 0.0f}, {0, -1, 0});
+    }
+
     // A fired marble at o's position + offset, told at once that it touches o (the hit
     // without waiting for the trigger step).
     Sphere* HitAt(Sphere::Type kind, Sphere& o, glm::vec3 offset, glm::vec3 direction) {
@@ -94,12 +88,6 @@ class MatchingTest : public ::testing::Test {
     }
 
     int IndexOf(const Sphere* s) { return path().IndexOf(s); }
-    std::vector<Sphere::Type> Kinds() {
-        std::vector<Sphere::Type> out;
-        for (const auto& h : path().spheres)
-            out.push_back(h->type);
-        return out;
-    }
     // The segments of the path as kinds, front first.
     std::vector<std::vector<Sphere::Type>> Segments() {
         std::vector<std::vector<Sphere::Type>> out;
@@ -109,8 +97,6 @@ class MatchingTest : public ::testing::Test {
         }
         return out;
     }
-
-    std::unique_ptr<LevelSession> session_;
 };
 
 }  // namespace orbrail::testing_chain
