@@ -18,13 +18,15 @@ namespace orbrail {
 //
 // (Engine::Run(frames) runs frames; a GameRun is the run of the game the engines play.)
 // The run is declared at the bottom, so it can name nothing of the folders above; each of
-// them declares its part, a plain struct of named members with types (engine/engine_hooks.h
-// EngineHooks, ui/ui_hooks.h UiHooks, level/level_hooks.h LevelHooks,
-// services/services_hooks.h ServicesHooks), and reaches it by its type with part<T>(): the
-// run makes it value-initialised on first use and keeps it until the run ends. A part holds
-// the seams that code above fills for the code below (the quit dialog's "quit", the level
-// dialogs' "open level n", the window's text measure ...); an empty hook is a seam nobody
-// filled, and each caller tests it first.
+// them declares its parts, plain structs of named members with types (engine/engine_hooks.h
+// EngineHooks, ui/ui_hooks.h UiHooks, ui/ad_layer.h AdLayerSlot, level/level_hooks.h
+// LevelHooks, services/services_hooks.h ServicesHooks, services/services_state.h
+// ServicesState), and reaches each by its type with part<T>(): the run makes it
+// value-initialised on first use and keeps it until the run ends. A part holds the seams
+// that code above fills for the code below (the quit dialog's "quit", the level dialogs'
+// "open level n", the window's text measure ...) or a run's own settings and services (the
+// installed ad layer, the headless waits); an empty hook is a seam nobody filled, and each
+// caller tests it first.
 //
 // Which run is current on a thread: the one whose GameRun::Scope is open, else the run of
 // the current engine. An engine attaches at construction to the run whose scope is open,
