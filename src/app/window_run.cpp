@@ -518,9 +518,6 @@ int PlayWindow(const WindowRunOptions& options, std::ostream& out, std::ostream&
     // freed: about 12 MiB more for the rest of a run. A fixed threshold (its default) keeps
     // large blocks mapped on their own and given back when freed.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    // The window's run: the online services fill its hooks before its engine is made.
-    GameRun run;
-    GameRun::Scope inRun(run);
     HoverAim::mouseInside = false;
     CPlayerPrefs prefs;  // the run's: the saved game's once opened
     // The saved game first: a folder another process plays on is left to it, log and all.
@@ -539,6 +536,11 @@ int PlayWindow(const WindowRunOptions& options, std::ostream& out, std::ostream&
     std::optional<Debug::RunLog> log;
     if (options.dataDir && !options.logGiven) log.emplace((*options.dataDir / LOG_FILE).string());
     if (!saving) Debug::Log("playing without saving: " + why);
+    // The window's run, from here: the online services fill its hooks before its engine is
+    // made. The log is the process's, set before, so that the threads the window starts
+    // outside the run (the audio device's opening) write into the same file.
+    GameRun run;
+    GameRun::Scope inRun(run);
     // Whatever way the run ends, what it changed is committed: at the end of this function,
     // on a hang-up (the loop ends), and when a library calls exit() (Xlib does when the
     // display goes away). A save that fails is logged.
