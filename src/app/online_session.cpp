@@ -91,8 +91,8 @@ OnlineSession::OnlineSession(const std::optional<std::filesystem::path>& dataDir
 
 OnlineSession::~OnlineSession() {
     TearDownOnlineServices();
-    if (GameRun* run = GameRun::CurrentOrNull()) run->part<ServicesHooks>() = ServicesHooks{};
     if (GameRun* run = GameRun::CurrentOrNull()) {
+        run->part<ServicesHooks>() = ServicesHooks{};
         run->part<ServicesState>().httpWaitPerFrameMs = 0;
         run->part<ServicesState>().pictureWaitMs = 0;
     }
