@@ -20,6 +20,7 @@
 #include "play/snapshot.h"
 #include "chain/attacks.h"
 #include "level/level_session.h"
+#include "level/level_hooks.h"
 #include "level/c_progress.h"
 #include "level/main_controller.h"
 #include "chain/paths.h"
@@ -30,7 +31,7 @@
 #include "level/score_number.h"
 #include "platform/analytics.h"
 #include "platform/prefs_store.h"
-#include "platform/run_local.h"
+#include "platform/game_run.h"
 #include "platform/wall_clock.h"
 #include "engine/random.h"
 #include "engine/resources.h"
@@ -39,6 +40,7 @@
 #include "progress/level_controller.h"
 #include "ui/c_utils_scene.h"
 #include "ui/dialog.h"
+#include "ui/ui_hooks.h"
 
 namespace orbrail {
 
@@ -70,9 +72,8 @@ struct RunServices {
         }
     }
     ~RunServices() {
-        QuitGameDialog::quitApplication = nullptr;
-        level_scene::loadLevel = nullptr;
-        level_scene::hasNext = nullptr;
+        GameRun::Current().part<UiHooks>().quitApplication = nullptr;
+        GameRun::Current().part<LevelHooks>() = LevelHooks{};
         Analytics::Set(nullptr);
     }
     RunServices(const RunServices&) = delete;
@@ -234,10 +235,11 @@ struct RunOutputs {
 // Next, Retry and Replay open level scenes as in the window: of the level assets when the
 // run plays one, else the level file again.
 void OpenNextLevelsAsTheWindowDoes(bool assetLevel, std::optional<LevelSession>& session) {
-    level_scene::hasNext = [assetLevel](int level) {
+    LevelHooks& levelHooks = GameRun::Current().part<LevelHooks>();
+    levelHooks.hasNext = [assetLevel](int level) {
         return assetLevel && level < CommonConst::TOTAL_LEVELS;
     };
-    level_scene::loadLevel = [assetLevel, &session](int level) -> std::string {
+    levelHooks.loadLevel = [assetLevel, &session](int level) -> std::string {
         if (level > 0 && assetLevel) {
             try {
                 const Attacks next = LoadLevel(level);
@@ -261,8 +263,7 @@ Engine& StartEngine(const HeadlessRunOptions& options, bool wholeApp, const Atta
     if (wholeApp) {
         appEngine.emplace();
         Random::Seed(options.seed);
-        level_scene::loadLevel = nullptr;
-        level_scene::hasNext = nullptr;
+        GameRun::Current().part<LevelHooks>() = LevelHooks{};
         RegisterAppScenes();
         appEngine->LoadSceneNow(CUtils::HOME_SCENE);
     } else {
@@ -344,8 +345,8 @@ int PlayHeadless(const HeadlessRunOptions& options, std::ostream& out, std::ostr
                  bool& notSaved) {
     // The run binds its services and hooks for itself alone, from what a new process has, so
     // plays on several threads of one process end as each would in a process of its own.
-    RunContext run;
-    RunContext::Scope inRun(run);
+    GameRun run;
+    GameRun::Scope inRun(run);
     // Without a level the whole app runs, from the home scene on the saved game.
     const bool wholeApp = !options.level && !options.levelFile;
     Attacks attacks;
@@ -402,7 +403,7 @@ int PlayHeadless(const HeadlessRunOptions& options, std::ostream& out, std::ostr
     Played played;
     // The quit dialog's yes ends the run after its frame.
     bool quit = false;
-    QuitGameDialog::quitApplication = [&quit] { quit = true; };
+    run.part<UiHooks>().quitApplication = [&quit] { quit = true; };
     if (const Stop stop =
             PlayFrames(options, engine, player, bot, taps, check, outputs.dump, quit, played, err))
         return *stop;

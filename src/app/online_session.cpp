@@ -15,6 +15,8 @@
 #include "services/http_util.h"
 #include "services/online_services.h"
 #include "services/promote_quit_dialog.h"
+#include "services/services_hooks.h"
+#include "services/services_state.h"
 
 namespace orbrail {
 
@@ -74,23 +76,26 @@ OnlineSession::OnlineSession(const std::optional<std::filesystem::path>& dataDir
         err << "orbrail: " << error << "; the online services use their defaults\n";
     }
     // Friends' pictures are drawn in screenshots too.
-    CUtils::showPicture = RegisterDownloadedPicture;
+    ServicesHooks& pictures = GameRun::Current().part<ServicesHooks>();
+    pictures.showPicture = RegisterDownloadedPicture;
     if (opener == Opener::Desktop) {
         UrlOpener::SetCurrent(std::make_shared<sdl::SdlUrlOpener>());
-        PromoteQuitDialog::showPicture = RegisterDownloadedPicture;
+        pictures.showPromotePicture = RegisterDownloadedPicture;
     } else {
         UrlOpener::SetCurrent(std::make_shared<RecordingUrlOpener>());
-        HttpUtil::waitPerFrameMs = HEADLESS_NETWORK_WAIT_MS;
-        CUtils::pictureWaitMs = HEADLESS_PICTURE_WAIT_MS;
+        ServicesState& state = GameRun::Current().part<ServicesState>();
+        state.httpWaitPerFrameMs = HEADLESS_NETWORK_WAIT_MS;
+        state.pictureWaitMs = HEADLESS_PICTURE_WAIT_MS;
     }
 }
 
 OnlineSession::~OnlineSession() {
     TearDownOnlineServices();
-    PromoteQuitDialog::showPicture = nullptr;
-    CUtils::showPicture = nullptr;
-    HttpUtil::waitPerFrameMs = 0;
-    CUtils::pictureWaitMs = 0;
+    if (GameRun* run = GameRun::CurrentOrNull()) {
+        run->part<ServicesHooks>() = ServicesHooks{};
+        run->part<ServicesState>().httpWaitPerFrameMs = 0;
+        run->part<ServicesState>().pictureWaitMs = 0;
+    }
     RandomUtil::Unseed();
 }
 

@@ -20,6 +20,7 @@
 #include "play/script.h"
 #include "play/script_player.h"
 #include "progress/c_player_prefs.h"
+#include "platform/game_run.h"
 
 namespace orbrail {
 
@@ -40,6 +41,9 @@ namespace {
 // run's exit code.
 int TakeScreenshot(const ScreenshotOptions& options, std::vector<ScriptEvent> script,
                    std::ostream& err) {
+    // The screenshot's run: the online services fill its hooks before its engine is made.
+    GameRun run;
+    GameRun::Scope inRun(run);
     // The adverts, promotions and pictures of the whole game, as a headless run has them.
     OnlineSession online(options.dataDir, OnlineSession::Opener::Record, err, options.seed);
     Engine engine;

@@ -30,14 +30,17 @@
 #include "backend/sdl/sdl_renderer.h"
 #include "backend/sdl/sdl_window.h"
 #include "engine/time.h"
+#include "engine/engine_hooks.h"
 #include "platform/settings.h"
 #include "platform/exit_hooks.h"
 #include "platform/file_read.h"
 #include "platform/log.h"
+#include "platform/game_run.h"
 #include "progress/c_player_prefs.h"
 #include "ui/c_utils_scene.h"
 #include "ui/screen_fader.h"
 #include "ui/settings_dialog.h"
+#include "ui/ui_hooks.h"
 
 namespace orbrail {
 
@@ -221,23 +224,25 @@ struct PlacementKeeper {
 // Texts are measured with the fonts they are drawn in (a toast's panel fits its words).
 struct TextMeasureHook {
     explicit TextMeasureHook(const std::shared_ptr<sdl::Fonts>& f) {
-        TextRenderer::measure = sdl::TextMeasure(f);
+        GameRun::Current().part<EngineHooks>().measureText = sdl::TextMeasure(f);
     }
-    ~TextMeasureHook() { TextRenderer::measure = nullptr; }
+    ~TextMeasureHook() { GameRun::Current().part<EngineHooks>().measureText = nullptr; }
     TextMeasureHook(const TextMeasureHook&) = delete;
     TextMeasureHook& operator=(const TextMeasureHook&) = delete;
 };
 
 // The settings dialog's display switches act on the window only while it is open.
 struct DisplayHookReset {
+    UiHooks& hooks;
     ~DisplayHookReset() {
-        SettingsDialog::applySymbols = nullptr;
-        SettingsDialog::applyFullscreen = nullptr;
+        hooks.applySymbols = nullptr;
+        hooks.applyFullscreen = nullptr;
     }
 };
 
 struct QuitHook {
-    ~QuitHook() { QuitGameDialog::quitApplication = nullptr; }
+    UiHooks& hooks;
+    ~QuitHook() { hooks.quitApplication = nullptr; }
 };
 
 // The renderer and the audio of the window's engine.
@@ -532,6 +537,11 @@ int PlayWindow(const WindowRunOptions& options, std::ostream& out, std::ostream&
     if (options.dataDir && !options.logGiven)
         log.emplace((*options.dataDir / LOG_FILE).string(), options.verbose);
     if (!saving) Debug::Warning("playing without saving: " + why);
+    // The window's run, from here: the online services fill its hooks before its engine is
+    // made. The log is the process's, set before, so that the threads the window starts
+    // outside the run (the audio device's opening) write into the same file.
+    GameRun run;
+    GameRun::Scope inRun(run);
     // Whatever way the run ends, what it changed is committed: at the end of this function,
     // on a hang-up (the loop ends), and when a library calls exit() (Xlib does when the
     // display goes away). A save that fails is logged.
@@ -557,11 +567,10 @@ int PlayWindow(const WindowRunOptions& options, std::ostream& out, std::ostream&
     TextMeasureHook measure(fonts);
     const Devices devices = AttachDevices(engine, *window, fonts, options);
     // The settings dialog's display switches act on this window.
-    SettingsDialog::applySymbols = [drawing = devices.drawing](bool on) {
-        drawing->SetSymbols(on);
-    };
-    SettingsDialog::applyFullscreen = [w = window.get()](bool on) { w->SetFullscreen(on); };
-    DisplayHookReset hookReset;
+    UiHooks& uiHooks = engine.gameRun().part<UiHooks>();
+    uiHooks.applySymbols = [drawing = devices.drawing](bool on) { drawing->SetSymbols(on); };
+    uiHooks.applyFullscreen = [w = window.get()](bool on) { w->SetFullscreen(on); };
+    DisplayHookReset hookReset{uiHooks};
     if (error = LoadWindowScene(engine, options.level, options.seed); !error.empty()) {
         err << "orbrail: " << error << "\n";
         return 2;
@@ -573,8 +582,8 @@ int PlayWindow(const WindowRunOptions& options, std::ostream& out, std::ostream&
     FrameLoop loop(options, out, *window, engine, devices, bot, saveNotice, windowMs);
     // The quit dialog's yes closes the window after its frame.
     bool quitRequested = false;
-    QuitGameDialog::quitApplication = [&quitRequested] { quitRequested = true; };
-    QuitHook quitHook;
+    uiHooks.quitApplication = [&quitRequested] { quitRequested = true; };
+    QuitHook quitHook{uiHooks};
     loop.Run(quitRequested);
     UnloadWindowScene();
     return 0;

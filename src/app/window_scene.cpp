@@ -14,6 +14,7 @@
 #include "chain/paths.h"
 #include "chain/sphere.h"
 #include "chain/sphere_controller.h"
+#include "level/level_hooks.h"
 #include "level/main_controller.h"
 #include "art/picture_art.h"
 #include "engine/camera.h"
@@ -310,10 +311,9 @@ std::string LoadWindowScene(Engine& engine, const LevelChoice& choice, std::uint
         return {};
     }
     playedFile = choice.levelFile;
-    level_scene::loadLevel = OpenWindowLevel;
-    level_scene::hasNext = [](int level) {
-        return !playedFile && level < CommonConst::TOTAL_LEVELS;
-    };
+    LevelHooks& levelHooks = engine.gameRun().part<LevelHooks>();
+    levelHooks.loadLevel = OpenWindowLevel;
+    levelHooks.hasNext = [](int level) { return !playedFile && level < CommonConst::TOTAL_LEVELS; };
     if (!choice.Any() && !choice.currentLevel) {
         // The whole game, from the home screen.
         AppScenes scenes;
@@ -331,8 +331,7 @@ std::string LoadWindowScene(Engine& engine, const LevelChoice& choice, std::uint
 }
 
 void UnloadWindowScene() {
-    level_scene::loadLevel = nullptr;
-    level_scene::hasNext = nullptr;
+    if (GameRun* run = GameRun::CurrentOrNull()) run->part<LevelHooks>() = LevelHooks{};
     preparedLevel.reset();
     playedFile.reset();
     for (const std::string& name : drawings)

@@ -11,6 +11,7 @@
 #include "engine/input.h"
 #include "engine/random.h"
 #include "engine/renderer.h"
+#include "platform/game_run.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text_renderer.h"
 #include "engine/time.h"
@@ -44,8 +45,17 @@ void ForEachNode(Node* node, const Fn& fn) {
 
 }  // namespace
 
+std::shared_ptr<GameRun> Engine::AttachRun() {
+    // A scope's run belongs to whoever opened the scope: held, not owned.
+    if (GameRun* scoped = GameRun::ScopedOrNull())
+        return std::shared_ptr<GameRun>(std::shared_ptr<GameRun>(), scoped);
+    if (tCurrentEngine != nullptr) return tCurrentEngine->run_;
+    return std::make_shared<GameRun>();
+}
+
 Engine::Engine()
-    : serial_(NextEngineSerial()),
+    : run_(AttachRun()),
+      serial_(NextEngineSerial()),
       input_(std::make_unique<InputState>()),
       tweens_(std::make_unique<TweenService>()) {
     random_.Reseed(0);
@@ -112,6 +122,7 @@ thread_local constinit CurrentObjects tCurrentObjects;
 
 void Engine::MakeCurrent(Engine* engine) {
     tCurrentEngine = engine;
+    GameRun::BindEngineRun(engine != nullptr ? engine->run_.get() : nullptr);
     detail::tCurrentObjects = engine != nullptr
                                   ? detail::CurrentObjects{engine->serial_, &engine->objects_.slots}
                                   : detail::CurrentObjects{};

@@ -26,6 +26,7 @@ class Control;
 class SpriteRenderer;
 class TextRenderer;
 class Renderer;
+class GameRun;
 class TweenService;
 struct InputState;
 
@@ -83,6 +84,10 @@ class Engine {
       private:
         Engine* previous_;
     };
+
+    // The run this engine is attached to (see GameRun): the run whose GameRun::Scope was open
+    // when the engine was constructed, else the current engine's then, else its own.
+    GameRun& gameRun() { return *run_; }
 
     // Unique among the engines of the process (never 0), so handles tell engines apart.
     std::uint32_t serial() const { return serial_; }
@@ -220,6 +225,8 @@ class Engine {
         std::vector<std::uint32_t> free;
         std::uint64_t lastId = 0;
     };
+    // The run a new engine attaches to (see gameRun()).
+    static std::shared_ptr<GameRun> AttachRun();
     // Makes `engine` (may be null) the current one of this thread, with its object table.
     static void MakeCurrent(Engine* engine);
 
@@ -257,7 +264,10 @@ class Engine {
     void AwakePlaced(std::vector<Handle<Behaviour>>& made);
     void CallOnDestroy();
 
-    // First, so that it outlives every object of the engine.
+    // The attached run, shared with the engines attached with it (not owned when it came
+    // from a GameRun::Scope). First, so that the objects' last calls still reach it.
+    std::shared_ptr<GameRun> run_;
+    // Next, so that it outlives every object of the engine.
     ObjectTable objects_;
     std::uint32_t serial_;
     // The engines constructed on this thread and still alive, newest last (see Current).

@@ -1,3 +1,4 @@
+#include "engine/engine_hooks.h"
 #include "engine/text_renderer.h"
 
 namespace orbrail {
@@ -33,7 +34,10 @@ std::string TextRenderer::Shortened(std::string_view text, std::size_t maxCharac
 }
 
 float TextRenderer::PreferredWidth() const {
-    return measure ? measure(text, fontSize) : EstimateWidth(text, fontSize);
+    GameRun* run = GameRun::CurrentOrNull();
+    const auto* measure = run != nullptr ? &run->part<EngineHooks>().measureText : nullptr;
+    return measure != nullptr && *measure ? (*measure)(text, fontSize)
+                                          : EstimateWidth(text, fontSize);
 }
 
 }  // namespace orbrail

@@ -8,7 +8,6 @@
 #include <glm/vec4.hpp>
 
 #include "engine/behaviour.h"
-#include "platform/run_local.h"
 
 namespace orbrail {
 
@@ -26,10 +25,9 @@ class TextRenderer : public Behaviour {
     int sortingOrder = 0;
     bool visible = true;
 
-    // The width the text takes on one line, world units: through `measure` when the
-    // back end has set it (its fonts), else estimated from the number of characters.
+    // The width the text takes on one line, world units: through the run's EngineHooks::measureText
+    // when the back end has set it (its fonts), else estimated from the number of characters.
     float PreferredWidth() const;
-    static inline RunLocal<std::function<float(std::string_view text, float fontSize)>> measure;
     // The estimate: WIDTH_PER_CHARACTER font sizes per character (UTF-8 continuation bytes aside).
     static constexpr float WIDTH_PER_CHARACTER = 0.55f;
     static float EstimateWidth(std::string_view text, float fontSize);

@@ -1,4 +1,5 @@
 #include "level/complete_dialog.h"
+#include "level/level_hooks.h"
 
 #include <algorithm>
 #include <string>
@@ -89,8 +90,8 @@ void CompleteDialog::Show() {
         // "Next" only where a next level exists.
         if (Node* next = c->FindChild("complete.next")) {
             const MainController* main = MainController::instance.get();
-            next->SetActive(main != nullptr && level_scene::hasNext &&
-                            level_scene::hasNext(main->level));
+            const auto& hasNext = GameRun::Current().part<LevelHooks>().hasNext;
+            next->SetActive(main != nullptr && hasNext && hasNext(main->level));
         }
     }
     SetVideobutton();

@@ -15,6 +15,7 @@
 #include "level/main_controller.h"
 #include "level/complete_dialog.h"
 #include "level/footer_booster.h"
+#include "level/level_hooks.h"
 #include "level/pause_dialog.h"
 #include "level/revive_dialog.h"
 #include "level/score_number.h"
@@ -154,7 +155,8 @@ void BuildGuides() {
 }  // namespace
 
 std::string level_scene::OpenLevel(int level) {
-    if (loadLevel) return loadLevel(level);
+    if (const auto& loadLevel = GameRun::Current().part<LevelHooks>().loadLevel)
+        return loadLevel(level);
     CUtils::ReloadScene(true);
     return {};
 }

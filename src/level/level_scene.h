@@ -6,7 +6,6 @@
 
 #include "chain/attacks.h"
 #include "level/level_limits.h"
-#include "platform/run_local.h"
 
 namespace orbrail {
 
@@ -33,14 +32,8 @@ inline constexpr float CANNON_X = 0.0f, CANNON_Y = LevelLimits::SLIDING_CANNON_Y
 // The booster row under the board.
 inline constexpr float BOOSTER_Y = -7.35f, BOOSTER_SPACING = 1.65f;
 
-// How the front end (the window, the headless runner) opens another level scene: makes
-// `level` the current level (0: the level on show again), prepares its definition and loads
-// the level scene through the fader. Returns an error to show when that level cannot be
-// loaded (the scene on show goes on). Unset: the scene on show is reloaded.
-inline RunLocal<std::function<std::string(int level)>> loadLevel;
-// Whether the level after `level` exists and may be opened. Unset: none.
-inline RunLocal<std::function<bool(int level)>> hasNext;
-// Opens `level` (0: again) through loadLevel; the error, empty on success.
+// Opens `level` (0: again) through the run's LevelHooks::loadLevel; the error, empty on
+// success.
 std::string OpenLevel(int level);
 }  // namespace level_scene
 

@@ -9,7 +9,7 @@
 
 namespace orbrail::Debug {
 namespace {
-// The process's sink; a run (RunContext) starts from the one the process had and may set
+// The process's sink; a run (GameRun) starts from the one the process had and may set
 // its own, seen only by its thread.
 Sink& CurrentSink() {
     static RunLocal<Sink> sink(RunLocal<Sink>::INHERIT, [] { return Sink(); });

@@ -59,7 +59,7 @@ class RunLog {
 };
 
 // Collects every line logged while it lives, with its level, then restores the sink it
-// replaced. Runs on other threads that started from this sink (see RunContext) may log into
+// replaced. Runs on other threads that started from this sink (see GameRun) may log into
 // it at the same time.
 class Capture {
   public:

@@ -70,7 +70,7 @@ class CPlayerPrefs {
     // refused (logged and counted as a refused save); a declined change returns true.
     bool Transact(const std::vector<std::string_view>& fresh,
                   const std::function<bool()>& change);
-    // Saves refused so far in the process (or in the current run, see RunContext), by any
+    // Saves refused so far in the process (or in the current run, see GameRun), by any
     // preferences, and the last one's reason (for the player's notice).
     static int SaveFailures();
     static const std::string& LastSaveError();

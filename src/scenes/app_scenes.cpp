@@ -19,6 +19,7 @@
 #include "engine/text_renderer.h"
 #include "engine/time.h"
 #include "level/item.h"
+#include "level/level_hooks.h"
 #include "level/main_controller.h"
 #include "platform/log.h"
 #include "progress/c_player_prefs.h"
@@ -431,8 +432,9 @@ std::string PrepareLevel(const std::optional<std::filesystem::path>& file,
 void RegisterAppScenes(AppScenes scenes) {
     // The level's dialogs open levels through these (the window sets its own first): a level
     // that cannot be read leaves the scene on show and says why.
-    if (!level_scene::loadLevel) {
-        level_scene::loadLevel = [](int number) -> std::string {
+    LevelHooks& levelHooks = GameRun::Current().part<LevelHooks>();
+    if (!levelHooks.loadLevel) {
+        levelHooks.loadLevel = [](int number) -> std::string {
             const int before = LevelController::GetCurrentLevel();
             if (number > 0) LevelController::SetCurrentLevel(number);
             std::shared_ptr<const Attacks> probe;
@@ -445,8 +447,8 @@ void RegisterAppScenes(AppScenes scenes) {
             return {};
         };
     }
-    if (!level_scene::hasNext)
-        level_scene::hasNext = [](int level) { return level < CommonConst::TOTAL_LEVELS; };
+    if (!levelHooks.hasNext)
+        levelHooks.hasNext = [](int level) { return level < CommonConst::TOTAL_LEVELS; };
     SceneManager::Register(CUtils::HOME_SCENE, BuildHomeScene);
     SceneManager::Register(CUtils::MAP_SCENE, BuildMapScene);
     SceneManager::Register(CUtils::LEVEL_SCENE, [scenes] {

@@ -13,7 +13,7 @@ namespace orbrail {
 // The game's scenes by build index on the current engine: 0 the home screen, 1 the level
 // map, 2 the level of LevelController's current level. The window adds its own pieces to
 // the level scene through `levelExtras` (the drawn track, the aim line). Sets the level
-// dialogs' level_scene::loadLevel and hasNext when none are set (the caller resets them).
+// dialogs' LevelHooks (loadLevel, hasNext) when none are set (the caller resets them).
 struct AppScenes {
     std::function<void()> levelExtras;
     // Told when the level scene could not load its level (the map is shown instead).

@@ -6,7 +6,7 @@
 #include "engine/node.h"
 #include "engine/routine.h"
 #include "platform/log.h"
-#include "platform/run_local.h"
+#include "platform/game_run.h"
 #include "services/app_init_info.h"
 #include "services/c_utils_web.h"
 #include "services/config_controller.h"
@@ -117,8 +117,6 @@ class ControllerAdLayer final : public AdLayer {
     }
 };
 
-// Whether the process (or the current run) has the controllers' layer installed.
-RunLocal<bool> installedLayer;
 
 }  // namespace
 
@@ -425,14 +423,15 @@ Node* CreateAdControllers(std::shared_ptr<AdNetwork> network) {
 }
 
 void InstallAdLayer() {
-    if (installedLayer) return;
-    AdLayer::Set(std::make_shared<ControllerAdLayer>());
-    installedLayer = true;
+    AdLayerSlot& slot = GameRun::Current().part<AdLayerSlot>();
+    if (slot.controllers) return;
+    slot.layer = std::make_shared<ControllerAdLayer>();
+    slot.controllers = true;
 }
 
 void UninstallAdLayer() {
-    AdLayer::Set(nullptr);
-    installedLayer = false;
+    // The run may have ended before (with its last engine): its layer went with it.
+    if (GameRun* run = GameRun::CurrentOrNull()) run->part<AdLayerSlot>() = AdLayerSlot{};
 }
 
 }  // namespace orbrail

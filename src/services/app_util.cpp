@@ -7,10 +7,10 @@
 #include "platform/log.h"
 #include "platform/network_state.h"
 #include "platform/prefs_store.h"
-#include "platform/run_local.h"
 #include "platform/web_address.h"
 #include "progress/c_player_prefs.h"
 #include "services/service_settings.h"
+#include "services/services_state.h"
 
 namespace orbrail {
 
@@ -34,10 +34,12 @@ std::string IdentityQuery() {
            "&ver=" + EscapeUrlValue(AppUtil::GetVersionCodeString());
 }
 
-// Per run: each play seeds its own.
-std::optional<std::mt19937_64>& SeededRandomUtil() {
-    static RunLocal<std::optional<std::mt19937_64>> generator;
-    return generator;
+// The run's seeded generator; none outside every run.
+std::mt19937_64* SeededRandomUtil() {
+    GameRun* run = GameRun::CurrentOrNull();
+    if (run == nullptr) return nullptr;
+    std::optional<std::mt19937_64>& random = run->part<ServicesState>().random;
+    return random ? &*random : nullptr;
 }
 
 }  // namespace
@@ -117,7 +119,7 @@ std::string GetRandomStr(bool isComplexStr, int n) {
     std::string out;
     if (n <= 0) return out;
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-    auto& seeded = SeededRandomUtil();
+    std::mt19937_64* seeded = SeededRandomUtil();
     std::random_device device;
     std::mt19937_64 fresh(static_cast<std::uint64_t>(device()) << 32 | device());
     std::mt19937_64& generator = seeded ? *seeded : fresh;
@@ -132,11 +134,11 @@ std::string GetRandomToken() {
 }
 
 void Seed(unsigned long long seed) {
-    SeededRandomUtil().emplace(seed);
+    GameRun::Current().part<ServicesState>().random.emplace(seed);
 }
 
 void Unseed() {
-    SeededRandomUtil().reset();
+    if (GameRun* run = GameRun::CurrentOrNull()) run->part<ServicesState>().random.reset();
 }
 
 }  // namespace RandomUtil

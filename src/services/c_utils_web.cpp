@@ -31,6 +31,7 @@
 #include "services/promote_controller.h"
 #include "services/service_settings.h"
 #include "ui/job_worker.h"
+#include "services/services_state.h"
 
 namespace orbrail::CUtils {
 
@@ -249,7 +250,9 @@ struct PictureJob {
     ~PictureJob() { work->cancelled = true; }
     PictureJob(const PictureJob&) = delete;
     PictureJob& operator=(const PictureJob&) = delete;
-    BackgroundTaskAwaitable Done() const { return Finished(task, pictureWaitMs); }
+    BackgroundTaskAwaitable Done() const {
+        return Finished(task, GameRun::Current().part<ServicesState>().pictureWaitMs);
+    }
     void LogNotes() const {
         for (const LogNote& note : work->notes)
             Debug::Write(note.level, note.line);
@@ -508,7 +511,7 @@ Routine PrunePictureCache(std::vector<std::string> keep, std::function<void()> d
                     std::filesystem::remove(it->path(), fileEc);
             }
         });
-        co_await Finished(task, pictureWaitMs);
+        co_await Finished(task, GameRun::Current().part<ServicesState>().pictureWaitMs);
         for (const LogNote& note : *notes)
             Debug::Write(note.level, note.line);
     }

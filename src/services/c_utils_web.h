@@ -10,7 +10,6 @@
 #include "engine/background.h"
 #include "engine/routine.h"
 #include "engine/texture.h"
-#include "platform/run_local.h"
 #include "platform/web_client.h"
 
 namespace orbrail {
@@ -45,15 +44,8 @@ bool IsCacheExists(std::string_view url);
 // cached one arrives in a later frame. Start it on the behaviour that owns the callback.
 Routine LoadPicture(std::string url, TextureCallback callback, int width, int height,
                     bool useCached);
-// Makes a delivered picture drawable: the name of a picture that shows the sprite's rectangle
-// of its texture. The window and the screenshots install one; empty, a picture is kept but
-// its image keeps what it showed.
-inline RunLocal<std::function<std::string(const Sprite& sprite, const std::string& url)>>
-    showPicture;
-// Milliseconds a frame may wait for a picture's background work before it moves on (0, as
-// in the window: never). A headless run, whose frames take no time, sets it so that a
-// picture arrives on the same frame in every run.
-inline RunLocal<int> pictureWaitMs;
+// A delivered picture is made drawable by the run's ServicesHooks::showPicture.
+// A frame waits for a picture's background work as ServicesState::pictureWaitMs says.
 // Downloads the picture into the cache; result(true) once it is written. A download that
 // fails, is over the size cap or does not decode as a picture writes nothing: result(false).
 // A picture cached with validators (ETag, Last-Modified) is asked for conditionally, and a

@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "services/service_settings.h"
 #include "ui/donot_destroy_on_load.h"
+#include "services/services_state.h"
 
 namespace orbrail {
 
@@ -70,7 +71,8 @@ std::shared_ptr<WebRequest> HttpUtil::Get(std::string url, const WebLimits& limi
 
 void HttpUtil::Update() {
     WebClient& client = WebClient::Current();
-    if (waitPerFrameMs > 0 && client.Pending() > 0) client.Wait(waitPerFrameMs);
+    const int waitMs = GameRun::Current().part<ServicesState>().httpWaitPerFrameMs;
+    if (waitMs > 0 && client.Pending() > 0) client.Wait(waitMs);
     client.Poll();
 }
 

@@ -9,7 +9,6 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "platform/web_client.h"
-#include "platform/run_local.h"
 
 namespace orbrail {
 
@@ -44,11 +43,7 @@ class HttpUtil : public Behaviour {
     static std::shared_ptr<WebRequest> Get(std::string url, const WebLimits& limits,
                                            const WebValidators& validators = {});
 
-    // Wall-clock milliseconds each frame may wait for the network while requests are pending
-    // (0: never, as in the window). A headless run, whose frames take no time, waits so that
-    // the network keeps up with its game clock.
-    static inline RunLocal<int> waitPerFrameMs;
-
+    // Each frame waits for the network as the run's ServicesState::httpWaitPerFrameMs says.
     void Update() override;
 
     // The log line of a failed request.

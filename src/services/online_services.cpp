@@ -21,6 +21,7 @@
 #include "ui/map_controller.h"
 #include "ui/ad_layer.h"
 #include "ui/my_button.h"
+#include "ui/ui_hooks.h"
 
 namespace orbrail {
 
@@ -34,7 +35,8 @@ std::string SetUpOnlineServices(const std::filesystem::path& dataDir) {
     }
     ServiceSettings::Current() = settings;
     InstallWebClient(settings);
-    BootRap::initInfo = [] {
+    UiHooks& hooks = GameRun::Current().part<UiHooks>();
+    hooks.initInfo = [] {
         AppInitInfo::Load();
         if (!ConfigController::instance && !PromoteController::instance) {
             CreateServiceControllers();
@@ -47,14 +49,14 @@ std::string SetUpOnlineServices(const std::filesystem::path& dataDir) {
         if (!FacebookController::instance) CreateSocialControllers(MakeSocialNetwork());
     };
     InstallAdLayer();
-    ButtonGotoScene::showInterstitialIfReady = [] {
+    hooks.showInterstitialIfReady = [] {
         if (AdLayer::Get().IsInterstitialReady()) AdLayer::Get().ShowInterstitial();
     };
-    QuitGameDialog::promotionEligible = [] {
+    hooks.promotionEligible = [] {
         PromoteController* controller = PromoteController::instance.get();
         return controller != nullptr && controller->HasPromote(Promote::PromoteType::QuitDialog);
     };
-    MapController::shouldAskRate = [](int unlockLevel) {
+    hooks.shouldAskRate = [](int unlockLevel) {
         return Rating::ShouldAskRate(unlockLevel, CUtils::IsGameRated(), CUtils::GetCurrentTime(),
                                      Corvane::Utils::GetAskRateTime());
     };
@@ -65,10 +67,14 @@ void TearDownOnlineServices() {
     ServiceSettings::Current() = ServiceSettings{};
     WebClient::SetCurrent(nullptr);
     UrlOpener::SetCurrent(nullptr);
-    BootRap::initInfo = nullptr;
-    QuitGameDialog::promotionEligible = nullptr;
-    MapController::shouldAskRate = nullptr;
-    ButtonGotoScene::showInterstitialIfReady = nullptr;
+    // The run may have ended before (with its last engine): then its hooks went with it.
+    if (GameRun* run = GameRun::CurrentOrNull()) {
+        UiHooks& hooks = run->part<UiHooks>();
+        hooks.initInfo = nullptr;
+        hooks.promotionEligible = nullptr;
+        hooks.shouldAskRate = nullptr;
+        hooks.showInterstitialIfReady = nullptr;
+    }
     UninstallAdLayer();
 }
 

@@ -8,6 +8,7 @@
 #include "services/c_utils_web.h"
 #include "services/facebook_controller.h"
 #include "services/invite_friends_dialog.h"
+#include "services/services_hooks.h"
 
 namespace orbrail {
 
@@ -47,8 +48,8 @@ void Photo::SetPhoto(const Sprite& sprite) {
         image->sprite = PLACEHOLDER;
         return;
     }
-    if (CUtils::showPicture) {
-        const std::string name = CUtils::showPicture(sprite, url);
+    if (const auto& showPicture = GameRun::Current().part<ServicesHooks>().showPicture) {
+        const std::string name = showPicture(sprite, url);
         if (!name.empty()) image->sprite = name;
     }
     image->size = size;

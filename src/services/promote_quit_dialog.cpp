@@ -10,7 +10,9 @@
 #include "services/c_utils_web.h"
 #include "services/document_reader.h"
 #include "services/rate_dialog.h"
+#include "services/services_hooks.h"
 #include "ui/sound.h"
+#include "ui/ui_hooks.h"
 
 namespace orbrail {
 
@@ -69,7 +71,7 @@ Node* BuildRate() {
 void PromoteQuitDialog::Start() {
     YesNoDialog::Start();
     onYesClick = [] {
-        if (QuitGameDialog::quitApplication) QuitGameDialog::quitApplication();
+        if (const auto& quit = GameRun::Current().part<UiHooks>().quitApplication) quit();
     };
     if (PromoteController* controller = PromoteController::instance.get())
         promote = controller->GetPromote(Promote::PromoteType::QuitDialog);
@@ -139,7 +141,8 @@ void PromoteQuitDialog::LoadPictureComplete(std::shared_ptr<const Texture> textu
     SpriteRenderer* sprite = feature.get();
     if (sprite == nullptr) return;
     sprite->size = featureSprite.WorldSize();
-    if (showPicture) sprite->sprite = showPicture(featureSprite, promote->featureUrl);
+    if (const auto& show = GameRun::Current().part<ServicesHooks>().showPromotePicture)
+        sprite->sprite = show(featureSprite, promote->featureUrl);
 }
 
 void PromoteQuitDialog::OnInstallClick() {

@@ -8,7 +8,6 @@
 #include "engine/texture.h"
 #include "services/promote_controller.h"
 #include "ui/dialog.h"
-#include "platform/run_local.h"
 
 namespace orbrail {
 
@@ -25,11 +24,7 @@ class PromoteQuitDialog : public YesNoDialog {
     // the 540-pixel design).
     static constexpr float MESSAGE_PADDING = 0.5f;
 
-    // Gives the renderer a downloaded picture: returns the picture name a SpriteRenderer
-    // shows it by (the window registers it with its pictures). Empty: pictures are not drawn
-    // (headless), though they are still loaded and checked.
-    static inline RunLocal<std::function<std::string(const Sprite& sprite, const std::string& key)>>
-        showPicture;
+    // The feature picture is given to the renderer by ServicesHooks::showPromotePicture.
 
     Handle<SpriteRenderer> feature;
     Handle<TextRenderer> promoteMessage;

@@ -1,24 +1,20 @@
 #include "ui/ad_layer.h"
 
-#include "platform/run_local.h"
+#include "platform/game_run.h"
 
 namespace orbrail {
 
-namespace {
-// The process's layer, or the current run's (never ready at its start).
-std::shared_ptr<AdLayer>& InstalledAdLayer() {
-    static RunLocal<std::shared_ptr<AdLayer>> layer(
-        [] { return std::shared_ptr<AdLayer>(std::make_shared<NeverReadyAdLayer>()); });
-    return layer;
-}
-}  // namespace
-
 AdLayer& AdLayer::Get() {
-    return *InstalledAdLayer();
+    // Outside every run, and in a run that installed none: nothing is ever ready. The
+    // stand-in holds no state, so one serves every run.
+    static NeverReadyAdLayer never;
+    GameRun* run = GameRun::CurrentOrNull();
+    AdLayer* layer = run != nullptr ? run->part<AdLayerSlot>().layer.get() : nullptr;
+    return layer != nullptr ? *layer : never;
 }
 
 void AdLayer::Set(std::shared_ptr<AdLayer> layer) {
-    InstalledAdLayer() = layer ? std::move(layer) : std::make_shared<NeverReadyAdLayer>();
+    GameRun::Current().part<AdLayerSlot>().layer = std::move(layer);
 }
 
 }  // namespace orbrail

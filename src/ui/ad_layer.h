@@ -42,6 +42,15 @@ class AdLayer {
     virtual bool IsShowingFullScreen() const { return false; }
 };
 
+// The layer installed in a run: the ad layer's part of the GameRun, reached as
+// GameRun::Current().part<AdLayerSlot>() (AdLayer::Get and Set are the way to it).
+struct AdLayerSlot {
+    // Null: NeverReadyAdLayer.
+    std::shared_ptr<AdLayer> layer;
+    // Whether the advertising controllers' layer is the one installed (InstallAdLayer).
+    bool controllers = false;
+};
+
 class NeverReadyAdLayer final : public AdLayer {
   public:
     bool IsRewardedVideoReady() const override { return false; }

@@ -3,17 +3,10 @@
 #include <vector>
 
 #include "engine/input.h"
-#include "platform/run_local.h"
 #include "ui/ad_layer.h"
+#include "ui/ui_hooks.h"
 
 namespace orbrail {
-
-namespace {
-std::vector<std::function<bool()>>& BackKeyCovers() {
-    static RunLocal<std::vector<std::function<bool()>>> covers;
-    return covers;
-}
-}  // namespace
 
 bool BackKeyPressed() {
     return Input::KeyDown("Escape") && !ScreenCoveredByPanel();
@@ -21,13 +14,13 @@ bool BackKeyPressed() {
 
 bool ScreenCoveredByPanel() {
     if (AdLayer::Get().IsShowingFullScreen()) return true;
-    for (const auto& covers : BackKeyCovers())
+    for (const auto& covers : GameRun::Current().part<UiHooks>().backKeyCovers)
         if (covers()) return true;
     return false;
 }
 
 void AddBackKeyCover(std::function<bool()> covers) {
-    if (covers) BackKeyCovers().push_back(std::move(covers));
+    if (covers) GameRun::Current().part<UiHooks>().backKeyCovers.push_back(std::move(covers));
 }
 
 }  // namespace orbrail

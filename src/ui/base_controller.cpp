@@ -5,6 +5,7 @@
 #include "progress/c_player_prefs.h"
 #include "ui/c_utils_scene.h"
 #include "ui/donot_destroy_on_load.h"
+#include "ui/ui_hooks.h"
 
 namespace orbrail {
 
@@ -20,7 +21,7 @@ void BaseController::Awake() {
 
 void BaseController::Start() {
     CPlayerPrefs::Current().Save();
-    if (const auto& told = *onEnterScene) told(sceneName);
+    if (const auto& told = GameRun::Current().part<UiHooks>().onEnterScene) told(sceneName);
     if (music != Music::Type::None) Music::Play(music);
 }
 

@@ -29,9 +29,8 @@ class BaseController : public Behaviour {
     // How often this scene has been entered, this entry included.
     int numofEnterScene = 0;
 
-    // Told of every scene entered, before its first frame (the app-wide event hooks). The
-    // engine's own: the job worker of its scene sets it.
-    static inline EngineLocal<std::function<void(const std::string&)>> onEnterScene;
+    // Every scene entered is told, before its first frame, to the run's
+    // UiHooks::onEnterScene (the app-wide event hooks).
 
     void Awake() override;
     void Start() override;

@@ -7,6 +7,7 @@
 #include "ui/back_key.h"
 #include "ui/sound.h"
 #include "ui/timer.h"
+#include "ui/ui_hooks.h"
 
 namespace orbrail {
 
@@ -112,7 +113,8 @@ void QuitGameDialog::Start() {
 }
 
 void QuitGameDialog::Quit() {
-    if (quitApplication) quitApplication();
+    if (const auto& quitApplication = GameRun::Current().part<UiHooks>().quitApplication)
+        quitApplication();
 }
 
 DialogFrame MakeDialogFrame(const std::string& name, glm::vec2 panelSize, float titleY,

@@ -9,7 +9,6 @@
 #include "engine/behaviour.h"
 #include "engine/object.h"
 #include "ui/dialog_types.h"
-#include "platform/run_local.h"
 
 namespace orbrail {
 
@@ -85,12 +84,7 @@ class OkDialog : public Dialog {
 // "Do you want to quit?": yes ends the application (quit.yes, quit.no).
 class QuitGameDialog : public YesNoDialog {
   public:
-    // How the application ends; the window sets it. Empty: nothing ends.
-    static inline RunLocal<std::function<void()>> quitApplication;
-    // Whether a cross-promotion is eligible for the quit dialog (the online services set it);
-    // when it answers true, DialogController::GetDialog makes the promotion's quit dialog
-    // (DialogType::PromoteQuit) in place of this one.
-    static inline RunLocal<std::function<bool()>> promotionEligible;
+    // How the application ends: the run's UiHooks::quitApplication.
     void Start() override;
     void Quit();
 };

@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/text_renderer.h"
 #include "ui/settings_dialog.h"
+#include "ui/ui_hooks.h"
 
 namespace orbrail {
 
@@ -73,8 +74,8 @@ void DialogController::Awake() {
 }
 
 Dialog* DialogController::GetDialog(DialogType type) {
-    if (type == DialogType::QuitGame && QuitGameDialog::promotionEligible &&
-        QuitGameDialog::promotionEligible()) {
+    if (const auto& eligible = GameRun::Current().part<UiHooks>().promotionEligible;
+        type == DialogType::QuitGame && eligible && eligible()) {
         type = DialogType::PromoteQuit;
     }
     const auto i = static_cast<std::size_t>(type);

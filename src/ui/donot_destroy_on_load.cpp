@@ -9,6 +9,7 @@
 #include "ui/music.h"
 #include "ui/screen_fader.h"
 #include "ui/sound.h"
+#include "ui/ui_hooks.h"
 
 namespace orbrail {
 
@@ -26,7 +27,7 @@ void BootRap::Awake() {
 }
 
 void BootRap::InitInfo() {
-    if (initInfo) initInfo();
+    if (const auto& initInfo = GameRun::Current().part<UiHooks>().initInfo) initInfo();
 }
 
 void RegisterRunWideTemplate() {

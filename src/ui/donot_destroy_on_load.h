@@ -9,7 +9,6 @@
 #include "engine/engine_local.h"
 #include "engine/node.h"
 #include "engine/object.h"
-#include "platform/run_local.h"
 
 namespace orbrail {
 
@@ -53,9 +52,8 @@ T& RunWideInstance(Instance<T>& instance, std::string name) {
 // The boot object: kept for the whole run; loads the stored start-up values when made.
 class BootRap : public Behaviour {
   public:
-    // Loads the stored server information (the start-up values); empty until the online
-    // services set it.
-    static inline RunLocal<std::function<void()>> initInfo;
+    // Loads the stored server information (the start-up values) through the run's
+    // UiHooks::initInfo.
 
     void Awake() override;
     void InitInfo();

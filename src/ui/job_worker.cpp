@@ -5,12 +5,13 @@
 #include "progress/currency_controller.h"
 #include "ui/base_controller.h"
 #include "ui/social_events.h"
+#include "ui/ui_hooks.h"
 
 namespace orbrail {
 
 void JobWorker::Awake() {
     instance = this;
-    *BaseController::onEnterScene = [](const std::string& name) {
+    GameRun::Current().part<UiHooks>().onEnterScene = [](const std::string& name) {
         if (JobWorker* j = instance.get(); j != nullptr && j->onEnterScene) j->onEnterScene(name);
     };
 }

@@ -14,6 +14,7 @@
 #include "ui/c_utils_scene.h"
 #include "ui/dialog_controller.h"
 #include "ui/my_button.h"
+#include "ui/ui_hooks.h"
 
 namespace orbrail {
 
@@ -53,7 +54,8 @@ void MapController::Awake() {
 
 void MapController::Start() {
     BaseController::Start();
-    if (shouldAskRate && shouldAskRate(unlockLevel)) {
+    if (const auto& shouldAskRate = GameRun::Current().part<UiHooks>().shouldAskRate;
+        shouldAskRate && shouldAskRate(unlockLevel)) {
         if (DialogController* d = DialogController::instance.get())
             d->ShowDialog(DialogType::Rate, DialogShow::REPLACE_CURRENT);
     }

@@ -7,7 +7,6 @@
 #include "engine/engine_local.h"
 #include "engine/object.h"
 #include "ui/base_controller.h"
-#include "platform/run_local.h"
 
 namespace orbrail {
 
@@ -28,9 +27,7 @@ class MapController : public BaseController {
 
     static inline Instance<MapController> instance;
 
-    // Whether to offer the rating dialog on entering the map, given the unlock mark read
-    // when the map was made (the rating rule sets it; none: never).
-    static inline RunLocal<std::function<bool(int unlockLevel)>> shouldAskRate;
+    // Whether to offer the rating dialog on entering the map: UiHooks::shouldAskRate.
 
     Handle<Node> levelButtons;  // the parent of the level buttons, in level order
     Handle<ScrollArea> content;

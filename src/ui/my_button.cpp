@@ -6,6 +6,7 @@
 #include "ui/c_utils_scene.h"
 #include "ui/music.h"
 #include "ui/sound.h"
+#include "ui/ui_hooks.h"
 
 namespace orbrail {
 
@@ -34,7 +35,7 @@ void ButtonGotoScene::Update() {
 
 void ButtonGotoScene::OnButtonClick() {
     MyButton::OnButtonClick();
-    if (showInterstitialIfReady) showInterstitialIfReady();
+    if (const auto& show = GameRun::Current().part<UiHooks>().showInterstitialIfReady) show();
     CUtils::LoadScene(sceneIndex, useScreenFader);
 }
 

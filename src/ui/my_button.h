@@ -9,7 +9,6 @@
 #include "engine/behaviour.h"
 #include "engine/object.h"
 #include "ui/dialog_controller.h"
-#include "platform/run_local.h"
 
 namespace orbrail {
 
@@ -36,8 +35,7 @@ class ButtonGotoScene : public MyButton {
     bool useKeyCode = false;
     std::string keyCode = "Escape";
 
-    // Shows an interstitial advert when one is ready (the advertising policy sets it).
-    static inline RunLocal<std::function<void()>> showInterstitialIfReady;
+    // Shows an interstitial advert when one is ready: UiHooks::showInterstitialIfReady.
 
     void Update() override;
     void OnButtonClick() override;

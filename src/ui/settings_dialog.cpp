@@ -9,6 +9,7 @@
 #include "progress/c_player_prefs.h"
 #include "ui/music.h"
 #include "ui/sound.h"
+#include "ui/ui_hooks.h"
 
 namespace orbrail {
 
@@ -46,13 +47,15 @@ bool SettingsDialog::FullscreenOn() {
 void SettingsDialog::SetSymbols(bool on) {
     CPlayerPrefs::Current().SetBool(SYMBOLS_KEY, on);
     CPlayerPrefs::Current().Save();
-    if (applySymbols) applySymbols(on);
+    if (const auto& applySymbols = GameRun::Current().part<UiHooks>().applySymbols)
+        applySymbols(on);
 }
 
 void SettingsDialog::SetFullscreen(bool on) {
     CPlayerPrefs::Current().SetBool(FULLSCREEN_KEY, on);
     CPlayerPrefs::Current().Save();
-    if (applyFullscreen) applyFullscreen(on);
+    if (const auto& applyFullscreen = GameRun::Current().part<UiHooks>().applyFullscreen)
+        applyFullscreen(on);
 }
 
 void SettingsDialog::Show() {

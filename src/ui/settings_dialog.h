@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "ui/dialog_controller.h"
-#include "platform/run_local.h"
 
 namespace orbrail {
 
@@ -21,9 +20,8 @@ class SettingsDialog : public Dialog {
     static constexpr std::string_view FULLSCREEN_KEY = "fullscreen";
     static constexpr std::string_view AIM_LINE_KEY = "aim_line";
 
-    // How the window applies the two display settings (none headless: only stored).
-    static inline RunLocal<std::function<void(bool on)>> applySymbols;
-    static inline RunLocal<std::function<void(bool on)>> applyFullscreen;
+    // How the window applies the two display settings: UiHooks::applySymbols and
+    // applyFullscreen (empty headless: only stored).
 
     static bool SymbolsOn();
     static bool FullscreenOn();

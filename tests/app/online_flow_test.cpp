@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/random.h"
 #include "platform/analytics.h"
+#include "platform/game_run.h"
 #include "platform/prefs_store.h"
 #include "platform/url_opener.h"
 #include "platform/wall_clock.h"
@@ -26,6 +27,11 @@ namespace {
 
 class OnlineFlowTest : public GameScenesTest {
   protected:
+    // The test's run, kept across engines as a whole game's is: its hooks are filled before
+    // the first engine is made.
+    GameRun run;
+    GameRun::Scope inRun{run};
+
     void SetUp() override {
         CPlayerPrefs::Current().SetStore(std::make_shared<MemoryPrefsStore>());
         Analytics::Set(nullptr);

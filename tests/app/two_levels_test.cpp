@@ -90,8 +90,8 @@ TEST(TwoLevels, OnTwoThreadsRunToTheHashesOfEachAlone) {
                                               PlayAlone(levels[1], seeds[1])};
     std::array<std::string, 2> together;
     const auto playInRun = [&](std::size_t i) {
-        RunContext run;
-        RunContext::Scope scope(run);
+        GameRun run;
+        GameRun::Scope scope(run);
         together[i] = Play(levels[i], seeds[i]).first;
     };
     std::thread first(playInRun, 0);

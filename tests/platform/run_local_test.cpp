@@ -21,15 +21,15 @@ TEST(RunLocal, EachRunHasItsOwnValue) {
     gCount = 1;
     gFolder = std::string("set by the process");
     {
-        RunContext run;
-        RunContext::Scope scope(run);
+        GameRun run;
+        GameRun::Scope scope(run);
         EXPECT_EQ(*gCount, 7);
         EXPECT_EQ(*gFolder, "set by the process");
         gCount = 2;
         gFolder = std::string("the run's");
         {
-            RunContext inner;
-            RunContext::Scope nested(inner);
+            GameRun inner;
+            GameRun::Scope nested(inner);
             EXPECT_EQ(*gCount, 7) << "a run inside a run starts fresh too";
         }
         EXPECT_EQ(*gCount, 2);
@@ -38,8 +38,8 @@ TEST(RunLocal, EachRunHasItsOwnValue) {
     EXPECT_EQ(*gCount, 1);
     EXPECT_EQ(*gFolder, "set by the process");
     {
-        RunContext again;
-        RunContext::Scope scope(again);
+        GameRun again;
+        GameRun::Scope scope(again);
         EXPECT_EQ(*gCount, 7) << "a new run sees nothing of an old one";
     }
 }
@@ -48,8 +48,8 @@ TEST(RunLocal, EachRunHasItsOwnValue) {
 TEST(RunLocal, RunsOnTwoThreadsBindServicesApart) {
     const auto play = [](double clock, std::string label, std::vector<Analytics::Event>& seen,
                          double& read) {
-        RunContext run;
-        RunContext::Scope scope(run);
+        GameRun run;
+        GameRun::Scope scope(run);
         auto analytics = std::make_shared<MemoryAnalytics>();
         Analytics::Set(analytics);
         WallClock::Set(clock);
@@ -79,8 +79,8 @@ TEST(RunLocal, RunsOnTwoThreadsBindServicesApart) {
 TEST(RunLocal, RunsLogIntoTheProcessSink) {
     Debug::Capture log;
     std::thread other([] {
-        RunContext run;
-        RunContext::Scope scope(run);
+        GameRun run;
+        GameRun::Scope scope(run);
         Debug::Warning("from a run");
     });
     other.join();

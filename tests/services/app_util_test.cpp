@@ -16,6 +16,8 @@
 #include "support/services_test.h"
 #include "ui/donot_destroy_on_load.h"
 #include "ui/map_controller.h"
+#include "platform/game_run.h"
+#include "ui/ui_hooks.h"
 
 namespace orbrail {
 namespace {
@@ -75,6 +77,8 @@ TEST(AppUtilVersionTest, VersionCodes) {
 }
 
 TEST(RandomUtilTest, StringsOfTheAlphabet) {
+    GameRun run;  // the seed is the run's
+    GameRun::Scope inRun(run);
     EXPECT_EQ(RandomUtil::GetRandomStr(true, 0), "");
     EXPECT_EQ(RandomUtil::GetRandomStr(false, -3), "");
     const std::string token = RandomUtil::GetRandomToken();
@@ -118,19 +122,20 @@ TEST_F(AppUtilTest, InstalledAppsAreDesktopEntries) {
 TEST_F(AppUtilTest, TheBootObjectLoadsTheSignDaysAndMakesTheControllersOnce) {
     SetUpOnlineServices(dataDir);
     AppInitInfo::SignDays = 9;
-    BootRap::initInfo();
+    GameRun::Current().part<UiHooks>().initInfo();
     EXPECT_EQ(AppInitInfo::SignDays, 0);
     ASSERT_TRUE(ConfigController::instance);
     ASSERT_TRUE(PromoteController::instance);
     const auto made = PromoteController::instance.handle().id();
     store->SetInt(AppInitInfo::SIGN_DAYS, 4);
-    BootRap::initInfo();
+    GameRun::Current().part<UiHooks>().initInfo();
     EXPECT_EQ(AppInitInfo::SignDays, 4);
     EXPECT_EQ(PromoteController::instance.handle().id(), made);
     // The map asks the rating rule.
-    ASSERT_TRUE(MapController::shouldAskRate);
-    EXPECT_TRUE(MapController::shouldAskRate(6));
-    EXPECT_FALSE(MapController::shouldAskRate(7));
+    const auto& shouldAskRate = GameRun::Current().part<UiHooks>().shouldAskRate;
+    ASSERT_TRUE(shouldAskRate);
+    EXPECT_TRUE(shouldAskRate(6));
+    EXPECT_FALSE(shouldAskRate(7));
 }
 
 TEST(RatingRuleTest, AsksAtTheUnlockMarksAfterHalfAnHour) {

@@ -13,6 +13,7 @@
 #include "services/connect_server.h"
 #include "support/services_test.h"
 #include "ui/donot_destroy_on_load.h"
+#include "ui/ui_hooks.h"
 
 namespace orbrail {
 namespace {
@@ -184,7 +185,7 @@ TEST_F(PictureCacheTest, TheStartKeepsOnlyThePicturesTheSavedGameNames) {
 
     ASSERT_EQ(SetUpOnlineServices(dataDir), "");
     Debug::Capture log;
-    BootRap::initInfo();
+    GameRun::Current().part<UiHooks>().initInfo();
     // The folder is listed once the background thread is done with it.
     ASSERT_TRUE(Settle());
     EXPECT_EQ(DataFiles(), (std::vector<std::string>{"pictures/.validators-feature.png",
