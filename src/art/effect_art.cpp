@@ -127,6 +127,26 @@ void DrawSparkle(Canvas& c) {
     c.Fill([](glm::vec2 p) { return sdf::Star(p, {0, 0}, 0.8f, 4, 0.18f); }, Hex(0xffffff, 0.95f));
 }
 
+// The aim line's dot: a white disc with a dark rim, tinted by its sprite.
+void DrawAimDot(Canvas& c) {
+    c.Fill([](glm::vec2 p) { return sdf::Circle(p, {0, 0}, 0.95f); }, Hex(0x202020, 0.55f));
+    c.Fill([](glm::vec2 p) { return sdf::Circle(p, {0, 0}, 0.7f); }, Hex(0xffffff));
+}
+
+// The aim line's ring: a white ring with a soft glow on both sides, tinted by its sprite.
+void DrawAimRing(Canvas& c) {
+    c.Glow(
+        [](glm::vec2 p) {
+            return sdf::Ring(p, {0, 0}, 0.8f, 0.04f);
+        },
+        [](glm::vec2 p) {
+            const float off = std::abs(Radius(p) - 0.8f) / 0.2f;
+            return Hex(0xffffff, 0.6f * std::pow(1.0f - std::clamp(off, 0.0f, 1.0f), 2.0f));
+        });
+    c.Fill([](glm::vec2 p) { return sdf::Ring(p, {0, 0}, 0.8f, 0.1f); }, Hex(0x202020, 0.6f));
+    c.Fill([](glm::vec2 p) { return sdf::Ring(p, {0, 0}, 0.8f, 0.065f); }, Hex(0xffffff));
+}
+
 void DrawPauseIcon(Canvas& c) {
     for (float x : {-0.2f, 0.2f}) {
         c.Fill(
@@ -267,6 +287,10 @@ bool DrawEffectPicture(std::string_view name, Canvas& c, const PictureOptions&) 
         DrawSmoke(c);
     else if (name == "fx/sparkle")
         DrawSparkle(c);
+    else if (name == "fx/aimDot")
+        DrawAimDot(c);
+    else if (name == "fx/aimRing")
+        DrawAimRing(c);
     else
         return false;
     return true;

@@ -103,6 +103,8 @@ std::vector<std::string> PictureNames() {
                           "fx/bomb",
                           "fx/smoke",
                           "fx/sparkle",
+                          "fx/aimDot",
+                          "fx/aimRing",
                           "item/ItemBomb",
                           "item/ItemColor",
                           "item/ItemMultiColor",

@@ -36,9 +36,9 @@ inline constexpr int WHEEL_FRAMES = 4;
 // "marble/Pusher", "marble/Wheel", "marble/MultiColor", "marble/Bomb", "marble/Color",
 // "marble/Color1".."5", "marble/Hidden", "marble/Black", "marble/Trace", "ice/1".."ice/3",
 // "shadow", "hole", "cannon", "fx/explode", "fx/breakIce", "fx/color", "fx/bomb",
-// "fx/smoke", "fx/sparkle", "item/ItemBomb", "item/ItemColor", "item/ItemMultiColor",
-// "item/ItemPause", "item/ItemBackward", "item/ItemRain", "item/ItemCoin", "ui/Star",
-// "ui/StarEmpty", "ui/ProgressBack", "ui/ProgressFill", "ui/ProgressMark", "ui/Plain",
+// "fx/smoke", "fx/sparkle", "fx/aimDot", "fx/aimRing", "item/ItemBomb", "item/ItemColor",
+// "item/ItemMultiColor", "item/ItemPause", "item/ItemBackward", "item/ItemRain", "item/ItemCoin",
+// "ui/Star", "ui/StarEmpty", "ui/ProgressBack", "ui/ProgressFill", "ui/ProgressMark", "ui/Plain",
 // "ui/Panel", "ui/Button", "ui/ButtonOff", "ui/Avatar" (a person without a picture), the
 // rolling wheel's frames WHEEL_FRAME + "0".."3" ("marble/Wheel" is frame 0),
 // "compliment/<Compliment.Type name>", "bg/<quad name>". Every "bg/" name is a background:

@@ -56,6 +56,10 @@ void Deliver(Collider& self, const Collider& other, Call call) {
 
 }  // namespace
 
+Volume TriggerVolume(const Collider& collider) {
+    return VolumeOf(collider, KindOf(collider));
+}
+
 void TriggerSystem::Register(Collider* collider) {
     // Ids grow with creation, so appending keeps the list sorted.
     colliders_.push_back({collider->id(), collider, KindOf(*collider)});

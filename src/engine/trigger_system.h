@@ -11,6 +11,10 @@ namespace orbrail {
 
 class Collider;
 
+// The volume the trigger system tests for `collider` now: its shape at its node's world
+// place and scale (a collider of neither circle nor box type is a point). Enabled or not.
+Volume TriggerVolume(const Collider& collider);
+
 // Computes trigger overlaps after each fixed step and delivers the begin/end events.
 //
 // Step(): takes every live, enabled collider on an active node, finds the overlapping pairs

@@ -25,7 +25,8 @@ constexpr KindEntry kKinds[] = {
     {"press", ScriptEvent::Kind::Press},         {"release", ScriptEvent::Kind::Release},
     {"tapCannon", ScriptEvent::Kind::TapCannon}, {"key", ScriptEvent::Kind::Key},
     {"setCannon", ScriptEvent::Kind::SetCannon}, {"spawnItem", ScriptEvent::Kind::SpawnItem},
-    {"tap", ScriptEvent::Kind::Tap},             {"advanceClock", ScriptEvent::Kind::AdvanceClock}};
+    {"tap", ScriptEvent::Kind::Tap},             {"advanceClock", ScriptEvent::Kind::AdvanceClock},
+    {"hover", ScriptEvent::Kind::Hover}};
 
 // World points: far outside the screen is as good as the edge, and stays finite in any
 // computation of the input service.
@@ -74,11 +75,12 @@ ScriptEvent ReadEvent(const json& e, const std::string& file, const std::string&
         throw ScriptError(file, where + ".do",
                           "\"" + op +
                               "\" is not one of press, release, tapCannon, key, setCannon, "
-                              "spawnItem, tap, advanceClock");
+                              "spawnItem, tap, advanceClock, hover");
     }
     ev.kind = it->kind;
     switch (ev.kind) {
         case ScriptEvent::Kind::Press:
+        case ScriptEvent::Kind::Hover:
             ev.x = Number(e, "x", file, where);
             ev.y = Number(e, "y", file, where);
             break;
@@ -196,6 +198,7 @@ std::string ScriptLine(const ScriptEvent& event) {
     line["do"] = KindName(event.kind);
     switch (event.kind) {
         case ScriptEvent::Kind::Press:
+        case ScriptEvent::Kind::Hover:
             line["x"] = event.x;
             line["y"] = event.y;
             break;

@@ -31,13 +31,26 @@ namespace orbrail {
 //                                            gifts and cool-downs) by that many seconds,
 //                                            negative for backwards; the game clock is
 //                                            not touched
+//   {"t":1.0,"do":"hover","x":0.0,"y":2.0}   a mouse over the window moves to a world point
+//                                            with no button down (the cannon follows it
+//                                            and the aim line shows where a window draws it)
 // A file may also be one JSON array of such objects. Blank lines and lines starting with
 // '#' are skipped. An event runs at the first frame whose game time reaches t (seconds).
 struct ScriptEvent {
-    enum class Kind { Press, Release, TapCannon, Key, SetCannon, SpawnItem, Tap, AdvanceClock };
+    enum class Kind {
+        Press,
+        Release,
+        TapCannon,
+        Key,
+        SetCannon,
+        SpawnItem,
+        Tap,
+        AdvanceClock,
+        Hover
+    };
     double t = 0.0;
     Kind kind = Kind::Press;
-    double x = 0.0, y = 0.0;    // Press, SpawnItem: world point
+    double x = 0.0, y = 0.0;    // Press, SpawnItem, Hover: world point
     std::string key;            // Key: key name ("Escape", "Space" ...)
     std::string current, next;  // SetCannon: marble kinds ("Sphere1".."Sphere5", "Bomb" ...)
     std::string item;           // SpawnItem: item kind ("ItemBomb" ... "ItemCoin")

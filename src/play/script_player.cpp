@@ -5,6 +5,7 @@
 #include "chain/sphere_controller.h"
 #include "chain/sphere_kind.h"
 #include "level/ball_shooter.h"
+#include "level/hover_aim.h"
 #include "level/item.h"
 #include "engine/camera.h"
 #include "engine/controls.h"
@@ -112,6 +113,10 @@ void ScriptPlayer::Apply(const ScriptEvent& event) {
             break;
         case ScriptEvent::Kind::Release:
             Input::ReleasePointer();
+            break;
+        case ScriptEvent::Kind::Hover:
+            PointAt({static_cast<float>(event.x), static_cast<float>(event.y), 0.0f});
+            HoverAim::mouseInside = true;
             break;
         case ScriptEvent::Kind::TapCannon:
             PointAt(CannonPoint());

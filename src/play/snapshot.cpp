@@ -19,7 +19,9 @@
 #include "level/ball_shooter.h"
 #include "level/c_progress.h"
 #include "level/compliment.h"
+#include "level/hover_aim.h"
 #include "level/item.h"
+#include "level/shot_forecast.h"
 #include "level/main_controller.h"
 #include "level/complete_dialog.h"
 #include "level/score_number.h"
@@ -37,6 +39,7 @@
 #include "progress/pref_catalogue.h"
 #include "ui/dialog_controller.h"
 #include "ui/dialog_overlay.h"
+#include "ui/settings_dialog.h"
 #include "ui/toast.h"
 #include "ui/music.h"
 #include "ui/screen_fader.h"
@@ -90,6 +93,38 @@ ojson Cannon() {
                  {"x", Round(p.x)},
                  {"y", Round(p.y)},
                  {"dir", ojson::array({Round(d.x), Round(d.y)})}};
+}
+
+// The aim line's forecast: the one on show, or else the one for the cannon's present aim
+// with its loaded marble; null while the aim line is switched off or nothing is loaded.
+ojson Aim(const MainController* main) {
+    const BallShooter* shooter = BallShooter::instance.get();
+    if (shooter == nullptr || main == nullptr || !SettingsDialog::AimLineOn()) return nullptr;
+    const HoverAim* line = HoverAim::instance.get();
+    const bool drawn = line != nullptr && line->shown();
+    ShotForecast f;
+    if (drawn) {
+        f = line->forecast();
+    } else {
+        const Sphere* loaded = shooter->slots[0].sphere.get();
+        if (loaded == nullptr) return nullptr;
+        f = ForecastShot(*loaded, CurrentLineOfFire(*shooter), *main);
+    }
+    ojson group = ojson::array();
+    for (const Handle<Sphere>& h : f.group) {
+        if (const Sphere* s = h.get()) group.push_back(s->serial());
+    }
+    const Sphere* hit = f.marble.get();
+    return ojson{{"drawn", drawn},
+                 {"x", Round(f.end.x)},
+                 {"y", Round(f.end.y)},
+                 {"seconds", Round(f.seconds)},
+                 {"hit", hit != nullptr ? ojson(hit->serial()) : ojson(nullptr)},
+                 {"item", f.item},
+                 {"entering", f.entering},
+                 {"ahead", f.ahead},
+                 {"groupSize", f.groupSize},
+                 {"group", std::move(group)}};
 }
 
 ojson Flying() {
@@ -299,6 +334,8 @@ std::string StateText(nlohmann::ordered_json snapshot) {
     // play's hash is the same with or without a network.
     snapshot.erase("ads");
     snapshot.erase("social");
+    // The aim line forecasts; it is no state of play.
+    snapshot.erase("aim");
     return snapshot.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -357,6 +394,7 @@ nlohmann::ordered_json Snapshot(long long frame) {
                  {"stars", bar != nullptr ? bar->GetReachedTarget() : 0},
                  {"cannon", Cannon()},
                  {"flying", Flying()},
+                 {"aim", Aim(main)},
                  {"compliment", Banner(main)},
                  {"dialog", DialogJson()},
                  {"revive", revive != nullptr && revive->activeSelf()},

@@ -30,7 +30,14 @@ namespace orbrail {
 //   ([{type, showing}] the dialog stack, bottom to top), overlay (the dialogs' dimming is
 //   on), toast (the message on screen, or null), opened (the addresses handed to the browser
 //   since the previous snapshot; headless runs record them instead of opening them),
-//   signDays (the days claimed in the daily-gift cycle, 0..10).
+//   signDays (the days claimed in the daily-gift cycle, 0..10), aim (the aim line's
+//   forecast: {drawn (the line is on show; else the forecast is for the cannon's present
+//   aim), x, y (where the shot first touches, or leaves the board), seconds (of flight),
+//   hit (the id of the marble it touches first, or null), item (it touches an item first),
+//   entering (it touches a marble that enters the board meanwhile),
+//   ahead (it joins ahead of that marble), groupSize (the run it makes, itself counted),
+//   group ([ids] of the other marbles of a run that would explode)}, or null while the aim
+//   line is switched off or the cannon holds no loaded marble; left out of the state hash).
 // Ids are the marbles' creation numbers within the run; leader/follower are ids or null.
 // Takes the effects started so far (the next snapshot lists only later ones).
 nlohmann::ordered_json Snapshot(long long frame);

@@ -29,11 +29,13 @@ TEST(Script, ReadsLinesOrAnArrayInTimeOrderAndWritesBackTheSameEvents) {
 {"t":0,"do":"setCannon","current":"Sphere2","next":"Bomb"}
 {"t":2.0,"do":"tapCannon"}
 {"t":3.0,"do":"tap","control":"shop.buy.3"}
-{"t":4.0,"do":"advanceClock","seconds":-90061.5})";
+{"t":4.0,"do":"advanceClock","seconds":-90061.5}
+{"t":5.0,"do":"hover","x":1.5,"y":3})";
     const auto events = Parse(lines);
-    ASSERT_EQ(events.size(), 7u);
-    const std::vector<Kind> order = {Kind::SetCannon, Kind::Press, Kind::Release, Kind::TapCannon,
-                                     Kind::Key,       Kind::Tap,   Kind::AdvanceClock};
+    ASSERT_EQ(events.size(), 8u);
+    const std::vector<Kind> order = {Kind::SetCannon,    Kind::Press, Kind::Release,
+                                     Kind::TapCannon,    Kind::Key,   Kind::Tap,
+                                     Kind::AdvanceClock, Kind::Hover};
     for (std::size_t i = 0; i < order.size(); ++i)
         EXPECT_EQ(events[i].kind, order[i]) << i;
     EXPECT_DOUBLE_EQ(events[1].x, 0.25);
@@ -42,6 +44,8 @@ TEST(Script, ReadsLinesOrAnArrayInTimeOrderAndWritesBackTheSameEvents) {
     EXPECT_EQ(events[0].next, "Bomb");
     EXPECT_EQ(events[5].control, "shop.buy.3");
     EXPECT_DOUBLE_EQ(events[6].seconds, -90061.5);
+    EXPECT_DOUBLE_EQ(events[7].x, 1.5);
+    EXPECT_DOUBLE_EQ(events[7].y, 3.0);
 
     std::string array = "[";
     for (const ScriptEvent& e : events)
@@ -72,6 +76,7 @@ TEST(Script, BrokenEventsNameTheFileTheLineAndTheMember) {
         {R"({"t":1})", "line 1.do"},
         {R"({"t":1,"do":"jump"})", "line 1.do"},
         {R"({"t":1,"do":"press","y":2})", "line 1.x"},
+        {R"({"t":1,"do":"hover","x":2})", "line 1.y"},
         {R"({"t":1,"do":"key"})", "line 1.key"},
         {R"({"t":1,"do":"key","key":""})", "line 1.key"},
         {R"({"t":1,"do":"tap"})", "line 1.control"},
