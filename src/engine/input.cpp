@@ -132,6 +132,12 @@ void PressGuard::Update() {
     seenFrame_ = Time::frameCount();
 }
 
+bool Input::PressBeganOnControl(const Control* except) {
+    const InputState& s = CurrentInput();
+    if (!s.held || !s.pressOnControl) return false;
+    return except == nullptr || s.pressControl.get() != except;
+}
+
 Control* TopControlAt(glm::vec3 world) {
     Control* top = nullptr;
     bool topIsArea = false;
@@ -157,6 +163,8 @@ void DispatchTouchAreas() {
     }
     if (s.down) {
         Control* top = TopControlAt(Input::PointerWorld());
+        s.pressOnControl = top != nullptr;
+        s.pressControl = Handle<Control>(top);
         // The area on top takes the press only when it was there before the press began;
         // else the press is swallowed, as a backdrop would.
         if (auto* area = dynamic_cast<TouchArea*>(top);

@@ -32,6 +32,10 @@ struct InputState {
     std::vector<ControlRect> rects;
     int lastRect = 0;
     Handle<TouchArea> pressedArea;
+    // What the press held now began on: any control (one that took it, refused it or
+    // swallowed it), and which one (null once it has gone).
+    bool pressOnControl = false;
+    Handle<Control> pressControl;
 };
 
 // The input of the current engine's frame, fed by the backend (SDL events or a headless script)
@@ -69,6 +73,10 @@ class Input {
     static bool IsPointerOverControl();
     // The same, leaving out `except` (a control whose own presses are handled elsewhere).
     static bool IsPointerOverControl(const Control* except);
+    // Whether the pointer is held by a press that began over a control other than `except`
+    // (one that took it, refused it or swallowed it): that press stays the control's and is
+    // never the board's, even once the pointer has left the control or the control is gone.
+    static bool PressBeganOnControl(const Control* except = nullptr);
 };
 
 // Marks a node as an on-screen control: a rectangle of `size` world units centred on the
