@@ -6,6 +6,8 @@
 
 #include "engine/camera.h"
 #include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/time.h"
 
 namespace orbrail {
 namespace {
@@ -109,6 +111,34 @@ bool Input::IsPointerOverControl(const Control* except) {
     return false;
 }
 
+bool Control::TakesPressAt(std::int64_t frame, std::int64_t ticks) const {
+    // Seen by the press pass of the frame before, or of this frame when it has run: a
+    // control that came on screen since was not there when the press began.
+    if (!OnScreen() || seenFrame_ < frame - 1 || shownTicks_ >= ticks) return false;
+    for (const Node* n = node(); n != nullptr; n = n->parent())
+        for (const PressGuard* g : n->GetComponents<PressGuard>())
+            if (!g->Lets(frame, ticks)) return false;
+    return true;
+}
+
+bool PressGuard::Lets(std::int64_t frame, std::int64_t ticks) const {
+    if (!isActiveAndEnabled()) return true;
+    return seenFrame_ >= frame - 1 && ticks - shownTicks_ >= Time::SecondsToTicks(delay);
+}
+
+void PressGuard::Update() {
+    // Update runs in every frame the node is active, so a gap in the frames is a time off
+    // screen: the wait starts again.
+    if (seenFrame_ != Time::frameCount() - 1) shownTicks_ = Time::ticks();
+    seenFrame_ = Time::frameCount();
+}
+
+bool Input::PressBeganOnControl(const Control* except) {
+    const InputState& s = CurrentInput();
+    if (!s.held || !s.pressOnControl) return false;
+    return except == nullptr || s.pressControl.get() != except;
+}
+
 Control* TopControlAt(glm::vec3 world) {
     Control* top = nullptr;
     bool topIsArea = false;
@@ -126,8 +156,20 @@ Control* TopControlAt(glm::vec3 world) {
 
 void DispatchTouchAreas() {
     InputState& s = CurrentInput();
+    const std::int64_t frame = Time::frameCount(), now = Time::ticks();
+    for (Control* c : Engine::Current().controls()) {
+        if (!c->OnScreen()) continue;
+        if (c->seenFrame_ != frame - 1) c->shownTicks_ = now;
+        c->seenFrame_ = frame;
+    }
     if (s.down) {
-        if (auto* area = dynamic_cast<TouchArea*>(TopControlAt(Input::PointerWorld()))) {
+        Control* top = TopControlAt(Input::PointerWorld());
+        s.pressOnControl = top != nullptr;
+        s.pressControl = Handle<Control>(top);
+        // The area on top takes the press only when it was there before the press began;
+        // else the press is swallowed, as a backdrop would.
+        if (auto* area = dynamic_cast<TouchArea*>(top);
+            area != nullptr && area->TakesPressAt(frame, now)) {
             area->pressed = true;
             s.pressedArea = Handle<TouchArea>(area);
             if (area->onPressBegin) area->onPressBegin();

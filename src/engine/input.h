@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ struct InputState {
     std::vector<ControlRect> rects;
     int lastRect = 0;
     Handle<TouchArea> pressedArea;
+    // What the press held now began on: any control (one that took it, refused it or
+    // swallowed it), and which one (null once it has gone).
+    bool pressOnControl = false;
+    Handle<Control> pressControl;
 };
 
 // The input of the current engine's frame, fed by the backend (SDL events or a headless script)
@@ -68,6 +73,10 @@ class Input {
     static bool IsPointerOverControl();
     // The same, leaving out `except` (a control whose own presses are handled elsewhere).
     static bool IsPointerOverControl(const Control* except);
+    // Whether the pointer is held by a press that began over a control other than `except`
+    // (one that took it, refused it or swallowed it): that press stays the control's and is
+    // never the board's, even once the pointer has left the control or the control is gone.
+    static bool PressBeganOnControl(const Control* except = nullptr);
 };
 
 // Marks a node as an on-screen control: a rectangle of `size` world units centred on the
@@ -75,6 +84,13 @@ class Input {
 // A press goes to the control under the pointer with the highest `order` (a touch area
 // before a plain control of the same order, else the first in scene order); when that one
 // is a plain control, no touch area gets the press.
+//
+// A press belongs to what lay under the pointer when it began: the touch area it goes to
+// takes it only when the area was already on screen in an earlier frame than the press's
+// and every PressGuard above it lets it through (TakesPressAt). Otherwise the press is
+// swallowed: the area still lies on top, so nothing under it gets the press either. A
+// press never moves to another area once begun, so one that began on the board never
+// lands on a dialog that appeared meanwhile.
 class Control : public Behaviour {
   public:
     explicit Control(glm::vec2 s = glm::vec2(1.0f)) : size(s) {}
@@ -87,6 +103,39 @@ class Control : public Behaviour {
     bool Contains(glm::vec3 world) const;
     // Whether a press may hit it now (a control scrolled out of view may not).
     virtual bool Hittable() const { return true; }
+    // On screen for presses: enabled, hittable and on a node active in the hierarchy.
+    bool OnScreen() const { return isActiveAndEnabled() && Hittable(); }
+    // Whether a press that begins in frame `frame` at clock ticks `ticks` may go to it: it
+    // is on screen and has been since a frame before `frame` (the engine's press pass
+    // counts that), and each PressGuard on its node or an ancestor lets the press through.
+    // The press pass of frame f asks with (f, the clock's ticks); a script that means to
+    // press before the next frame asks with (Time::frameCount() + 1, that frame's ticks).
+    bool TakesPressAt(std::int64_t frame, std::int64_t ticks) const;
+
+  private:
+    friend void DispatchTouchAreas();
+    std::int64_t shownTicks_ = 0;  // clock ticks of the press pass that first found it on screen
+    std::int64_t seenFrame_ = -1;  // the last frame whose press pass found it on screen
+};
+
+// Marks a node whose controls come on screen together under a pointer that may be busy
+// with something else (a dialog, an offer popping up over the board): none of the controls
+// on the node or under it takes a press that begins less than `delay` seconds after the
+// node came on screen (became active in the hierarchy), so a click meant for what lay there
+// before is not caught by them. Counted anew each time the node comes back on screen.
+class PressGuard : public Behaviour {
+  public:
+    static constexpr float DIALOG_DELAY = 0.25f;  // seconds
+    float delay = DIALOG_DELAY;
+
+    // Whether a press that begins in frame `frame` at clock ticks `ticks` gets through.
+    bool Lets(std::int64_t frame, std::int64_t ticks) const;
+    // Notes the node on screen in this frame (first frame of a stretch: from now).
+    void Update() override;
+
+  private:
+    std::int64_t shownTicks_ = 0;
+    std::int64_t seenFrame_ = -1;  // the last frame whose Update ran
 };
 
 // A control that reports presses: onPressBegin when the pointer goes down over it,
@@ -103,7 +152,8 @@ class TouchArea : public Control {
 // The control a press at `world` goes to (see Control): null when none is there.
 Control* TopControlAt(glm::vec3 world);
 
-// Sends the press events of this frame to the touch areas (called by the engine).
+// Notes which controls are on screen in this frame, then sends the press events of this
+// frame to the touch areas (called by the engine).
 void DispatchTouchAreas();
 
 }  // namespace orbrail

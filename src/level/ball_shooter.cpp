@@ -100,9 +100,10 @@ void BallShooter::Update() {
     // The keyboard's Space swaps the marbles like a tap on the cannon.
     if (Input::KeyDown("Space") && !dialogShowing && !ScreenCoveredByPanel()) SwitchBalls();
     // The cannon's own area blocks nothing: a press that began on it swaps (and never
-    // fires), and a sliding cannon comes to lie under a press held at its height.
+    // fires), and a sliding cannon comes to lie under a press held at its height. A press
+    // that began on another control (a button, a dialog since closed) is never a shot.
     if (!Input::PointerHeld() || isCannonPointerDown ||
-        Input::IsPointerOverControl(uiEvent.get())) {
+        Input::IsPointerOverControl(uiEvent.get()) || Input::PressBeganOnControl(uiEvent.get())) {
         return;
     }
     if (dialogShowing) return;

@@ -26,6 +26,8 @@ Node* ReviveDialog::Build() {
     Node* root = Node::Create("ReviveDialog");
     root->SetPosition({0.0f, 0.4f, -3.0f});
     root->SetActive(false);
+    // The offer pops up over a board the player may be clicking at.
+    root->AddComponent<PressGuard>();
     MakeDimOverlay(root, DialogOverlay::ORDER);
     Node* panel = Node::Create("panel", root);
     panel->AddComponent<SpriteRenderer>("ui/Panel", REVIVE_PANEL)->sortingOrder = Dialog::ORDER;

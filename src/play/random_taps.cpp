@@ -8,6 +8,7 @@
 #include "engine/camera.h"
 #include "engine/controls.h"
 #include "engine/input.h"
+#include "engine/time.h"
 #include "level/main_controller.h"
 #include "platform/wall_clock.h"
 
@@ -77,6 +78,10 @@ void RandomTaps::BeforeFrame() {
         const glm::vec2 c = RectOf(*b).centre;
         if (!b->interactable() || std::abs(c.x - camera.position.x) > camera.halfWidth() ||
             std::abs(c.y - camera.position.y) > camera.halfHeight())
+            continue;
+        // A control that came on screen a moment ago takes no press yet (a tap of it would
+        // wait in a replay of the record, where it waited not): it is left for later.
+        if (!b->TakesPressAt(Time::frameCount() + 1, Time::ticks() + Time::HEADLESS_FRAME_TICKS))
             continue;
         const bool endsRun = EndsRun(b->controlName);
         // While patient, only a dialog's controls (the revive offer, the level's end).

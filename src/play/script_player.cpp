@@ -95,6 +95,13 @@ void ScriptPlayer::BeforeFrame(std::int64_t frameEndTick) {
         releaseTap_ = false;
     }
     while (error_.empty() && next_ < events_.size() && events_[next_].Tick() <= frameEndTick) {
+        // A tap is a fresh press at its control, which takes one only a moment after it
+        // came on screen (a dialog's a little longer): the tap, and the events after it,
+        // wait for that, so a script need not know the wait.
+        if (const ScriptEvent& e = events_[next_]; e.kind == ScriptEvent::Kind::Tap) {
+            const Button* b = FindVisibleButton(e.control);
+            if (b != nullptr && !b->TakesPressAt(Time::frameCount() + 1, frameEndTick)) break;
+        }
         ScriptEvent played = events_[next_++];
         Apply(played);
         if (onPlayed) {

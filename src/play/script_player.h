@@ -15,7 +15,8 @@ namespace orbrail {
 // Plays a script into the runtime's Input service before each frame, exactly as a real
 // pointer and keyboard would (so the game's own rules decide what a press does), and hands
 // every event it plays to `onPlayed` with t set to the game time of the frame it ran in,
-// so a recording replays at the same frames.
+// so a recording replays at the same frames. A tap whose control does not take a press yet
+// (it came on screen a moment ago) waits for it, and holds back the events after it.
 class ScriptPlayer {
   public:
     explicit ScriptPlayer(std::vector<ScriptEvent> events) : events_(std::move(events)) {}

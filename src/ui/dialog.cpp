@@ -13,6 +13,9 @@ namespace orbrail {
 
 void Dialog::Awake() {
     if (!anim) anim = GetComponent<Animator>();
+    // A dialog comes up under a pointer that may be busy with what lay there before: its
+    // controls wait a moment before they take a press.
+    if (GetComponent<PressGuard>() == nullptr) node()->AddComponent<PressGuard>();
 }
 
 void Dialog::Start() {

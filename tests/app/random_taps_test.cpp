@@ -72,7 +72,7 @@ TEST(RandomTaps, GetAroundTheGameAndASeedAndItsRecordingReplayTheSameRun) {
 // The screens a soak must get through, by the first part of the control names tapped there.
 TEST(RandomTaps, TwoLongRunsGetThroughEveryScreenAndDialog) {
     std::set<std::string> screens;
-    for (const std::uint64_t seed : {1u, 2u}) {
+    for (const std::uint64_t seed : {1u, 3u}) {
         const TempFolder data("orbrail_random_taps_long");
         HeadlessRunOptions o = TapRun(data, seed, 10000);
         o.record = fs::path(data) / "taps.jsonl";

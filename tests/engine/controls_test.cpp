@@ -5,6 +5,7 @@
 #include "engine/controls.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text_renderer.h"
+#include "engine/time.h"
 #include "support/engine_test.h"
 
 namespace orbrail {
@@ -53,6 +54,65 @@ TEST_F(ControlsTest, APressGoesToTheTopControlAndClicksOnlyWhenReleasedOnIt) {
 
     b->node()->SetActive(false);
     EXPECT_EQ(FindVisibleButton("dialog.yes"), nullptr);
+}
+
+// A press belongs to what lay under the pointer when it began: a control that came on
+// screen in the frame of the press, or a guarded one (a dialog's) that came up less than
+// its delay before, does not take it, and nor does what lies under it.
+TEST_F(ControlsTest, AControlTakesOnlyPressesThatBeganAfterItCameOnScreen) {
+    int board = 0, button = 0;
+    Node* boardNode = Node::Create("Board");
+    boardNode->AddComponent<TouchArea>(glm::vec2(9.0f, 16.0f))->onPressBegin = [&] { ++board; };
+    Node* panel = Node::Create("Panel");
+    auto* guard = panel->AddComponent<PressGuard>();
+    Button* b = MakeButton(panel, "dialog.yes", "Yes", {0.0f, 0.0f}, {2.0f, 1.0f}, 20);
+    b->onClick = [&] { ++button; };
+    panel->SetActive(false);
+    Frames(1);
+
+    // Shown, then pressed this many frames later (60 a second; the guard waits 15).
+    const struct {
+        int after;
+        bool takes;
+    } cases[] = {{0, false}, {1, false}, {14, false}, {15, true}, {40, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after);
+        button = board = 0;
+        panel->SetActive(true);
+        Frames(c.after);
+        Tap({0.0f, 0.0f});
+        EXPECT_EQ(button, c.takes ? 1 : 0);
+        EXPECT_EQ(board, 0) << "a press the button does not take is swallowed";
+        panel->SetActive(false);  // off screen: the next show waits anew
+        Frames(1);
+    }
+
+    // Without a guard, a frame on screen before the press is enough.
+    guard->enabled = false;
+    button = 0;
+    panel->SetActive(true);
+    Tap({0.0f, 0.0f});
+    EXPECT_EQ(button, 0) << "came on screen in the frame of the press";
+    Tap({0.0f, 0.0f});
+    EXPECT_EQ(button, 1);
+
+    // A press held on the board while the button comes up under it, released on the
+    // button, stays the board's.
+    guard->enabled = true;
+    panel->SetActive(false);
+    board = button = 0;
+    Input::SetPointerPosition(Camera::main().WorldToScreen({3.0f, 3.0f, 0.0f}));
+    Input::PressPointer();
+    Frames(1);
+    panel->SetActive(true);
+    Frames(30);
+    Input::SetPointerPosition(Camera::main().WorldToScreen({0.0f, 0.0f, 0.0f}));
+    Input::ReleasePointer();
+    Frames(1);
+    EXPECT_EQ(board, 1);
+    EXPECT_EQ(button, 0) << "a press that began on the board never lands on the button";
+    EXPECT_TRUE(b->TakesPressAt(Time::frameCount() + 1, Time::ticks() + Time::HEADLESS_FRAME_TICKS))
+        << "a fresh press now would be the button's";
 }
 
 // The registry the hit tests read must list exactly what a walk of the tree finds, in the

@@ -74,6 +74,7 @@ TEST_F(NodeTest, TouchAreasAndControlsUnderThePointer) {
     area->onPressBegin = [&] { ++begun; };
     area->onPressEnd = [&] { ++ended; };
     Camera::main().SetViewport(540, 960);  // 60 pixels per unit
+    Frames(1);                             // on screen before the press begins
     Input::SetPointerPosition(Camera::main().WorldToScreen({0.5f, -6.2f, 0}));
     EXPECT_TRUE(Input::IsPointerOverControl());
     Input::PressPointer();

@@ -197,6 +197,39 @@ TEST_F(ShooterTest, NothingFiresWhileSomethingBlocksTheCannon) {
     }
 }
 
+// A press belongs to what lay under it when it began: one that began on a control stays
+// the control's when the pointer slides off it onto the board, or when the control goes.
+TEST_F(ShooterTest, APressThatBeganOnAControlNeverFires) {
+    const glm::vec3 aim{1.0f, 2.0f, 0.0f}, onButton{-2.0f, 1.0f, 0.0f};
+    const struct {
+        const char* name;
+        bool slides;  // the pointer slides off the control; else the control goes
+    } cases[] = {{"slid off a button", true}, {"the button went", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        Node* button = Node::Create("Button");
+        button->SetPosition(onButton);
+        button->AddComponent<Control>(glm::vec2(1.0f));
+        Frames(1);
+        Press(onButton);
+        Frames(1);
+        if (c.slides)
+            MoveTo(aim);
+        else
+            button->SetActive(false);
+        Frames(30);
+        EXPECT_FALSE(shooter().flyingBall);
+        Input::ReleasePointer();
+        Frames(1);
+        Press(c.slides ? aim : onButton);
+        Frames(2);
+        EXPECT_TRUE(shooter().flyingBall) << "a press that began on the board fires";
+        Input::ReleasePointer();
+        Frames(1);
+    }
+}
+
 TEST_F(ShooterTest, RequestDuringAReplaceRunsAfterItAndOnlyTheLastOne) {
     const struct {
         const char* name;

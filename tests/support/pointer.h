@@ -11,6 +11,7 @@
 #include "engine/camera.h"
 #include "engine/controls.h"
 #include "engine/input.h"
+#include "engine/time.h"
 
 namespace orbrail {
 
@@ -37,11 +38,24 @@ void TapWorld(RunFrames&& frames, glm::vec3 at, glm::vec3 releaseAt, int held = 
     frames(1);
 }
 
-// Taps the visible control `name` at its centre; false (and nothing pressed) when no
-// visible control has that name.
+// Frames a player waits at most for a control to take presses (a dialog's take one a
+// quarter second after it shows).
+inline constexpr int TAP_WAIT_FRAMES = 60;
+
+// Taps the visible control `name` at its centre, once it takes a press (frames run until
+// then, as a player waits for a dialog that has just come up); false (and nothing pressed)
+// when no visible control has that name. A control that takes no press within
+// TAP_WAIT_FRAMES is tapped all the same.
 template <class RunFrames>
 bool TapControl(RunFrames&& frames, std::string_view name) {
     const Button* b = FindVisibleButton(name);
+    for (int waited = 0;
+         b != nullptr && waited < TAP_WAIT_FRAMES &&
+         !b->TakesPressAt(Time::frameCount() + 1, Time::ticks() + Time::HEADLESS_FRAME_TICKS);
+         ++waited) {
+        frames(1);
+        b = FindVisibleButton(name);
+    }
     if (b == nullptr) return false;
     TapWorld(frames, {RectOf(*b).centre, 0.0f});
     return true;

@@ -14,6 +14,8 @@
 
 #include "backend/sdl/sdl_audio.h"
 #include "backend/sdl/sdl_window.h"
+#include "engine/camera.h"
+#include "engine/controls.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "support/fifo.h"
@@ -197,6 +199,64 @@ TEST(SdlWindow, FeedsPointerKeysAndPauseFromEvents) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     EXPECT_FALSE(window->Handle(quit, engine));
+}
+
+// The window's clicks reach the controls through the same press routing as a script's: a
+// panel that pops up under the mouse takes no click that began before it showed, nor one
+// within its guard's quarter second.
+TEST(SdlWindow, AClickBelongsToWhatWasUnderTheMouseWhenItBegan) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Engine engine;
+    std::string error;
+    WindowOptions options;
+    options.renderer = RendererChoice::Software;
+    options.hidden = true;
+    auto window = SdlWindow::Open(options, error);
+    ASSERT_NE(window, nullptr) << error;
+    Node* panel = Node::Create("Panel");
+    panel->AddComponent<PressGuard>();
+    int clicks = 0;
+    MakeButton(panel, "dialog.yes", "Yes", {0.0f, 0.0f}, {2.0f, 1.0f}, 20)->onClick = [&] {
+        ++clicks;
+    };
+    panel->SetActive(false);
+    engine.Run(1);
+
+    const auto mouse = [&](Uint32 type, glm::vec3 world) {
+        const glm::vec2 at = Camera::main().WorldToScreen(world);
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<Sint32>(at.x);
+        e.button.y = static_cast<Sint32>(at.y);
+        window->Handle(e, engine);
+    };
+    const auto click = [&](glm::vec3 down, glm::vec3 up) {
+        mouse(SDL_MOUSEBUTTONDOWN, down);
+        engine.Run(1);
+        mouse(SDL_MOUSEBUTTONUP, up);
+        engine.Run(1);
+    };
+    const glm::vec3 button{0.0f, 0.0f, 0.0f}, board{3.0f, 3.0f, 0.0f};
+
+    // Held on the board while the panel comes up under it, let go on the button.
+    mouse(SDL_MOUSEBUTTONDOWN, board);
+    engine.Run(1);
+    panel->SetActive(true);
+    engine.Run(30);
+    mouse(SDL_MOUSEBUTTONUP, button);
+    engine.Run(1);
+    EXPECT_EQ(clicks, 0) << "a click that began on the board";
+
+    panel->SetActive(false);
+    engine.Run(1);
+    panel->SetActive(true);
+    engine.Run(5);
+    click(button, button);
+    EXPECT_EQ(clicks, 0) << "a click a twelfth of a second after the panel showed";
+    engine.Run(15);
+    click(button, button);
+    EXPECT_EQ(clicks, 1) << "a click once the panel has shown a quarter second";
 }
 
 TEST(SdlWindow, NamesKeysAsTheInputExpects) {
