@@ -11,6 +11,7 @@
 #include "engine/input.h"
 #include "level/ball_shooter.h"
 #include "level/complete_dialog.h"
+#include "level/footer_booster.h"
 #include "level/pause_dialog.h"
 #include "level/revive_dialog.h"
 #include "progress/corvane_utils.h"
@@ -258,6 +259,76 @@ TEST_F(LevelDialogs, BoostersActOrAreRefusedAndAnEmptyOneOpensTheShop) {
     FindVisibleButton("booster.2")->Click();
     EXPECT_EQ(count(2), 2);
     EXPECT_EQ(analytics->events.size(), logged);
+}
+
+// A booster's name and what it does show while the mouse rests on its button, or on a long
+// press (a touch screen has no hover), which then uses nothing.
+TEST_F(LevelDialogs, ABoosterExplainsItselfOnHoverOrALongPressThatUsesNothing) {
+    ASSERT_TRUE(RunUntil(
+        [] { return BallShooter::instance && BallShooter::instance->slots[0].sphere; }, 10.0f));
+    Seconds(1.0f);
+    const auto labels = FindObjectsOfType<BoosterLabel>();
+    ASSERT_EQ(labels.size(), 1u);
+    BoosterLabel& label = *labels.front();
+    const auto panelShown = [&] { return label.panel->activeInHierarchy(); };
+    const auto at = [](const char* name) {
+        return Camera::main().WorldToScreen({RectOf(*FindVisibleButton(name)).centre, 0.0f});
+    };
+    const auto count = [](int id) { return Corvane::Utils::GetBoosterNumber(id); };
+    EXPECT_FALSE(panelShown());
+
+    // The mouse comes to rest on the bomb: its label, over the row.
+    Input::SetPointerPosition(at("booster.1"));
+    Frames(1);
+    EXPECT_EQ(label.shown(), 1);
+    ASSERT_TRUE(panelShown());
+    EXPECT_EQ(label.name->text, "Bomb");
+    EXPECT_EQ(label.about->text, "Next shot blasts all near it");
+    EXPECT_GT(label.panel->position().y, RectOf(*FindVisibleButton("booster.1")).centre.y + 0.5f);
+    // Along the row, the label follows; off it, it goes.
+    Input::SetPointerPosition(at("booster.4"));
+    Frames(1);
+    EXPECT_EQ(label.name->text, "Roll back");
+    const float halfWidth = label.back->size.x * 0.5f;
+    EXPECT_LE(label.panel->position().x + halfWidth, Camera::DESIGN_HALF_WIDTH) << "on screen";
+    Input::SetPointerPosition(Camera::main().WorldToScreen({0.0f, 2.0f, 0.0f}));
+    Frames(1);
+    EXPECT_FALSE(panelShown());
+
+    // A short press uses the booster; the pointer left where a finger lifted is no hover.
+    ASSERT_TRUE(Tap("booster.2"));
+    EXPECT_EQ(count(2), 1);
+    Frames(5);
+    EXPECT_FALSE(panelShown()) << "a finger lifted from the button does not rest on it";
+
+    // A long press shows the label once held for half a second, and its release uses nothing.
+    const auto logged = analytics->events.size();
+    Input::SetPointerPosition(at("booster.1"));
+    Input::PressPointer();
+    Seconds(0.4f);
+    EXPECT_FALSE(panelShown()) << "not yet a long press";
+    Seconds(0.2f);
+    EXPECT_TRUE(panelShown());
+    EXPECT_EQ(label.shown(), 1);
+    Input::ReleasePointer();
+    Frames(2);
+    EXPECT_EQ(count(1), 2);
+    EXPECT_NE(BallShooter::instance->slots[0].sphere->type, Sphere::Type::Bomb);
+    EXPECT_EQ(analytics->events.size(), logged) << "not a use at all";
+    EXPECT_FALSE(panelShown());
+    // The next short press is an ordinary one again.
+    ASSERT_TRUE(Tap("booster.1"));
+    EXPECT_EQ(count(1), 1);
+
+    // Under a dialog the row explains nothing.
+    const glm::vec2 bomb = at("booster.1");
+    dialogs().ShowDialog(DialogType::Pause, DialogShow::REPLACE_CURRENT);
+    Seconds(0.5f);
+    Input::SetPointerPosition(bomb + glm::vec2(1.0f, 0.0f));
+    Frames(1);
+    Input::SetPointerPosition(bomb);
+    Frames(1);
+    EXPECT_FALSE(panelShown());
 }
 
 // The shop opened by an empty booster holds the game only 0.5 s after it shows: a loss in
