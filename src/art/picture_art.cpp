@@ -122,6 +122,8 @@ std::vector<std::string> PictureNames() {
                           "ui/Button",
                           "ui/ButtonOff",
                           "ui/Avatar",
+                          "ui/FadeDown",
+                          "ui/Chevron",
                           "Skin/sign_doday_bg01",
                           "Skin/sign_doday_bg02",
                           "Skin/sign_day_bg_default",

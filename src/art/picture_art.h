@@ -39,7 +39,8 @@ inline constexpr int WHEEL_FRAMES = 4;
 // "fx/smoke", "fx/sparkle", "fx/aimDot", "fx/aimRing", "item/ItemBomb", "item/ItemColor",
 // "item/ItemMultiColor", "item/ItemPause", "item/ItemBackward", "item/ItemRain", "item/ItemCoin",
 // "ui/Star", "ui/StarEmpty", "ui/ProgressBack", "ui/ProgressFill", "ui/ProgressMark", "ui/Plain",
-// "ui/Panel", "ui/Button", "ui/ButtonOff", "ui/Avatar" (a person without a picture), the
+// "ui/Panel", "ui/Button", "ui/ButtonOff", "ui/Avatar" (a person without a picture),
+// "ui/FadeDown" (clear to white downwards), "ui/Chevron" (an arrow pointing down), the
 // rolling wheel's frames WHEEL_FRAME + "0".."3" ("marble/Wheel" is frame 0),
 // "compliment/<Compliment.Type name>", "bg/<quad name>". Every "bg/" name is a background:
 // "bg/1".."bg/8" are the eight themes and any other name maps to one of them by hash.

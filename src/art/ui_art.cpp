@@ -241,6 +241,24 @@ void DrawAvatarPlaceholder(Canvas& c) {
     c.Fill(figure, Hex(0xe0fbfc));
 }
 
+// White that grows from clear at the top edge to opaque at the bottom, tinted by its sprite:
+// laid over the bottom of a scrolling list, it says that more lies below.
+void DrawFadeDown(Canvas& c) {
+    c.Fill([](glm::vec2) { return -1.0f; },
+           [](glm::vec2 p) { return Hex(0xffffff, Smoothstep(1.0f, -1.0f, p.y)); });
+}
+
+// A white chevron pointing down, on a soft dark disc so that it reads on any backdrop.
+void DrawChevron(Canvas& c) {
+    c.Fill([](glm::vec2 p) { return sdf::Circle(p, {0, 0}, 0.96f); }, Hex(0x000000, 0.35f));
+    c.Fill(
+        [](glm::vec2 p) {
+            return std::min(sdf::Segment(p, {-0.5f, 0.22f}, {0.0f, -0.3f}, 0.13f),
+                            sdf::Segment(p, {0.5f, 0.22f}, {0.0f, -0.3f}, 0.13f));
+        },
+        Hex(0xffffff));
+}
+
 }  // namespace
 
 bool DrawUiPicture(std::string_view name, Canvas& c, const PictureOptions& options) {
@@ -271,6 +289,10 @@ bool DrawUiPicture(std::string_view name, Canvas& c, const PictureOptions& optio
         DrawButton(c, false);
     else if (name == "ui/Avatar")
         DrawAvatarPlaceholder(c);
+    else if (name == "ui/FadeDown")
+        DrawFadeDown(c);
+    else if (name == "ui/Chevron")
+        DrawChevron(c);
     else if (name == "Skin/sign_doday_bg01")
         DrawDayBox(c, true, false);
     else if (name == "Skin/sign_doday_bg02")

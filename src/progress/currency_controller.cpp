@@ -160,8 +160,10 @@ void BoosterNumber::OnDestroy() {
 }
 
 void BoosterNumber::Refresh() {
-    if (auto* text = GetComponent<TextRenderer>())
-        text->text = std::to_string(Corvane::Utils::GetBoosterNumber(boosterID));
+    if (auto* text = GetComponent<TextRenderer>()) {
+        const int count = Corvane::Utils::GetBoosterNumber(boosterID);
+        text->text = format ? format(count) : std::to_string(count);
+    }
 }
 
 }  // namespace orbrail

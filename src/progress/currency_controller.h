@@ -1,8 +1,9 @@
 #pragma once
 
 #include <functional>
-#include <vector>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/behaviour.h"
 #include "engine/engine_local.h"
@@ -81,6 +82,8 @@ class CurrencyBallance : public Behaviour {
 class BoosterNumber : public Behaviour {
   public:
     int boosterID = 0;
+    // The words for a count ("You have 3"); unset, the count alone as decimal text.
+    std::function<std::string(int count)> format;
     void Start() override;
     void OnDestroy() override;
 

@@ -15,7 +15,6 @@
 #include "engine/text_renderer.h"
 #include "platform/log.h"
 #include "platform/prefs_store.h"
-#include "progress/boosters.h"
 #include "progress/c_player_prefs.h"
 #include "progress/c_utils_clock.h"
 #include "progress/corvane_utils.h"
@@ -24,6 +23,7 @@
 #include "progress/sign_calendar.h"
 #include "services/app_init_info.h"
 #include "ui/ad_layer.h"
+#include "ui/booster_texts.h"
 #include "ui/dialog_controller.h"
 #include "ui/toast.h"
 
@@ -43,7 +43,7 @@ std::string SignGiftWords(const cal::Gift& gift) {
     std::string words;
     for (std::size_t id = 0; id < gift.boosters.size(); ++id) {
         if (!gift.boosters[id]) continue;
-        words += (words.empty() ? "" : " + ") + std::string(BOOSTERS[id].name);
+        words += (words.empty() ? "" : " + ") + BoosterTexts::Name(static_cast<int>(id));
     }
     return words;
 }

@@ -1,11 +1,17 @@
+#include <set>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "chain/game_state.h"
 #include "chain/sphere.h"
 #include "chain/sphere_controller.h"
+#include "engine/camera.h"
 #include "engine/controls.h"
+#include "engine/input.h"
 #include "level/ball_shooter.h"
 #include "level/complete_dialog.h"
+#include "level/footer_booster.h"
 #include "level/pause_dialog.h"
 #include "level/revive_dialog.h"
 #include "progress/corvane_utils.h"
@@ -255,6 +261,76 @@ TEST_F(LevelDialogs, BoostersActOrAreRefusedAndAnEmptyOneOpensTheShop) {
     EXPECT_EQ(analytics->events.size(), logged);
 }
 
+// A booster's name and what it does show while the mouse rests on its button, or on a long
+// press (a touch screen has no hover), which then uses nothing.
+TEST_F(LevelDialogs, ABoosterExplainsItselfOnHoverOrALongPressThatUsesNothing) {
+    ASSERT_TRUE(RunUntil(
+        [] { return BallShooter::instance && BallShooter::instance->slots[0].sphere; }, 10.0f));
+    Seconds(1.0f);
+    const auto labels = FindObjectsOfType<BoosterLabel>();
+    ASSERT_EQ(labels.size(), 1u);
+    BoosterLabel& label = *labels.front();
+    const auto panelShown = [&] { return label.panel->activeInHierarchy(); };
+    const auto at = [](const char* name) {
+        return Camera::main().WorldToScreen({RectOf(*FindVisibleButton(name)).centre, 0.0f});
+    };
+    const auto count = [](int id) { return Corvane::Utils::GetBoosterNumber(id); };
+    EXPECT_FALSE(panelShown());
+
+    // The mouse comes to rest on the bomb: its label, over the row.
+    Input::SetPointerPosition(at("booster.1"));
+    Frames(1);
+    EXPECT_EQ(label.shown(), 1);
+    ASSERT_TRUE(panelShown());
+    EXPECT_EQ(label.name->text, "Bomb");
+    EXPECT_EQ(label.about->text, "Next shot blasts all near it");
+    EXPECT_GT(label.panel->position().y, RectOf(*FindVisibleButton("booster.1")).centre.y + 0.5f);
+    // Along the row, the label follows; off it, it goes.
+    Input::SetPointerPosition(at("booster.4"));
+    Frames(1);
+    EXPECT_EQ(label.name->text, "Roll back");
+    const float halfWidth = label.back->size.x * 0.5f;
+    EXPECT_LE(label.panel->position().x + halfWidth, Camera::DESIGN_HALF_WIDTH) << "on screen";
+    Input::SetPointerPosition(Camera::main().WorldToScreen({0.0f, 2.0f, 0.0f}));
+    Frames(1);
+    EXPECT_FALSE(panelShown());
+
+    // A short press uses the booster; the pointer left where a finger lifted is no hover.
+    ASSERT_TRUE(Tap("booster.2"));
+    EXPECT_EQ(count(2), 1);
+    Frames(5);
+    EXPECT_FALSE(panelShown()) << "a finger lifted from the button does not rest on it";
+
+    // A long press shows the label once held for half a second, and its release uses nothing.
+    const auto logged = analytics->events.size();
+    Input::SetPointerPosition(at("booster.1"));
+    Input::PressPointer();
+    Seconds(0.4f);
+    EXPECT_FALSE(panelShown()) << "not yet a long press";
+    Seconds(0.2f);
+    EXPECT_TRUE(panelShown());
+    EXPECT_EQ(label.shown(), 1);
+    Input::ReleasePointer();
+    Frames(2);
+    EXPECT_EQ(count(1), 2);
+    EXPECT_NE(BallShooter::instance->slots[0].sphere->type, Sphere::Type::Bomb);
+    EXPECT_EQ(analytics->events.size(), logged) << "not a use at all";
+    EXPECT_FALSE(panelShown());
+    // The next short press is an ordinary one again.
+    ASSERT_TRUE(Tap("booster.1"));
+    EXPECT_EQ(count(1), 1);
+
+    // Under a dialog the row explains nothing.
+    const glm::vec2 bomb = at("booster.1");
+    dialogs().ShowDialog(DialogType::Pause, DialogShow::REPLACE_CURRENT);
+    Seconds(0.5f);
+    Input::SetPointerPosition(bomb + glm::vec2(1.0f, 0.0f));
+    Frames(1);
+    Input::SetPointerPosition(bomb);
+    Frames(1);
+    EXPECT_FALSE(panelShown());
+}
+
 // The shop opened by an empty booster holds the game only 0.5 s after it shows: a loss in
 // that time ends the level with the shop open. It gives way to the revive offer (the first
 // loss) or the fail form (a later one), so that one dialog is on screen and pressable.
@@ -309,6 +385,96 @@ TEST_F(LevelDialogs, ThePacksCostTenRubiesAndTooFewShowTheFreeRubiesPage) {
     EXPECT_EQ(Corvane::Utils::GetBoosterNumber(0), 2);
     EXPECT_EQ(CurrencyController::GetBalance(), 2);
     EXPECT_EQ(FindVisibleButton("shop.video"), nullptr) << "no video is ready: hidden";
+}
+
+// The shop's rows say what each booster is and does, and how many the player has; the list
+// shows while more rows lie below its view.
+TEST_F(LevelDialogs, TheShopRowsNameEachBoosterAndSayWhatItDoes) {
+    Corvane::Utils::SetBoosterNumber(4, 0);
+    dialogs().ShowDialog(DialogType::Shop, DialogShow::REPLACE_CURRENT);
+    Frames(20);
+    auto* shop = dynamic_cast<ShopDialog*>(dialogs().current.get());
+    ASSERT_NE(shop, nullptr);
+    const auto text = [&](int id, const char* part) {
+        const Node* row = shop->node()->FindChild("page0")->FindChild("content")->FindChild(
+            "pack" + std::to_string(id));
+        return row->FindChild(part)->GetComponent<TextRenderer>();
+    };
+    const struct {
+        const char *name, *pack, *owned;
+    } rows[] = {{"Bomb rain", "Pack of 1", "You have 2"},
+                {"Bomb", "Pack of 3", "You have 2"},
+                {"Jokers", "Pack of 4", "You have 2"},
+                {"Colour shot", "Pack of 5", "You have 2"},
+                {"Roll back", "Pack of 5", "You have 0"}};
+    std::set<std::string> abouts;
+    for (int id = 0; id < 5; ++id) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(text(id, "name")->text, rows[id].name);
+        EXPECT_EQ(text(id, "count")->text, rows[id].pack);
+        EXPECT_EQ(text(id, "owned")->text, rows[id].owned);
+        const TextRenderer* about = text(id, "about");
+        EXPECT_EQ(about->text.rfind("BOOSTER_", 0), std::string::npos) << "from the table";
+        EXPECT_GE(about->text.size(), 10u);
+        abouts.insert(about->text);
+        // One line, clear of the count under the buy button (both measured at their font).
+        const TextRenderer* owned = text(id, "owned");
+        EXPECT_LT(about->node()->localPosition().x + about->PreferredWidth(),
+                  owned->node()->localPosition().x - owned->PreferredWidth() * 0.5f);
+        EXPECT_GE(about->fontSize, 0.25f) << "still readable";
+    }
+    EXPECT_EQ(abouts.size(), 5u) << "each booster says what it alone does";
+    EXPECT_EQ(text(0, "about")->text, "Six bombs fall on the chains");
+
+    // The fifth row is below the view, and the list says so until it is scrolled to its end.
+    EXPECT_EQ(FindVisibleButton("shop.buy.4"), nullptr);
+    EXPECT_TRUE(shop->MoreBelow());
+    shop->packs->ScrollTo(shop->packs->maxOffset());
+    Frames(1);
+    EXPECT_NE(FindVisibleButton("shop.buy.4"), nullptr);
+    EXPECT_FALSE(shop->MoreBelow());
+    // The wheel turned up over the list scrolls back to its top.
+    Input::SetPointerPosition(Camera::main().WorldToScreen(shop->packs->node()->position()));
+    for (int notch = 0; notch < 10; ++notch) {
+        Input::ScrollWheel(1.0f);
+        Frames(1);
+    }
+    EXPECT_FLOAT_EQ(shop->packs->offset(), 0.0f);
+    EXPECT_TRUE(shop->MoreBelow());
+}
+
+// A purchase says at once what it gave (an earlier message gives way) and the row counts it.
+TEST_F(LevelDialogs, BuyingAPackSaysWhatWasBoughtAndTheRowShowsTheNewCount) {
+    ASSERT_TRUE(CurrencyController::SetBalance(30));
+    dialogs().ShowDialog(DialogType::Shop, DialogShow::REPLACE_CURRENT);
+    Frames(20);
+    auto* shop = dynamic_cast<ShopDialog*>(dialogs().current.get());
+    const auto owned = [&](int id) {
+        return shop->node()
+            ->FindChild("page0")
+            ->FindChild("content")
+            ->FindChild("pack" + std::to_string(id))
+            ->FindChild("owned")
+            ->GetComponent<TextRenderer>()
+            ->text;
+    };
+    const struct {
+        int id;
+        const char *toast, *owned;
+    } buys[] = {{1, "+3 Bombs", "You have 5"},
+                {0, "+1 Bomb rain", "You have 3"},
+                {1, "+3 Bombs", "You have 8"}};
+    for (const auto& buy : buys) {
+        SCOPED_TRACE(buy.toast);
+        ASSERT_TRUE(Tap("shop.buy." + std::to_string(buy.id)));
+        EXPECT_EQ(ToastText(), buy.toast);
+        EXPECT_EQ(owned(buy.id), buy.owned);
+        Seconds(0.3f);  // the next press comes while this message shows
+    }
+    EXPECT_EQ(CurrencyController::GetBalance(), 0);
+    ASSERT_TRUE(Tap("shop.buy.2"));
+    EXPECT_EQ(ToastText(), NOT_ENOUGH) << "shown at once, not after the last purchase's";
+    EXPECT_EQ(owned(2), "You have 2");
 }
 
 TEST_F(LevelDialogs, AStoreThatRefusesTheBalanceKeepsItAndGivesNothing) {
