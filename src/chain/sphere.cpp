@@ -466,6 +466,13 @@ void Sphere::OnRemove() {
             for (Sphere* s = f->follower(); s != nullptr; s = s->follower()) {
                 s->SetSpeedAtOnce(speed);
             }
+        } else if (status == Status::Exploding && f->status == Status::Exploding &&
+                   isBackwarding_) {
+            // A group that takes the head: the backward motion goes through the group's
+            // marbles, each handing it on as it goes, to the part left behind; otherwise that
+            // part would roll towards the entrance for good once the effect is over.
+            f->isBackwarding_ = true;
+            f->speedBeforeBackwarding_ = speedBeforeBackwarding_;
         }
     }
     if (Sphere* l = leader()) l->follower_.Reset();

@@ -141,17 +141,27 @@ TEST_F(ChainEffectsTest, BackwardRollsHeadsBackAndReturnsThemToTheirMotion) {
 }
 
 TEST_F(ChainEffectsTest, AHeadRemovedWhileRollingBackHandsTheBackwardMotionOn) {
-    StartRolling();
-    SphereController::Backward(Const::BACKWARD_TIME);
-    Frames(10);
-    Sphere* next = Marbles()[1];
-    head().Explode();
-    ASSERT_TRUE(next->isHeader());
-    Frames(1);
-    EXPECT_EQ(next->direction(), -1);
-    RunUntil([] { return !GameState::IsBackwarding(); }, 2.0f);
-    EXPECT_EQ(next->direction(), 1);
-    EXPECT_FLOAT_EQ(next->speed, kLevelSpeed);
+    // The head goes alone, or as the front of an exploding group (every marble of a group
+    // is marked Exploding before the first one goes).
+    for (const std::size_t group : {1u, 2u}) {
+        SCOPED_TRACE(group);
+        StartRolling();
+        SphereController::Backward(Const::BACKWARD_TIME);
+        Frames(10);
+        const std::vector<Sphere*> marbles = Marbles();
+        Sphere* next = marbles[group];
+        for (std::size_t i = 0; i < group; ++i)
+            marbles[i]->status = Sphere::Status::Exploding;
+        for (std::size_t i = 0; i < group; ++i)
+            marbles[i]->Explode();
+        ASSERT_TRUE(next->isHeader());
+        Frames(1);
+        EXPECT_EQ(next->direction(), -1);
+        EXPECT_TRUE(next->isBackwarding());
+        RunUntil([] { return !GameState::IsBackwarding(); }, 2.0f);
+        EXPECT_EQ(next->direction(), 1);
+        EXPECT_FLOAT_EQ(next->speed, kLevelSpeed);
+    }
 }
 
 TEST_F(ChainEffectsTest, SmokeShowsWhileTheFrontMarbleIsNearTheHole) {
