@@ -144,8 +144,18 @@ Sphere* Sphere::GetPrevious(int index) const {
 }
 
 void Sphere::OnCut() {
-    if (Sphere* f = follower()) f->leader_.Reset();
+    if (Sphere* f = follower()) {
+        // The part cut off goes on with the segment's backward motion, so that its end
+        // finds the part's new head.
+        f->TakeBackwardingOf(*GetHead(this));
+        f->leader_.Reset();
+    }
     follower_.Reset();
+}
+
+void Sphere::TakeBackwardingOf(const Sphere& head) {
+    isBackwarding_ = head.isBackwarding_;
+    speedBeforeBackwarding_ = head.speedBeforeBackwarding_;
 }
 
 std::vector<Sphere*> Sphere::GetAroundSpheres(int radius) {
@@ -435,6 +445,8 @@ void Sphere::MyDestroy() {
 
 void Sphere::OnRemove() {
     bool pendingEndHandedOn = false;
+    // The backward motion belongs to the segment, whose head holds it.
+    const Sphere* head = GetHead(this);
     if (Sphere* f = follower()) {
         f->leader_.Reset();
         if (status == Status::Moving ||
@@ -454,8 +466,7 @@ void Sphere::OnRemove() {
             f->tweeningTo = tweeningTo;
             f->boosts_.pushing = boosts_.pushing;
             // A backward motion goes on with the new head, so that its end finds it.
-            f->isBackwarding_ = isBackwarding_;
-            f->speedBeforeBackwarding_ = speedBeforeBackwarding_;
+            f->TakeBackwardingOf(*head);
             // A boost that the join under way is to take off goes on with the new head,
             // whose join end then takes it off and closes the replacement.
             if (boosts_.pendingEndReplacingPusher) {
@@ -466,6 +477,12 @@ void Sphere::OnRemove() {
             for (Sphere* s = f->follower(); s != nullptr; s = s->follower()) {
                 s->SetSpeedAtOnce(speed);
             }
+        } else if (status == Status::Exploding && f->status == Status::Exploding &&
+                   head->isBackwarding_) {
+            // An exploding group: the backward motion goes through the group's marbles, each
+            // handing it on as it goes, to the part left behind; otherwise that part would
+            // roll towards the entrance for good once the effect is over.
+            f->TakeBackwardingOf(*head);
         }
     }
     if (Sphere* l = leader()) l->follower_.Reset();

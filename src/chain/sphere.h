@@ -241,6 +241,9 @@ class Sphere : public Behaviour {
     // The join and the boosts of a joining shot's neighbours are ShotJoin's to write.
     friend class ShotJoin;
 
+    // Takes on the backward motion of `head` (or its absence): the marble becomes the head
+    // of a part split off head's segment.
+    void TakeBackwardingOf(const Sphere& head);
     // Turns the node by Euler angles in degrees about the world axes, as Node::Rotate does.
     void Roll(const glm::vec3& degrees);
     void Hit(Sphere& o);

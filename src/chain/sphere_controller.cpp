@@ -606,6 +606,15 @@ void SphereController::CheckReversal() {
         // The segment behind is gone: there is nothing left to roll back to.
         Stop(*rear);
         EndReversal();
+        return;
+    }
+    // The rear marble has come back to the entrance (less than a radius of path behind
+    // it): it can go no further, and whatever lies behind it already overlapped it before
+    // it got there (marbles crowded at the entrance), so no catch-up will ever tell of
+    // the meeting. The roll-back ends there, its segment standing still.
+    if (!PositionAlong(path(), rear->position(), rear->pathIndex, -1, Sphere::RADIUS)) {
+        Stop(*rear);
+        if (reversal_ != Reversal::None) EndReversal();
     }
 }
 void SphereController::BreakIceSphere(Sphere* s) {

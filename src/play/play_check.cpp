@@ -170,9 +170,14 @@ void PlayCheck::AfterFrame() {
     }
     if (!playing) {
         offSpacing_.clear();
+        strayRollSince_ = -1.0;
         return;
     }
 
+    // Only a roll-back or the backward effect sends a segment towards the entrance.
+    const bool rollsExplained = present[static_cast<std::size_t>(GameState::State::Reversing)] ||
+                                present[static_cast<std::size_t>(GameState::State::Backwarding)];
+    const Sphere* strayRoll = nullptr;
     std::map<std::uint64_t, int> off;
     for (const auto& handle : main->sphereControllers) {
         const SphereController* c = handle.get();
@@ -185,6 +190,10 @@ void PlayCheck::AfterFrame() {
                 Fault("marble " + std::to_string(s->serial()) + " (" +
                       std::string(KindName(s->type)) + ") has the negative speed " +
                       std::to_string(s->speed) + ", direction " + std::to_string(s->direction()));
+            }
+            if (!rollsExplained && strayRoll == nullptr && s->isHeader() && s->direction() == -1 &&
+                s->speed > 1e-3f) {
+                strayRoll = s;
             }
             const Sphere* leader = s->leader();
             if (leader == nullptr || !Settled(*leader)) continue;
@@ -210,6 +219,18 @@ void PlayCheck::AfterFrame() {
         }
     }
     offSpacing_ = std::move(off);
+    if (strayRoll == nullptr) {
+        strayRollSince_ = -1.0;
+    } else {
+        if (strayRollSince_ < 0.0) strayRollSince_ = now;
+        if (!strayRollReported_ && now - strayRollSince_ > MAX_STRAY_ROLL_SECONDS) {
+            strayRollReported_ = true;
+            Fault("marble " + std::to_string(strayRoll->serial()) + " (" +
+                  std::string(KindName(strayRoll->type)) + ") rolls towards the entrance at " +
+                  std::to_string(strayRoll->speed) +
+                  " with no roll-back or backward effect since " + Seconds(strayRollSince_));
+        }
+    }
 }
 
 }  // namespace orbrail

@@ -15,7 +15,10 @@ namespace orbrail {
 // - a chain marble with a negative speed (it slides backwards off its track; a roll-back
 //   runs with a positive speed and direction -1);
 // - two linked marbles more than SPACING_TOLERANCE off their 0.52 spacing along the path
-//   for more than one frame (a torn or crushed chain).
+//   for more than one frame (a torn or crushed chain);
+// - a segment rolling towards the entrance (a head with direction -1 and a speed) for more
+//   than MAX_STRAY_ROLL_SECONDS with neither Reversing nor Backwarding present: a roll-back
+//   or backward motion whose end was lost, which no held state would show.
 // Only while the level is playing and not paused. And in every scene, paused or not:
 // - the buttons of two dialogs pressable in one frame (PressableDialogs), reported once per
 //   set of dialogs, with the first frame it was seen; when one of them is closing (its hide
@@ -32,6 +35,7 @@ class PlayCheck {
     static constexpr double MAX_STATE_SECONDS = 10.0;
     static constexpr float SPACING = 0.52f;
     static constexpr float SPACING_TOLERANCE = 0.1f;
+    static constexpr double MAX_STRAY_ROLL_SECONDS = 1.0;
     // How long (frames) a closing dialog may stay pressable beside another one: its hide
     // clip, with room to spare.
     static constexpr int MAX_CLOSING_FRAMES = 60;
@@ -59,6 +63,10 @@ class PlayCheck {
     bool balanceReported_ = false;
     std::set<std::string> duringChangeReported_;  // controls pressable during a fade-out
     bool negativeReported_ = false;
+    // Since when (game seconds) some head has rolled towards the entrance with neither
+    // Reversing nor Backwarding present; < 0 when none does. Reported once per watch.
+    double strayRollSince_ = -1.0;
+    bool strayRollReported_ = false;
     int spacingReports_ = 0;
 };
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -140,18 +141,40 @@ TEST_F(ChainEffectsTest, BackwardRollsHeadsBackAndReturnsThemToTheirMotion) {
     EXPECT_EQ(head().position(), stopped);
 }
 
-TEST_F(ChainEffectsTest, AHeadRemovedWhileRollingBackHandsTheBackwardMotionOn) {
-    StartRolling();
-    SphereController::Backward(Const::BACKWARD_TIME);
-    Frames(10);
-    Sphere* next = Marbles()[1];
-    head().Explode();
-    ASSERT_TRUE(next->isHeader());
-    Frames(1);
-    EXPECT_EQ(next->direction(), -1);
-    RunUntil([] { return !GameState::IsBackwarding(); }, 2.0f);
-    EXPECT_EQ(next->direction(), 1);
-    EXPECT_FLOAT_EQ(next->speed, kLevelSpeed);
+TEST_F(ChainEffectsTest, APartSplitOffWhileRollingBackGoesOnWithTheBackwardMotion) {
+    // Marbles 0..2 and the pusher roll back; `count` marbles from `from` explode as one group
+    // (each is marked Exploding before the first goes), or with none a shot's push cuts the
+    // chain behind marble `from`. The part behind has a head of its own, which must return
+    // to the level speed when the effect ends (the cut-off part, touching the part ahead
+    // with no push to part them here, joins it again and goes on with it).
+    const struct {
+        const char* name;
+        std::size_t from, count;
+    } cases[] = {{"the head goes", 0, 1},
+                 {"a group with the head goes", 0, 2},
+                 {"a marble behind the head goes", 1, 1},
+                 {"a push cuts the chain", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartRolling();
+        SphereController::Backward(Const::BACKWARD_TIME);
+        Frames(10);
+        const std::vector<Sphere*> marbles = Marbles();
+        Sphere* next = marbles[c.from + std::max<std::size_t>(c.count, 1)];
+        for (std::size_t i = c.from; i < c.from + c.count; ++i)
+            marbles[i]->status = Sphere::Status::Exploding;
+        for (std::size_t i = c.from; i < c.from + c.count; ++i)
+            marbles[i]->Explode();
+        if (c.count == 0) marbles[c.from]->OnCut();
+        ASSERT_TRUE(next->isHeader());
+        Frames(1);
+        EXPECT_EQ(next->direction(), -1);
+        EXPECT_TRUE(next->isBackwarding());
+        RunUntil([] { return !GameState::IsBackwarding(); }, 2.0f);
+        Frames(1);  // a part that caught up with the one ahead copies it on the next frame
+        EXPECT_EQ(next->direction(), 1);
+        EXPECT_FLOAT_EQ(next->speed, kLevelSpeed);
+    }
 }
 
 TEST_F(ChainEffectsTest, SmokeShowsWhileTheFrontMarbleIsNearTheHole) {

@@ -408,6 +408,24 @@ TEST_F(SpecialTest, RollBackEndsWhenItsSegmentOrTheOneBehindIsGone) {
     }
 }
 
+TEST_F(SpecialTest, RollBackEndsAtTheEntranceWhenWhatItRollsTowardsAlreadyTouchesIt) {
+    // A chain crowded at the entrance: every marble within a few hundredths of the path's
+    // start, overlapping its neighbours. The middle run explodes, and the front marble
+    // rolls back towards the rear one it faces, which it has touched all along, so no
+    // catch-up tells of their meeting; at the entrance it can go no further.
+    const auto seg = Still({T::Sphere2, T::Sphere1, T::Sphere1, T::Sphere1, T::Sphere2}, -3.9f);
+    for (std::size_t i = 0; i < seg.size(); ++i)
+        Place(*seg[i], -3.9f - 0.02f * static_cast<float>(i));
+    Frames(1);
+    path().OnListSpheresChanged(*seg[2], 3);
+    ASSERT_EQ(Segments(), (std::vector<Row>{{T::Sphere2}, {T::Sphere2}}));
+    ASSERT_TRUE(GameState::IsReversing());
+    EXPECT_TRUE(RunUntil([] { return !GameState::IsReversing(); }, 1.0f));
+    EXPECT_FLOAT_EQ(seg[0]->speed, 0.0f);
+    EXPECT_EQ(seg[0]->direction(), 1);
+    EXPECT_TRUE(GameState::IsNormal());
+}
+
 TEST_F(SpecialTest, WaveReachingThePusherAheadReplacesItAndRunsFasterUntilItMeetsTheWave) {
     const auto ahead = Segment({{T::Sphere1}, {T::Sphere2}, {T::Pusher}}, 1.5f, 0.0f);
     const auto wave = Segment({{T::Sphere3}, {T::Sphere4}, {T::Pusher}}, -0.5f, 1.0f);

@@ -73,5 +73,26 @@ TEST_F(PlayCheckTest, ABackwardSpeedAndATornChainAreReported) {
     EXPECT_NE(check.faults()[1].find("linked"), std::string::npos) << check.faults()[1];
 }
 
+TEST_F(PlayCheckTest, ARollTowardsTheEntranceWithoutARollBackOrBackwardEffectIsReported) {
+    Sphere* head = Marbles().front();
+    head->SetDirection(-1);
+    head->SetSpeedAtOnce(0.2f);
+    // A roll-back or the backward effect explains it however long it lasts.
+    GameState::BeginReversing();
+    Seconds(1.5f);
+    GameState::EndReversing();
+    GameState::BeginBackwarding();
+    Seconds(1.5f);
+    GameState::EndBackwarding();
+    EXPECT_TRUE(check.faults().empty()) << check.faults().front();
+    // Without either it is reported once, after a second.
+    Seconds(0.9f);
+    EXPECT_TRUE(check.faults().empty()) << check.faults().front();
+    Seconds(2.0f);
+    ASSERT_EQ(check.faults().size(), 1u);
+    EXPECT_NE(check.faults()[0].find("rolls towards the entrance"), std::string::npos)
+        << check.faults()[0];
+}
+
 }  // namespace
 }  // namespace orbrail
