@@ -8,6 +8,7 @@
 
 #include "chain/sphere_kind.h"
 #include "level/item.h"
+#include "engine/input.h"
 #include "engine/time.h"
 #include "platform/file_read.h"
 
@@ -77,6 +78,12 @@ ScriptEvent ReadEvent(const json& e, const std::string& file, const std::string&
                               "spawnItem, tap, advanceClock");
     }
     ev.kind = it->kind;
+    if (e.contains("device")) {
+        ev.device = Text(e, "device", file, where);
+        if (!DeviceFromName(ev.device))
+            throw ScriptError(file, where + ".device",
+                              "\"" + ev.device + "\" is not one of mouse, keyboard, touch, pad");
+    }
     switch (ev.kind) {
         case ScriptEvent::Kind::Press:
             ev.x = Number(e, "x", file, where);
@@ -194,6 +201,7 @@ std::string ScriptLine(const ScriptEvent& event) {
     nlohmann::ordered_json line;
     line["t"] = event.t;
     line["do"] = KindName(event.kind);
+    if (!event.device.empty()) line["device"] = event.device;
     switch (event.kind) {
         case ScriptEvent::Kind::Press:
             line["x"] = event.x;
