@@ -13,6 +13,7 @@
 
 #include "chain/const.h"
 #include "engine/catmull_rom.h"
+#include "level/tip_place.h"
 
 namespace orbrail {
 namespace {
@@ -337,6 +338,15 @@ std::vector<LevelProblem> CheckLevel(const Attacks& level, const json& doc) {
                             ", into the sliding cannon's room (y >= " + Num(lowest) + ")");
             }
         }
+    }
+
+    // Every tutorial tip needs a place on the board off the tracks, holes and cannon.
+    for (const TipPlace& tip : PlanTips(BoardOf(level))) {
+        if (tip.placed) continue;
+        out.Add("paths", std::string("no place for the tip \"") + TipName(tip.type) + "\" (" +
+                             Num(tip.box.size.x) + " x " + Num(tip.box.size.y) +
+                             ") inside the board that keeps " + Num(tip_place::MARGIN) +
+                             " off every track, hole and the cannon");
     }
     return std::move(out.list);
 }

@@ -18,6 +18,43 @@ InputState& CurrentInput() {
 
 }  // namespace
 
+const char* DeviceName(InputDevice device) {
+    switch (device) {
+        case InputDevice::Mouse:
+            return "mouse";
+        case InputDevice::Keyboard:
+            return "keyboard";
+        case InputDevice::Touch:
+            return "touch";
+        case InputDevice::Pad:
+            return "pad";
+    }
+    return "mouse";
+}
+
+std::optional<InputDevice> DeviceFromName(std::string_view name) {
+    for (InputDevice d :
+         {InputDevice::Mouse, InputDevice::Keyboard, InputDevice::Touch, InputDevice::Pad})
+        if (name == DeviceName(d)) return d;
+    return std::nullopt;
+}
+
+void Input::PressSecondary() {
+    CurrentInput().secondaryDown = true;
+}
+
+bool Input::SecondaryDown() {
+    return CurrentInput().secondaryDown;
+}
+
+void Input::UseDevice(InputDevice device) {
+    CurrentInput().device = device;
+}
+
+InputDevice Input::LastDevice() {
+    return CurrentInput().device;
+}
+
 void Input::SetPointerPosition(glm::vec2 screen) {
     CurrentInput().pointer = screen;
 }
@@ -48,6 +85,7 @@ float Input::WheelDelta() {
 void Input::EndFrame() {
     CurrentInput().down = false;
     CurrentInput().up = false;
+    CurrentInput().secondaryDown = false;
     CurrentInput().keys.clear();
     CurrentInput().wheel = 0.0f;
 }

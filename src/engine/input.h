@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,12 +18,21 @@ namespace orbrail {
 class Control;
 class TouchArea;
 
+// The kind of device the player last used: decides how tips word an action ("Click" or
+// "Tap"). Mouse until something else is used.
+enum class InputDevice { Mouse, Keyboard, Touch, Pad };
+const char* DeviceName(InputDevice device);
+// The device named `name` ("mouse", "keyboard", "touch", "pad"); none for another name.
+std::optional<InputDevice> DeviceFromName(std::string_view name);
+
 // One engine's input: the pointer, this frame's edges, keys and wheel, the control rectangles.
 struct InputState {
     glm::vec2 pointer{0.0f};  // screen pixels
     bool held = false;
     bool down = false;
     bool up = false;
+    bool secondaryDown = false;  // the secondary (right) mouse button went down this frame
+    InputDevice device = InputDevice::Mouse;  // last used; kept across frames
     std::vector<std::string> keys;
     float wheel = 0.0f;  // notches this frame
     struct ControlRect {
@@ -49,6 +59,10 @@ class Input {
     static void PressPointer();    // pointer went down this frame (and is held)
     static void ReleasePointer();  // pointer went up this frame
     static void PressKey(std::string name);
+    // The secondary (right) mouse button went down this frame.
+    static void PressSecondary();
+    // The player used `device` (the backend tells with each event it feeds).
+    static void UseDevice(InputDevice device);
     // The mouse wheel turned this frame: notches, positive away from the player (up).
     static void ScrollWheel(float notches);
     static void EndFrame();
@@ -62,6 +76,8 @@ class Input {
     // The pointer through the main camera, on the play plane (z = 0).
     static glm::vec3 PointerWorld();
     static bool KeyDown(std::string_view name);
+    static bool SecondaryDown();
+    static InputDevice LastDevice();
     // Wheel notches turned this frame (positive: up).
     static float WheelDelta();
 

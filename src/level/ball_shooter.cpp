@@ -75,6 +75,11 @@ void BallShooter::Start() {
         };
     }
     SpawnBalls();
+    // A new player (never fired, never swapped) is told how to fire as the level opens;
+    // the level-start tips wait for the swap guide, so they never come with this one.
+    if (!Guide::IsDone(Guide::Type::Shoot) && !Guide::IsDone(Guide::Type::SwitchBalls)) {
+        if (GuideController* g = GuideController::instance.get()) g->Show(Guide::Type::Shoot);
+    }
     if (!Guide::IsDone(Guide::Type::SwitchBalls)) {
         Timer::Schedule(this, SWITCH_TIP_DELAY, [] {
             // Not when the player has swapped meanwhile.
@@ -97,8 +102,11 @@ void BallShooter::Update() {
     }
     const DialogController* dialogs = DialogController::instance.get();
     const bool dialogShowing = dialogs != nullptr && dialogs->IsDialogShowing();
-    // The keyboard's Space swaps the marbles like a tap on the cannon.
-    if (Input::KeyDown("Space") && !dialogShowing && !ScreenCoveredByPanel()) SwitchBalls();
+    // The keyboard's Space and the right mouse button swap the marbles like a tap on the
+    // cannon.
+    if ((Input::KeyDown("Space") || Input::SecondaryDown()) && !dialogShowing &&
+        !ScreenCoveredByPanel())
+        SwitchBalls();
     // The cannon's own area blocks nothing: a press that began on it swaps (and never
     // fires), and a sliding cannon comes to lie under a press held at its height. A press
     // that began on another control (a button, a dialog since closed) is never a shot.
@@ -339,6 +347,7 @@ void BallShooter::Shoot(glm::vec3 touchPoint) {
     slots[0].sphere.Reset();
     ReplaceBall();
     if (MainController* m = MainController::instance.get()) m->OnCannonShoot();
+    if (GuideController* g = GuideController::instance.get()) g->Completed(Guide::Type::Shoot);
     Sound::Play(Sound::Others::Shoot, SHOOT_VOLUME);
 }
 

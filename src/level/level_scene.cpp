@@ -12,6 +12,7 @@
 #include "level/compliment.h"
 #include "level/guide.h"
 #include "level/guide_controller.h"
+#include "level/tip_place.h"
 #include "level/main_controller.h"
 #include "level/complete_dialog.h"
 #include "level/footer_booster.h"
@@ -131,21 +132,25 @@ constexpr float TIP_SECONDS = 6.0f;
 
 void BuildGuides() {
     Node::Create("GuideController")->AddComponent<GuideController>();
-    const struct {
-        Guide::Type type;
-        const char* text;
-    } tips[] = {
-        {Guide::Type::SwitchBalls, "Tap the cannon to swap the two marbles"},
-        {Guide::Type::TipSkipBall, "Fire a marble away to skip it"},
-        {Guide::Type::TipSwitchBalls, "Swap marbles to get the colour you need"},
-    };
-    for (const auto& tip : tips) {
+    for (const TipText& tip : TIP_TEXTS) {
         Node* n = Node::Create(std::string("Guide") + Guide::Name(tip.type));
+        // Placed on the level when the first tip shows; until then low on the board.
         Node* content = Node::Create("Content", n);
         content->SetPosition({0.0f, -3.0f, -1.0f});
-        content->AddComponent<TextRenderer>(tip.text, 0.35f)->sortingOrder = kUiOrder + 8;
-        content->SetActive(false);
         auto* g = n->AddComponent<Guide>();
+        // Sized for one line until the tip is placed.
+        auto* panel = Node::Create("Panel", content)
+                          ->AddComponent<SpriteRenderer>("ui/Panel", TipSize(tip.type));
+        panel->color = {0.08f, 0.1f, 0.16f, 0.82f};
+        panel->sortingOrder = kUiOrder + 8;
+        g->panel = panel;
+        for (std::size_t i = 0; i < tip_place::MAX_LINES; ++i) {
+            Node* line = Node::Create("Line" + std::to_string(i), content);
+            auto* text = line->AddComponent<TextRenderer>("", tip_place::FONT_SIZE);
+            text->sortingOrder = kUiOrder + 9;
+            g->lines.emplace_back(text);
+        }
+        content->SetActive(false);
         g->type = tip.type;
         g->content = content;
         g->showSeconds = TIP_SECONDS;

@@ -8,6 +8,7 @@
 
 #include "chain/sphere_kind.h"
 #include "level/item.h"
+#include "engine/input.h"
 #include "engine/time.h"
 #include "platform/file_read.h"
 
@@ -78,6 +79,12 @@ ScriptEvent ReadEvent(const json& e, const std::string& file, const std::string&
                               "spawnItem, tap, advanceClock, hover");
     }
     ev.kind = it->kind;
+    if (e.contains("device")) {
+        ev.device = Text(e, "device", file, where);
+        if (!DeviceFromName(ev.device))
+            throw ScriptError(file, where + ".device",
+                              "\"" + ev.device + "\" is not one of mouse, keyboard, touch, pad");
+    }
     switch (ev.kind) {
         case ScriptEvent::Kind::Press:
         case ScriptEvent::Kind::Hover:
@@ -196,6 +203,7 @@ std::string ScriptLine(const ScriptEvent& event) {
     nlohmann::ordered_json line;
     line["t"] = event.t;
     line["do"] = KindName(event.kind);
+    if (!event.device.empty()) line["device"] = event.device;
     switch (event.kind) {
         case ScriptEvent::Kind::Press:
         case ScriptEvent::Kind::Hover:

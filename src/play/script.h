@@ -34,6 +34,9 @@ namespace orbrail {
 //   {"t":1.0,"do":"hover","x":0.0,"y":2.0}   a mouse over the window moves to a world point
 //                                            with no button down (the cannon follows it
 //                                            and the aim line shows where a window draws it)
+// Any event may name the device the player used for it, "device": "mouse", "keyboard",
+// "touch" or "pad" (tips word their action for it); without one, a key event is the
+// keyboard's and any other the mouse's.
 // A file may also be one JSON array of such objects. Blank lines and lines starting with
 // '#' are skipped. An event runs at the first frame whose game time reaches t (seconds).
 struct ScriptEvent {
@@ -56,6 +59,7 @@ struct ScriptEvent {
     std::string item;           // SpawnItem: item kind ("ItemBomb" ... "ItemCoin")
     std::string control;        // Tap: the control's name ("shop.buy.3" ...)
     double seconds = 0.0;       // AdvanceClock: wall-clock seconds to move by
+    std::string device;         // "mouse", "keyboard", "touch", "pad"; empty: the default
 
     // Game-clock ticks of t (the clock's exact unit).
     std::int64_t Tick() const;

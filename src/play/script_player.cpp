@@ -113,6 +113,14 @@ void ScriptPlayer::BeforeFrame(std::int64_t frameEndTick) {
 }
 
 void ScriptPlayer::Apply(const ScriptEvent& event) {
+    if (const auto device = DeviceFromName(event.device)) {
+        Input::UseDevice(*device);
+    } else if (event.kind == ScriptEvent::Kind::Key) {
+        Input::UseDevice(InputDevice::Keyboard);
+    } else if (event.kind == ScriptEvent::Kind::Press || event.kind == ScriptEvent::Kind::Release ||
+               event.kind == ScriptEvent::Kind::TapCannon || event.kind == ScriptEvent::Kind::Tap) {
+        Input::UseDevice(InputDevice::Mouse);
+    }
     switch (event.kind) {
         case ScriptEvent::Kind::Press:
             PointAt({static_cast<float>(event.x), static_cast<float>(event.y), 0.0f});

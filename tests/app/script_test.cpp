@@ -24,7 +24,7 @@ TEST(Script, ReadsLinesOrAnArrayInTimeOrderAndWritesBackTheSameEvents) {
     const std::string lines = R"(# a comment, then a blank line
 
 {"t":2.5,"do":"key","key":"Escape"}
-{"t":1.5,"do":"press","x":0.25,"y":-2}
+{"t":1.5,"do":"press","x":0.25,"y":-2,"device":"touch"}
 {"t":1.5,"do":"release"}
 {"t":0,"do":"setCannon","current":"Sphere2","next":"Bomb"}
 {"t":2.0,"do":"tapCannon"}
@@ -40,6 +40,8 @@ TEST(Script, ReadsLinesOrAnArrayInTimeOrderAndWritesBackTheSameEvents) {
         EXPECT_EQ(events[i].kind, order[i]) << i;
     EXPECT_DOUBLE_EQ(events[1].x, 0.25);
     EXPECT_DOUBLE_EQ(events[1].y, -2.0);
+    EXPECT_EQ(events[1].device, "touch");
+    EXPECT_EQ(events[2].device, "") << "no device given";
     EXPECT_EQ(events[4].key, "Escape");
     EXPECT_EQ(events[0].next, "Bomb");
     EXPECT_EQ(events[5].control, "shop.buy.3");
@@ -89,6 +91,8 @@ TEST(Script, BrokenEventsNameTheFileTheLineAndTheMember) {
         {R"({"t":1,"do":"press","x":1e300,"y":2})", "line 1.x"},
         {"[{\"t\":1,\"do\":\"release\"},{\"t\":1}]", "event[1].do"},
         {R"({"t":1,"do":"advanceClock"})", "line 1.seconds"},
+        {R"({"t":1,"do":"release","device":"joystick"})", "line 1.device"},
+        {R"({"t":1,"do":"release","device":2})", "line 1.device"},
         {R"({"t":1,"do":"advanceClock","seconds":"1d"})", "line 1.seconds"},
         {R"({"t":1,"do":"advanceClock","seconds":1e300})", "line 1.seconds"},
     };
@@ -148,6 +152,28 @@ TEST(ScriptPlayer, FeedsEventsAtTheFrameThatReachesTheirTime) {
     ASSERT_EQ(played.size(), 5u);
     EXPECT_NEAR(played[0], 2.0 / 60.0, 1e-12) << "recorded at the frame it ran in";
     EXPECT_NEAR(played[4], 12.0 / 60.0, 1e-12);
+}
+
+// Each event tells the device it was made with: the one given, else the keyboard for a key
+// and the mouse for the rest.
+TEST(ScriptPlayer, EventsSayWhichDeviceThePlayerUsed) {
+    Engine engine;
+    ScriptPlayer player(Parse(R"({"t":0.02,"do":"press","x":1,"y":2,"device":"touch"}
+{"t":0.05,"do":"key","key":"Space"}
+{"t":0.1,"do":"release"}
+{"t":0.15,"do":"advanceClock","seconds":1}
+{"t":0.2,"do":"advanceClock","seconds":1,"device":"pad"})"));
+    const auto deviceAfter = [&](int frame) {
+        player.BeforeFrame(static_cast<std::int64_t>(frame) * Time::HEADLESS_FRAME_TICKS);
+        return Input::LastDevice();
+    };
+    EXPECT_EQ(deviceAfter(1), InputDevice::Mouse) << "the mouse until told otherwise";
+    EXPECT_EQ(deviceAfter(2), InputDevice::Touch);
+    EXPECT_EQ(deviceAfter(3), InputDevice::Keyboard);
+    EXPECT_EQ(deviceAfter(6), InputDevice::Mouse);
+    EXPECT_EQ(deviceAfter(9), InputDevice::Mouse) << "a clock step uses no device";
+    EXPECT_EQ(deviceAfter(12), InputDevice::Pad);
+    WallClock::UseSystem();
 }
 
 TEST(ScriptPlayer, AdvanceClockMovesTheWallClockAtItsFrame) {

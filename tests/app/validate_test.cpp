@@ -50,6 +50,38 @@ TEST_F(ValidateTest, CleanLevelHasNoProblem) {
     EXPECT_TRUE(ValidateFile(dir / "paths/good.json", dir / "paths").empty());
 }
 
+// Tracks in rows across the whole board, a sliding cannon's row under them: no tip can
+// stand anywhere without covering a track or the cannon.
+TEST_F(ValidateTest, ALevelWithNoFreePlaceForATipIsRefused) {
+    json rows = json::array();
+    for (int r = 0; r < 10; ++r) {
+        const float y = 6.4f - 1.1f * static_cast<float>(r);
+        for (int k = 0; k <= 8; ++k) {
+            const float x = (r % 2 == 0 ? -4.0f + k : 4.0f - k);
+            rows.push_back({x, y});
+        }
+    }
+    Write("paths/rows.json", json{{"paths", json::array({rows})}}.dump());
+    json doc = Base();
+    doc["paths"] = "rows";
+    doc["shooterType"] = "Up";
+    doc.erase("cannonPosition");
+    bool refused = false;
+    for (const auto& p : ValidateFile(Write("Level_3.json", doc.dump()), dir / "paths")) {
+        if (p.message.find("no place for the tip") == std::string::npos) continue;
+        refused = true;
+        EXPECT_EQ(p.member, "paths");
+        EXPECT_NE(p.file.find("Level_3.json"), std::string::npos);
+    }
+    EXPECT_TRUE(refused);
+    // The same level with its track on the upper half only leaves room.
+    Write("paths/rows.json",
+          json{{"paths", json::array({json::array({json::array({-3, 5}), json::array({3, 5})})})}}
+              .dump());
+    for (const auto& p : ValidateFile(Write("Level_3.json", doc.dump()), dir / "paths"))
+        EXPECT_EQ(p.message.find("no place for the tip"), std::string::npos) << p.Line();
+}
+
 TEST_F(ValidateTest, BrokenLevelsReportTheirProblem) {
     struct Case {
         const char* patch;  // merged into the clean level; null members are removed

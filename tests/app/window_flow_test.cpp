@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -189,8 +190,8 @@ TEST_F(WindowFlow, AHoveringMouseTurnsTheCannonAndShowsTheAimLineWithoutFiring) 
     EXPECT_NEAR(shooter->currentDirection.x, expected.x, 1e-3f);
     EXPECT_NEAR(shooter->currentDirection.y, expected.y, 1e-3f);
     EXPECT_GT(visibleDots(), 5);
-    EXPECT_TRUE(FindObjectsOfType<Sphere>().empty() ||
-                std::none_of(FindObjectsOfType<Sphere>().begin(), FindObjectsOfType<Sphere>().end(),
+    const std::vector<Sphere*> marbles = FindObjectsOfType<Sphere>();
+    EXPECT_TRUE(std::none_of(marbles.begin(), marbles.end(),
                              [](const Sphere* s) { return s->status == Sphere::Status::Flying; }))
         << "hovering never fires";
     CPlayerPrefs::Current().SetBool(SettingsDialog::AIM_LINE_KEY, false);

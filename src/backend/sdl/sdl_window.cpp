@@ -293,11 +293,15 @@ bool SdlWindow::Handle(const SDL_Event& e, Engine& engine) {
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            Input::UseDevice(InputDevice::Mouse);
             Input::SetPointerPosition(
                 toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            Input::UseDevice(InputDevice::Mouse);
+            if (e.button.button == SDL_BUTTON_RIGHT) Input::PressSecondary();
+            if (e.button.button != SDL_BUTTON_LEFT) break;
             Input::SetPointerPosition(
                 toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             Input::PressPointer();
@@ -309,6 +313,7 @@ bool SdlWindow::Handle(const SDL_Event& e, Engine& engine) {
             Input::ReleasePointer();
             break;
         case SDL_FINGERDOWN:
+            Input::UseDevice(InputDevice::Touch);
             if (finger_) break;  // only the first finger aims
             finger_ = static_cast<long long>(e.tfinger.fingerId);
             Input::SetPointerPosition(fingerToPixels(e.tfinger.x, e.tfinger.y));
@@ -331,6 +336,7 @@ bool SdlWindow::Handle(const SDL_Event& e, Engine& engine) {
         }
         case SDL_KEYDOWN:
             if (e.key.repeat != 0) break;
+            Input::UseDevice(InputDevice::Keyboard);
             if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
             Input::PressKey(KeyName(e.key.keysym.sym));
             break;

@@ -259,6 +259,54 @@ TEST(SdlWindow, AClickBelongsToWhatWasUnderTheMouseWhenItBegan) {
     EXPECT_EQ(clicks, 1) << "a click once the panel has shown a quarter second";
 }
 
+// The device last used follows the events: a finger marks touch, a key the keyboard, the
+// mouse (not SDL's mouse events made from touches) the mouse; its right button swaps.
+TEST(SdlWindow, RemembersTheDeviceLastUsed) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Engine engine;
+    std::string error;
+    WindowOptions options;
+    options.renderer = RendererChoice::Software;
+    options.hidden = true;
+    auto window = SdlWindow::Open(options, error);
+    ASSERT_NE(window, nullptr) << error;
+    EXPECT_EQ(Input::LastDevice(), InputDevice::Mouse);
+
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 7;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.5f;
+    window->Handle(finger, engine);
+    EXPECT_EQ(Input::LastDevice(), InputDevice::Touch);
+    EXPECT_TRUE(Input::PointerDown());
+    SDL_Event touchMouse{};
+    touchMouse.type = SDL_MOUSEMOTION;
+    touchMouse.motion.which = SDL_TOUCH_MOUSEID;
+    window->Handle(touchMouse, engine);
+    EXPECT_EQ(Input::LastDevice(), InputDevice::Touch) << "SDL's mouse copy of a touch";
+    finger.type = SDL_FINGERUP;
+    window->Handle(finger, engine);
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_SPACE;
+    window->Handle(key, engine);
+    EXPECT_EQ(Input::LastDevice(), InputDevice::Keyboard);
+
+    SDL_Event right{};
+    right.type = SDL_MOUSEBUTTONDOWN;
+    right.button.button = SDL_BUTTON_RIGHT;
+    Input::EndFrame();
+    window->Handle(right, engine);
+    EXPECT_EQ(Input::LastDevice(), InputDevice::Mouse);
+    EXPECT_TRUE(Input::SecondaryDown());
+    EXPECT_FALSE(Input::PointerDown()) << "the right button does not fire";
+    Input::EndFrame();
+    EXPECT_FALSE(Input::SecondaryDown());
+    EXPECT_EQ(Input::LastDevice(), InputDevice::Mouse) << "kept across frames";
+}
+
 TEST(SdlWindow, NamesKeysAsTheInputExpects) {
     EXPECT_EQ(KeyName(SDLK_ESCAPE), "Escape");
     EXPECT_EQ(KeyName(SDLK_AC_BACK), "Escape");
