@@ -89,11 +89,32 @@ std::vector<std::string> PressableDialogs() {
 }
 
 void PlayCheck::AfterFrame() {
+    CheckBalance();
+    CheckPressesDuringChange();
+    CheckUncoveredControls();
+    CheckOverlappingDialogs();
+    const MainController* main = MainController::instance.get();
+    const bool playing = main != nullptr && main->status == MainController::Status::Playing &&
+                         !GameState::pauseGame();
+    const std::array<bool, 6> present = CheckHeldStates(playing);
+    if (!playing) {
+        offSpacing_.clear();
+        strayRollSince_ = -1.0;
+        return;
+    }
+    CheckMarbles(*main, present);
+}
+
+// A ruby balance below zero, once.
+void PlayCheck::CheckBalance() {
     if (const int balance = CurrencyController::GetBalance(); balance < 0 && !balanceReported_) {
         balanceReported_ = true;
         Fault("the ruby balance is " + std::to_string(balance));
     }
-    // A press while a scene change darkens the screen would act on the scene being left.
+}
+
+// A press while a scene change darkens the screen would act on the scene being left.
+void PlayCheck::CheckPressesDuringChange() {
     if (const ScreenFader* fader = ScreenFader::instance.get();
         fader != nullptr && (fader->state() == ScreenFader::State::FadingOut ||
                              fader->state() == ScreenFader::State::Out)) {
@@ -102,25 +123,30 @@ void PlayCheck::AfterFrame() {
                 Fault(b->controlName + " is pressable while the screen fades for a scene change");
         }
     }
-    // A control of the scene pressable beside a dialog's: the dialog should cover it.
-    {
-        std::string dialog;
-        std::vector<std::string> loose;
-        for (const Button* b : VisibleButtons()) {
-            if (!b->interactable()) continue;
-            const OwningDialog owner = DialogOf(*b);
-            if (owner.node == nullptr)
-                loose.push_back(b->controlName);
-            else if (dialog.empty() && !owner.name.ends_with(CLOSING))
-                dialog = owner.name;  // a closing one may lose its dimming first
-        }
-        if (!dialog.empty()) {
-            for (const std::string& control : loose) {
-                if (uncoveredReported_.insert(dialog + "/" + control).second)
-                    Fault(control + " (in no dialog) is pressable beside the dialog " + dialog);
-            }
+}
+
+// A control of the scene pressable beside a dialog's: the dialog should cover it.
+void PlayCheck::CheckUncoveredControls() {
+    std::string dialog;
+    std::vector<std::string> loose;
+    for (const Button* b : VisibleButtons()) {
+        if (!b->interactable()) continue;
+        const OwningDialog owner = DialogOf(*b);
+        if (owner.node == nullptr)
+            loose.push_back(b->controlName);
+        else if (dialog.empty() && !owner.name.ends_with(CLOSING))
+            dialog = owner.name;  // a closing one may lose its dimming first
+    }
+    if (!dialog.empty()) {
+        for (const std::string& control : loose) {
+            if (uncoveredReported_.insert(dialog + "/" + control).second)
+                Fault(control + " (in no dialog) is pressable beside the dialog " + dialog);
         }
     }
+}
+
+// The buttons of two dialogs pressable at once, beyond a replaced one's hide clip.
+void PlayCheck::CheckOverlappingDialogs() {
     if (const auto dialogs = PressableDialogs(); dialogs.size() > 1) {
         std::string set;
         bool closing = false;
@@ -143,12 +169,12 @@ void PlayCheck::AfterFrame() {
     } else {
         overlapFrames_ = 0;
     }
+}
 
-    const MainController* main = MainController::instance.get();
-    const bool playing = main != nullptr && main->status == MainController::Status::Playing &&
-                         !GameState::pauseGame();
+// A play state held over MAX_STATE_SECONDS while the level plays; returns which states are
+// present this frame, by GameState::State.
+std::array<bool, 6> PlayCheck::CheckHeldStates(bool playing) {
     const double now = Time::time();
-
     std::array<bool, 6> present{};
     for (const GameState::State s : GameState::states()) {
         const auto i = static_cast<std::size_t>(s);
@@ -168,18 +194,19 @@ void PlayCheck::AfterFrame() {
                               Seconds(heldSince_[i]));
         }
     }
-    if (!playing) {
-        offSpacing_.clear();
-        strayRollSince_ = -1.0;
-        return;
-    }
+    return present;
+}
 
+// The marbles of a playing level: a negative speed, a segment rolling towards the entrance
+// with nothing to send it there, and linked marbles off their spacing.
+void PlayCheck::CheckMarbles(const MainController& main, const std::array<bool, 6>& present) {
+    const double now = Time::time();
     // Only a roll-back or the backward effect sends a segment towards the entrance.
     const bool rollsExplained = present[static_cast<std::size_t>(GameState::State::Reversing)] ||
                                 present[static_cast<std::size_t>(GameState::State::Backwarding)];
     const Sphere* strayRoll = nullptr;
     std::map<std::uint64_t, int> off;
-    for (const auto& handle : main->sphereControllers) {
+    for (const auto& handle : main.sphereControllers) {
         const SphereController* c = handle.get();
         if (c == nullptr) continue;
         for (const auto& h : c->spheres) {

@@ -9,6 +9,8 @@
 
 namespace orbrail {
 
+class MainController;
+
 // Watches a level while it plays for the faults a player feels, after every frame:
 // - a play state other than Normal held for more than MAX_STATE_SECONDS (the cannon stays
 //   silent meanwhile);
@@ -47,6 +49,12 @@ class PlayCheck {
 
   private:
     void Fault(const std::string& what);
+    void CheckBalance();
+    void CheckPressesDuringChange();
+    void CheckUncoveredControls();
+    void CheckOverlappingDialogs();
+    std::array<bool, 6> CheckHeldStates(bool playing);
+    void CheckMarbles(const MainController& main, const std::array<bool, 6>& present);
 
     std::vector<std::string> faults_;
     // Since when (game seconds) each play state has been present without a break; < 0 when
