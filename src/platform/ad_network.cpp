@@ -8,28 +8,43 @@ namespace orbrail {
 
 const char* AdEventName(AdEventKind kind) {
     switch (kind) {
-        case AdEventKind::BannerLoaded: return "bannerLoaded";
-        case AdEventKind::InterstitialLoaded: return "interstitialLoaded";
-        case AdEventKind::InterstitialFailed: return "interstitialFailed";
-        case AdEventKind::InterstitialShown: return "interstitialShown";
-        case AdEventKind::RewardedLoaded: return "rewardedLoaded";
-        case AdEventKind::RewardedFailed: return "rewardedFailed";
-        case AdEventKind::RewardedShown: return "rewardedShown";
-        case AdEventKind::RewardedFailedToPlay: return "rewardedFailedToPlay";
-        case AdEventKind::RewardReceived: return "rewardReceived";
+        case AdEventKind::BannerLoaded:
+            return "bannerLoaded";
+        case AdEventKind::InterstitialLoaded:
+            return "interstitialLoaded";
+        case AdEventKind::InterstitialFailed:
+            return "interstitialFailed";
+        case AdEventKind::InterstitialShown:
+            return "interstitialShown";
+        case AdEventKind::RewardedLoaded:
+            return "rewardedLoaded";
+        case AdEventKind::RewardedFailed:
+            return "rewardedFailed";
+        case AdEventKind::RewardedShown:
+            return "rewardedShown";
+        case AdEventKind::RewardedFailedToPlay:
+            return "rewardedFailedToPlay";
+        case AdEventKind::RewardReceived:
+            return "rewardReceived";
     }
     return "?";
 }
 
 namespace {
-// The game's own features the sample adverts tell about, in turn.
+// The game's own features the sample adverts tell about, in turn. Each says only what the
+// game does: a sign-in gift unlocks the next one two whole days after its claim, ten in a
+// cycle; a video pays 2 rubies.
 constexpr std::array<const char*, 4> SAMPLE_ADVERT_TEXTS = {
-    "Come back every day: the daily gift grows for ten days",
+    "Fifty levels on the map: how far can you go?",
+    "Ten sign-in gifts: claim one, and the next comes two days later",
     "The shop: boosters for rubies",
     "Watch a video, earn 2 free rubies",
-    "Fifty levels on the map: how far can you go?",
 };
 }  // namespace
+
+std::span<const char* const> SampleAdNetwork::SampleTexts() {
+    return SAMPLE_ADVERT_TEXTS;
+}
 
 SampleAdNetwork::SampleAdNetwork(float loadDelay, float fillRate, std::uint32_t seed)
     : loadDelay_(std::max(0.0f, loadDelay)),
@@ -41,9 +56,12 @@ void SampleAdNetwork::LoadAdapters(const std::vector<std::string>& banners,
                                    const std::vector<std::string>& interstitials,
                                    const std::vector<std::string>& rewarded) {
     adaptersLoaded_ = true;
-    for (const auto& u : banners) UnitOf(Kind::Banner, u);
-    for (const auto& u : interstitials) UnitOf(Kind::Interstitial, u);
-    for (const auto& u : rewarded) UnitOf(Kind::Rewarded, u);
+    for (const auto& u : banners)
+        UnitOf(Kind::Banner, u);
+    for (const auto& u : interstitials)
+        UnitOf(Kind::Interstitial, u);
+    for (const auto& u : rewarded)
+        UnitOf(Kind::Rewarded, u);
 }
 
 SampleAdNetwork::Unit& SampleAdNetwork::UnitOf(Kind kind, const std::string& unit) {
@@ -123,7 +141,8 @@ void SampleAdNetwork::Advance(float seconds) {
     }
     // Loads finish in the order they were asked; an event handler may ask for more.
     std::vector<Load> done;
-    for (Load& l : loads_) l.left -= seconds;
+    for (Load& l : loads_)
+        l.left -= seconds;
     for (auto it = loads_.begin(); it != loads_.end();) {
         if (it->left <= 0.0f) {
             done.push_back(std::move(*it));
@@ -173,6 +192,11 @@ bool SampleAdNetwork::Close() {
 int SampleAdNetwork::countdown() const {
     if (showing_ != Showing::Rewarded) return 0;
     return std::max(1, static_cast<int>(std::ceil(REWARDED_LENGTH - shownFor_ - 1e-4f)));
+}
+
+int SampleAdNetwork::closeCountdown() const {
+    if (showing_ != Showing::Interstitial || closeAvailable()) return 0;
+    return std::max(1, static_cast<int>(std::ceil(INTERSTITIAL_CLOSE_AFTER - shownFor_ - 1e-4f)));
 }
 
 bool SampleAdNetwork::closeAvailable() const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,9 @@ class SampleAdNetwork final : public AdNetwork {
     float shownFor() const { return shownFor_; }
     // Whole seconds left of the rewarded video, as its countdown shows them (5 .. 1).
     int countdown() const;
+    // Whole seconds left before an interstitial's close button shows, as its countdown shows
+    // them (3 .. 1); 0 once it shows, and for anything but an interstitial.
+    int closeCountdown() const;
     bool closeAvailable() const;
     bool bannerShown() const;
     // Requests sent so far (each kind), for tests and the snapshot.
@@ -113,6 +117,8 @@ class SampleAdNetwork final : public AdNetwork {
     // What the sample advert shown now (or in the banner) tells about: one of the game's own
     // features, taken in turn.
     const std::string& sampleText() const { return sampleText_; }
+    // Every text the sample adverts take in turn.
+    static std::span<const char* const> SampleTexts();
 
   private:
     enum class Kind { Banner, Interstitial, Rewarded };
