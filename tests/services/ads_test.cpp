@@ -1,14 +1,18 @@
 // The advertising layer: the readiness flags as the network's events set them, the request
 // guards, the reward dispatch and its priorities, the ruby button's minutes rule, the banner's
 // remove-ads rule, and the sample network's fill and close rules.
+#include <cmath>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/camera.h"
 #include "engine/controls.h"
 #include "engine/node.h"
+#include "engine/text_renderer.h"
 #include "platform/ad_network.h"
 #include "platform/log.h"
 #include "platform/prefs_store.h"
@@ -72,7 +76,8 @@ class Ads : public EngineTest {
     static AdController::State& state() { return AdController::state(); }
     int Count(const std::string& call) const {
         int n = 0;
-        for (const auto& c : network->calls) n += c == call;
+        for (const auto& c : network->calls)
+            n += c == call;
         return n;
     }
 };
@@ -306,7 +311,9 @@ TEST(AdUnitsOfTheConfiguration, GoodIdsAreTakenAndEveryOtherValueKeepsTheBuildsU
          {},
          {"androidBanner", "androidInterstitial", "androidRewarded"}},
         // Missing (empty), with a space, too long, naming the revive unit: the build's own.
-        {{"", "i", "", "b", "", "r"}, {}, {"androidBanner", "androidInterstitial", "androidRewarded"}},
+        {{"", "i", "", "b", "", "r"},
+         {},
+         {"androidBanner", "androidInterstitial", "androidRewarded"}},
         {{"has space", "", "b\n", "", longId, ""},
          {},
          {"androidBanner", "androidInterstitial", "androidRewarded"}},
@@ -321,7 +328,9 @@ TEST(AdUnitsOfTheConfiguration, GoodIdsAreTakenAndEveryOtherValueKeepsTheBuildsU
         EXPECT_EQ(units.revive, AdUnits::SAMPLE_REVIVE);
         ASSERT_EQ(log.Lines().size(), c.logged.size());
         for (std::size_t i = 0; i < c.logged.size(); ++i) {
-            EXPECT_EQ(log.Lines()[i].rfind("game_config_v1: field \"adUnitIds." + c.logged[i] + "\"", 0), 0u)
+            EXPECT_EQ(
+                log.Lines()[i].rfind("game_config_v1: field \"adUnitIds." + c.logged[i] + "\"", 0),
+                0u)
                 << log.Lines()[i];
             EXPECT_EQ(log.Lines()[i].find('\n'), std::string::npos) << "one line";
         }
@@ -370,15 +379,18 @@ class AdsWithConfiguration : public EngineTest {
 
 TEST_F(AdsWithConfiguration, TheDocumentsUnitsAreRequestedAndToldApartByTheirIds) {
     Debug::Capture log;
-    const auto network = Start(
-        R"({"adUnitIds":{"androidBanner":"cfg-banner","androidInterstitial":"bad id",)"
-        R"("androidRewarded":"cfg-rewarded","iosRewarded":"ios-only"}})");
+    const auto network =
+        Start(R"({"adUnitIds":{"androidBanner":"cfg-banner","androidInterstitial":"bad id",)"
+              R"("androidRewarded":"cfg-rewarded","iosRewarded":"ios-only"}})");
     const std::string key = ConfigController::instance->KeyPref();
-    EXPECT_EQ(network->requestedUnits(),
-              (std::vector<std::string>{"cfg-banner", AdUnits::SAMPLE_INTERSTITIAL, "cfg-rewarded"}));
+    EXPECT_EQ(
+        network->requestedUnits(),
+        (std::vector<std::string>{"cfg-banner", AdUnits::SAMPLE_INTERSTITIAL, "cfg-rewarded"}));
     EXPECT_TRUE(AdUnitController::flags().IsReadyRewardedVideo) << "its load event is the unit's";
-    EXPECT_TRUE(log.Contains(key + ": field \"adUnitIds.androidInterstitial\" holds \"bad id\", "
-                             "not an advert unit id; the unit \"orbrail-sample-interstitial\" is used"))
+    EXPECT_TRUE(
+        log.Contains(key +
+                     ": field \"adUnitIds.androidInterstitial\" holds \"bad id\", "
+                     "not an advert unit id; the unit \"orbrail-sample-interstitial\" is used"))
         << (log.Lines().empty() ? "" : log.Lines().front());
 
     // The revive panel's unit is the build's own; its video plays and pays as the revive.
@@ -532,6 +544,117 @@ TEST_F(SampleAdScreen, ARewardedVideoLeavesOnlyItsSkipPressable) {
     FindVisibleButton("ad.skip")->Click();
     Frames(1);
     EXPECT_EQ(names(), (std::vector<std::string>{"dialog.yes", "invite.row.40"}));
+}
+
+// Broken at words; a step smaller only when a word alone, or the lines, do not fit (the
+// estimate: 0.55 font sizes a character).
+TEST(FitText, BreaksAtWordsAndStepsDownOnlyWhenAWordOrTheLinesDoNotFit) {
+    struct Case {
+        const char* text;
+        float width;
+        int maxLines;
+        std::vector<std::string> lines;
+        float fontSize;
+    };
+    const Case cases[] = {
+        {"Short words", 10.0f, 3, {"Short words"}, 1.0f},
+        {"aaaa bbbb cccc dddd", 5.5f, 3, {"aaaa bbbb", "cccc dddd"}, 1.0f},
+        {"abcdefghij", 5.0f, 3, {"abcdefghij"}, FIT_STEP},
+        {"aaaa bbbb cccc dddd", 2.5f, 2, {"aaaa bbbb", "cccc dddd"}, std::pow(FIT_STEP, 5.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const FittedText fitted = FitText(c.text, c.width, 1.0f, c.maxLines);
+        EXPECT_EQ(fitted.lines, c.lines);
+        EXPECT_NEAR(fitted.fontSize, c.fontSize, 1e-4f);
+        for (const std::string& line : fitted.lines)
+            EXPECT_LE(TextRenderer::EstimateWidth(line, fitted.fontSize), c.width) << line;
+    }
+}
+
+// Every text a node shows under `root` (its lines, title, label, buttons' words) lies inside
+// the box of `size` centred on `root`, and inside the screen.
+void ExpectTextsInside(const Node& root, glm::vec2 size) {
+    const glm::vec3 centre = root.position();
+    for (const TextRenderer* t : root.GetComponentsInChildren<TextRenderer>()) {
+        if (!t->visible || t->text.empty()) continue;
+        const glm::vec3 at = t->node()->position();
+        const float halfWidth = t->PreferredWidth() / 2.0f, halfHeight = t->fontSize / 2.0f;
+        SCOPED_TRACE(t->text);
+        EXPECT_LE(std::abs(at.x - centre.x) + halfWidth, size.x / 2.0f);
+        EXPECT_LE(std::abs(at.y - centre.y) + halfHeight, size.y / 2.0f);
+        EXPECT_LE(std::abs(at.x) + halfWidth, Camera::DESIGN_HALF_WIDTH);
+        EXPECT_LE(std::abs(at.y) + halfHeight, Camera::DESIGN_HALF_HEIGHT);
+    }
+}
+
+TEST_F(SampleAdScreen, EverySampleTextStaysInsideItsPanelAndTheBannerStrip) {
+    auto network = std::make_shared<SampleAdNetwork>(0.0f, 1.0f);
+    network->LoadAdapters({"b"}, {"i"}, {"v"});
+    network->RequestBanner("b", 320, 50);
+    network->ShowBanner("b", true);
+    Node* root = Node::Create("Ads");
+    root->AddComponent<SampleAdView>()->network = network;
+    Frames(1);
+    const Node* banner = root->FindChild("AdBanner");
+    const Node* screen = root->FindChild("AdScreen");
+    ASSERT_TRUE(banner != nullptr && screen != nullptr);
+    std::set<std::string> seen;
+    const std::size_t shows = 2 * SampleAdNetwork::SampleTexts().size();
+    for (std::size_t i = 0; i < shows; ++i) {
+        const bool video = i % 2 == 1;
+        if (video) {
+            network->RequestRewardedVideo("v", {});
+        } else {
+            network->RequestInterstitial("i");
+        }
+        Frames(2);
+        if (video) {
+            network->ShowRewardedVideo("v");
+        } else {
+            network->ShowInterstitial("i");
+        }
+        Seconds(video ? 1.0f : 3.2f);
+        SCOPED_TRACE(network->sampleText());
+        ASSERT_TRUE(banner->activeInHierarchy() && screen->activeInHierarchy());
+        seen.insert(network->sampleText());
+        ExpectTextsInside(*banner, SampleAdView::BANNER_SIZE);
+        ExpectTextsInside(*screen, SampleAdView::PANEL_SIZE);
+        ASSERT_TRUE(Tap(video ? "ad.skip" : "ad.close"));
+        Frames(1);
+    }
+    const auto texts = SampleAdNetwork::SampleTexts();
+    EXPECT_EQ(seen, std::set<std::string>(texts.begin(), texts.end()));
+}
+
+// The interstitial's close button stands for a countdown until 3 s have passed.
+TEST_F(SampleAdScreen, AnInterstitialCountsDownToItsCloseButton) {
+    auto network = std::make_shared<SampleAdNetwork>(0.0f, 1.0f);
+    network->LoadAdapters({}, {"i"}, {});
+    network->RequestInterstitial("i");
+    network->Advance(0.1f);
+    Node* root = Node::Create("Ads");
+    root->AddComponent<SampleAdView>()->network = network;
+    network->ShowInterstitial("i");
+    const TextRenderer* closeIn =
+        root->FindChild("AdScreen")->FindChild("CloseIn")->GetComponent<TextRenderer>();
+    struct Step {
+        float until;  // seconds shown
+        const char* text;
+        bool close;
+    };
+    const Step steps[] = {{0.5f, "Close in 3", false},
+                          {1.5f, "Close in 2", false},
+                          {2.5f, "Close in 1", false},
+                          {2.95f, "Close in 1", false},
+                          {3.1f, "", true}};
+    for (const Step& s : steps) {
+        Seconds(s.until - network->shownFor());
+        SCOPED_TRACE(network->shownFor());
+        EXPECT_EQ(closeIn->text, s.text);
+        EXPECT_EQ(FindVisibleButton("ad.close") != nullptr, s.close);
+        EXPECT_EQ(network->closeCountdown(), s.close ? 0 : s.text[9] - '0');
+    }
 }
 
 }  // namespace
