@@ -228,6 +228,18 @@ ojson ToastJson() {
     return message.empty() ? ojson(nullptr) : ojson(message);
 }
 
+// Where the toast's panel lies while a message shows ({x,y,w,h}: centre and size, world
+// units), else null.
+ojson ToastBoxJson() {
+    const Toast* t = Toast::instance.get();
+    const std::optional<ControlRect> box = t != nullptr ? t->box() : std::nullopt;
+    if (!box) return ojson(nullptr);
+    return ojson{{"x", Round(box->centre.x)},
+                 {"y", Round(box->centre.y)},
+                 {"w", Round(box->size.x)},
+                 {"h", Round(box->size.y)}};
+}
+
 // Every visible pressable control, in scene order.
 ojson Controls() {
     ojson out = ojson::array();
@@ -336,6 +348,8 @@ std::string StateText(nlohmann::ordered_json snapshot) {
     snapshot.erase("social");
     // The aim line forecasts; it is no state of play.
     snapshot.erase("aim");
+    // Where the toast stands follows the screen's layout; its message is the state.
+    snapshot.erase("toastBox");
     return snapshot.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -412,6 +426,7 @@ nlohmann::ordered_json Snapshot(long long frame) {
                  {"dialogs", DialogStack()},
                  {"overlay", OverlayOn()},
                  {"toast", ToastJson()},
+                 {"toastBox", ToastBoxJson()},
                  {"opened", Opened()},
                  {"signDays", *AppInitInfo::SignDays},
                  {"ads", AdsJson()},

@@ -48,8 +48,16 @@ std::string SignGiftWords(const cal::Gift& gift) {
     return words;
 }
 
-void SignShowButton(const Handle<Button>& button, bool shown) {
-    if (Button* b = button.get()) b->node()->SetActive(shown);
+// The row under the day boxes: Claim alone sits in the middle; with the video button the
+// two sit side by side, as far either side of the middle (world units, panel-local).
+constexpr float SIGN_ROW_Y = -5.0f;
+constexpr float SIGN_PAIR_X = 1.75f;
+
+// Shows or hides the video button and centres the row of what remains.
+void SignShowVideo(const Handle<Button>& claim, const Handle<Button>& video, bool shown) {
+    if (Button* b = video.get()) b->node()->SetActive(shown);
+    if (Button* b = claim.get())
+        b->node()->SetLocalPosition({shown ? -SIGN_PAIR_X : 0.0f, SIGN_ROW_Y, 0.0f});
 }
 
 }  // namespace
@@ -221,7 +229,7 @@ void DailyLoginControll::GetAward() {
 }
 
 void DailyLoginControll::SetState() {
-    SignShowButton(watchVideo, AdLayer::Get().IsRewardedVideoReady());
+    SignShowVideo(get, watchVideo, AdLayer::Get().IsRewardedVideoReady());
 }
 
 void DailyLoginControll::SetWatchVideoButton() {
@@ -240,7 +248,7 @@ void DailyLoginControll::SetWatchVideoButton() {
         }
     }
     if (hide)
-        SignShowButton(watchVideo, false);
+        SignShowVideo(get, watchVideo, false);
     else
         SetState();
 }
@@ -338,9 +346,10 @@ DailyLoginControll* BuildSignPanel() {
         check->SetActive(false);
         daily->daySelect[static_cast<std::size_t>(day - 1)] = check;
     }
-    daily->get = MakeButton(panel, "sign.get", "Claim", {-1.75f, -5.0f}, {3.1f, 1.0f}, order + 3);
-    daily->watchVideo = MakeButton(panel, "sign.video", "Video: 2 rubies", {1.75f, -5.0f},
-                                   {3.1f, 1.0f}, order + 3, 0.34f);
+    daily->get =
+        MakeButton(panel, "sign.get", "Claim", {-SIGN_PAIR_X, SIGN_ROW_Y}, {3.1f, 1.0f}, order + 3);
+    daily->watchVideo = MakeButton(panel, "sign.video", "Video: 2 rubies",
+                                   {SIGN_PAIR_X, SIGN_ROW_Y}, {3.1f, 1.0f}, order + 3, 0.34f);
     daily->close = MakeButton(panel, "sign.close", "X", {3.55f, 5.2f}, {0.9f, 0.9f}, order + 3);
 
     // The pop-ups, above the boxes; a press anywhere on one hides it.
