@@ -118,6 +118,7 @@ std::vector<std::string> PictureNames() {
                           "ui/ProgressFill",
                           "ui/ProgressMark",
                           "ui/Plain",
+                          "ui/Badge",
                           "ui/Panel",
                           "ui/Button",
                           "ui/ButtonOff",

@@ -75,6 +75,17 @@ void DrawProgressMark(Canvas& c) {
         Hex(0xffffff, 0.9f));
 }
 
+// A small red dot with a white rim: something waits behind the button it sits on.
+void DrawBadge(Canvas& c) {
+    c.Fill([](glm::vec2 p) { return sdf::Circle(p, {0, 0}, 0.98f); }, Hex(0xffffff));
+    c.Fill([](glm::vec2 p) { return sdf::Circle(p, {0, 0}, 0.74f); }, Hex(0xe5282b));
+    c.Fill(
+        [](glm::vec2 p) {
+            return sdf::Circle(p, {-0.22f, 0.26f}, 0.26f);
+        },
+        Hex(0xffffff, 0.35f));
+}
+
 // A flat white picture, tinted by its sprite (the dimming behind a panel).
 void DrawPlain(Canvas& c) {
     c.Fill([](glm::vec2) { return -1.0f; }, Hex(0xffffff));
@@ -281,6 +292,8 @@ bool DrawUiPicture(std::string_view name, Canvas& c, const PictureOptions& optio
         DrawProgressMark(c);
     else if (name == "ui/Plain")
         DrawPlain(c);
+    else if (name == "ui/Badge")
+        DrawBadge(c);
     else if (name == "ui/Panel")
         DrawPanel(c);
     else if (name == "ui/Button")

@@ -32,12 +32,14 @@
 #include "platform/prefs_store.h"
 #include "services/ad_controller.h"
 #include "services/sample_ad_view.h"
+#include "services/daily_login.h"
 #include "services/facebook_controller.h"
 #include "services/photo.h"
 #include "progress/c_player_prefs.h"
 #include "progress/face_controller.h"
 #include "progress/pref_catalogue.h"
 #include "ui/dialog_controller.h"
+#include "ui/map_controller.h"
 #include "ui/dialog_overlay.h"
 #include "ui/settings_dialog.h"
 #include "ui/toast.h"
@@ -337,6 +339,35 @@ ojson SocialJson() {
     return out;
 }
 
+// The map's own signs: the player's marble (its box on the screen, null when the map has
+// none) and the gift button's (a gift ready, the badge on show, the line of the next one).
+ojson MapJson() {
+    ojson out = ojson::object();
+    ojson avatar = nullptr;
+    if (const MyAvatar* a = MyAvatar::instance.get()) {
+        const Node* n = a->node();
+        const auto* picture = n->GetComponent<SpriteRenderer>();
+        if (n->activeInHierarchy() && picture != nullptr) {
+            const glm::vec3 at = n->position();
+            avatar = ojson{{"x", Round(at.x)},
+                           {"y", Round(at.y)},
+                           {"w", Round(picture->size.x)},
+                           {"h", Round(picture->size.y)},
+                           {"walking", a->walking}};
+        }
+    }
+    out["avatar"] = std::move(avatar);
+    ojson gift = nullptr;
+    if (const GiftSigns* g = GiftSigns::instance.get()) {
+        const Node* badge = g->badge.get();
+        gift = ojson{{"ready", g->ready},
+                     {"badge", badge != nullptr && badge->activeInHierarchy()},
+                     {"next", g->nextWords.empty() ? ojson(nullptr) : ojson(g->nextWords)}};
+    }
+    out["gift"] = std::move(gift);
+    return out;
+}
+
 }  // namespace
 
 std::string StateText(nlohmann::ordered_json snapshot) {
@@ -350,6 +381,8 @@ std::string StateText(nlohmann::ordered_json snapshot) {
     snapshot.erase("aim");
     // Where the toast stands follows the screen's layout; its message is the state.
     snapshot.erase("toastBox");
+    // The map's signs follow the wall clock and the scene's look, not the play.
+    snapshot.erase("map");
     return snapshot.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -430,7 +463,8 @@ nlohmann::ordered_json Snapshot(long long frame) {
                  {"opened", Opened()},
                  {"signDays", *AppInitInfo::SignDays},
                  {"ads", AdsJson()},
-                 {"social", SocialJson()}};
+                 {"social", SocialJson()},
+                 {"map", MapJson()}};
 }
 
 }  // namespace orbrail

@@ -1,5 +1,6 @@
 #include "progress/sign_calendar.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -126,6 +127,22 @@ std::optional<int> ParseShortTime(std::string_view text) {
     const auto m = SignDigits(text, at, 2);
     if (!m || at != text.size() || *h > 23 || *m > 59) return std::nullopt;
     return *h * 60 + *m;
+}
+
+ClaimState NextClaim(int signDays, const std::optional<std::string>& lastSignTime, double now) {
+    if (signDays <= 0 || signDays > DAYS || !lastSignTime) return {true, 0.0};
+    const std::optional<double> moment = ParseDateTime(*lastSignTime);
+    if (!moment || WholeDays(now - *moment) >= 2) return {true, 0.0};
+    // Whole days truncate toward zero, so the second whole day is complete at exactly two
+    // days after the claim; a clock set back waits longer, as the panel does.
+    return {false, std::max(0.0, *moment + 2.0 * SECONDS_PER_DAY - now)};
+}
+
+std::string NextGiftWords(double seconds) {
+    const double wait = std::max(0.0, seconds);
+    const int minutes = std::max(1, static_cast<int>(std::ceil(wait / 60.0)));
+    if (minutes < 60) return "Next gift in " + std::to_string(minutes) + " min";
+    return "Next gift in " + std::to_string(static_cast<int>(std::ceil(wait / 3600.0))) + " h";
 }
 
 int WholeDays(double elapsed) {

@@ -44,6 +44,21 @@ struct Gift {
 // The gift of day 1..10; day outside that range: null.
 const Gift* GiftOfDay(int day);
 
+// Whether a gift can be claimed at `now`, and if not, in how many seconds one can, from the
+// days claimed in the cycle (`signDays`, as stored) and the stored claim moment's text (none
+// when nothing was ever claimed). The panel's own rule: a fresh cycle (no claim, 0 days, or a
+// count outside 0..10) or an unreadable moment offers a gift at once; otherwise one comes
+// two whole days after the last claim (day 1 again after day 10).
+struct ClaimState {
+    bool ready = false;
+    double secondsLeft = 0.0;  // 0 when ready; never negative
+};
+ClaimState NextClaim(int signDays, const std::optional<std::string>& lastSignTime, double now);
+
+// "Next gift in 5 h" for a wait of `seconds`: whole hours rounded up, "1 h" at least, and
+// minutes under the last hour ("Next gift in 25 min").
+std::string NextGiftWords(double seconds);
+
 // The resource name of a day box's highlight (the claimable day) and of its plain look.
 std::string_view HighlightSprite(int day);
 std::string_view DefaultSprite(int day);

@@ -264,21 +264,29 @@ void AddLevelButton(Node* buttons, int level) {
     b->node()->SetActive(true);
 }
 
+// Where the player's marble stands from its level button: on the button's right, level with
+// it, clear of its box (a 1.25 square) by 0.15. The friends stand on the left, the stars above;
+// the road's dots leave a button within 0.2 of its rise and 0.4 of a swing (at most 1.95 to a
+// neighbour), so no dot reaches past 0.55 on either side at the marble's height, and the
+// widest swing (2.5) leaves the marble 0.47 inside the screen.
+constexpr float AVATAR_SIZE = 0.75f;
+constexpr float AVATAR_DX = 1.25f / 2.0f + 0.15f + AVATAR_SIZE / 2.0f;
+
 // The player's marble beside the level they stand at, with their profile picture over it
 // once one has been had. Beside the buttons, not among them. Left inactive: it wakes once
 // the map's controller is there.
 Node* AddPlayerAvatar(const MapView& map) {
     Node* avatar = Node::Create("Avatar", map.content);
     avatar->SetActive(false);
-    avatar->SetLocalPosition({0.85f, 0.45f, 0.0f});  // beside the button it stands at
-    avatar->AddComponent<SpriteRenderer>("marble/MultiColor", glm::vec2(0.75f))->sortingOrder =
-        kSceneUi + 4;
+    avatar->SetLocalPosition({AVATAR_DX, 0.0f, 0.0f});  // beside the button it stands at
+    avatar->AddComponent<SpriteRenderer>("marble/MultiColor", glm::vec2(AVATAR_SIZE))
+        ->sortingOrder = kSceneUi + 4;
     avatar->AddComponent<MyAvatar>()->levelButtons = map.buttons;
     Node* face = Node::Create("Photo", avatar);
-    auto* faceImage = face->AddComponent<SpriteRenderer>("", glm::vec2(0.75f));
+    auto* faceImage = face->AddComponent<SpriteRenderer>("", glm::vec2(AVATAR_SIZE));
     faceImage->sortingOrder = kSceneUi + 5;
     face->AddComponent<PhotoFacebook>()->photo = faceImage;
-    face->GetComponent<PhotoFacebook>()->SetSize(0.75f, 0.75f);
+    face->GetComponent<PhotoFacebook>()->SetSize(AVATAR_SIZE, AVATAR_SIZE);
     return avatar;
 }
 
@@ -316,13 +324,39 @@ Button* AddTopBar() {
     return shop;
 }
 
+// The row of buttons under the map: one height, one centre line, fixed slots from left to
+// right (free rubies, log in or invite, share, gift) kept ROW_MARGIN from both screen edges
+// (the design area is 9 wide) with ROW_GAP between them. Each slot is its button's whether
+// the button shows or not, so nothing moves when one hides (the video button while no video
+// is loaded, the share button once paid).
+constexpr float ROW_Y = -7.3f, ROW_HEIGHT = 0.95f, ROW_FONT = 0.36f;
+constexpr float ROW_MARGIN = 0.2f, ROW_GAP = 0.2f;
+enum class RowSlot { Video, Social, Share, Gift };
+constexpr float ROW_WIDTHS[] = {2.6f, 1.9f, 1.8f, 1.7f};  // in RowSlot order, sum 8.0
+static_assert(ROW_WIDTHS[0] + ROW_WIDTHS[1] + ROW_WIDTHS[2] + ROW_WIDTHS[3] + 3 * ROW_GAP +
+                      2 * ROW_MARGIN <=
+                  9.0f + 1e-4f,
+              "the row fits between its margins");
+
+glm::vec2 RowSize(RowSlot slot) {
+    return {ROW_WIDTHS[static_cast<int>(slot)], ROW_HEIGHT};
+}
+
+// The slot's centre on the screen.
+glm::vec2 RowAt(RowSlot slot) {
+    float left = -4.5f + ROW_MARGIN;
+    for (int i = 0; i < static_cast<int>(slot); ++i)
+        left += ROW_WIDTHS[i] + ROW_GAP;
+    return {left + ROW_WIDTHS[static_cast<int>(slot)] / 2.0f, ROW_Y};
+}
+
 // A video for free rubies, under the map (shown while one is loaded).
 void AddFreeRubiesButton() {
     Node* freeRubies = Node::Create("FreeRubies");
     freeRubies->SetActive(false);
-    freeRubies->SetPosition({-2.9f, -7.3f, 0.0f});
-    auto* video = MakeButton(freeRubies, "map.video", "Free rubies", {0.0f, 0.0f}, {2.8f, 0.95f},
-                             kSceneUi + 1, 0.38f);
+    freeRubies->SetPosition({RowAt(RowSlot::Video), 0.0f});
+    auto* video = MakeButton(freeRubies, "map.video", "Free rubies", {0.0f, 0.0f},
+                             RowSize(RowSlot::Video), kSceneUi + 1, ROW_FONT);
     auto* rewarded = freeRubies->AddComponent<RewardedButton>();
     rewarded->content = video->node();
     video->onClick = [r = Handle<RewardedButton>(rewarded)] {
@@ -346,28 +380,57 @@ void AddMapController(const MapView& map, Button* shop) {
     };
 }
 
-// The daily gifts: a button in the map's lower right corner, right of the widest swing of the
-// road (so it never covers a level button), opens their calendar as a dialog.
+// The daily gifts: the row's last button opens their calendar as a dialog. A red dot on its
+// upper right corner while a gift waits; otherwise a line over it, right-aligned with it, says
+// when the next one comes.
 void AddGiftButton() {
     RegisterSignPanelTemplate();
-    auto* gift =
-        MakeButton(nullptr, "map.gift", "Gift", {3.85f, -7.1f}, {1.2f, 0.9f}, kSceneUi + 1, 0.34f);
+    const glm::vec2 at = RowAt(RowSlot::Gift), size = RowSize(RowSlot::Gift);
+    auto* gift = MakeButton(nullptr, "map.gift", "Gift", at, size, kSceneUi + 1, ROW_FONT);
     AttachToButton<SignControll>(gift);
+    Node* root = gift->node();
+    root->SetActive(false);
+    auto* signs = root->AddComponent<GiftSigns>();
+    constexpr float badgeSize = 0.36f;
+    Node* badge = Node::Create("map.gift.badge", root);
+    badge->SetLocalPosition(
+        {size.x / 2.0f - badgeSize * 0.6f, size.y / 2.0f - badgeSize * 0.3f, 0.0f});
+    badge->AddComponent<SpriteRenderer>("ui/Badge", glm::vec2(badgeSize))->sortingOrder =
+        kSceneUi + 3;
+    signs->badge = badge;
+    // Over the button: under it the screen ends 0.225 below the row.
+    constexpr float lineSize = 0.3f;
+    Node* next = Node::Create("map.gift.next", root);
+    next->SetLocalPosition({size.x / 2.0f, size.y / 2.0f + 0.08f + lineSize / 2.0f, 0.0f});
+    Node* shadow = Node::Create("Shadow", next);
+    shadow->SetLocalPosition({lineSize * 0.05f, -lineSize * 0.05f, 0.0f});
+    auto* shade = shadow->AddComponent<TextRenderer>("", lineSize);
+    shade->color = {0.0f, 0.0f, 0.0f, 0.6f};
+    shade->alignment = TextRenderer::Alignment::Right;
+    shade->sortingOrder = kSceneUi + 1;
+    Node* face = Node::Create("Text", next);
+    auto* line = face->AddComponent<TextRenderer>("", lineSize);
+    line->color = {1.0f, 0.95f, 0.75f, 1.0f};
+    line->alignment = TextRenderer::Alignment::Right;
+    line->sortingOrder = kSceneUi + 2;
+    signs->next = next;
+    signs->nextText = line;
+    signs->nextShadow = shade;
+    root->SetActive(true);
 }
 
-// The social network: log in, invite friends, share for rubies; between the video and the
-// gift buttons.
+// The social network: log in (or invite, in the same slot), share for rubies; between the
+// video and the gift buttons.
 void AddSocialButtons() {
     Node* social = Node::Create("SocialButtons");
     social->SetActive(false);
-    social->SetPosition({0.0f, -7.3f, 0.0f});
     auto* socialButtons = social->AddComponent<SocialMapButtons>();
-    socialButtons->login = MakeButton(social, "map.social", "Log in", {-0.15f, 0.0f}, {2.0f, 0.95f},
-                                      kSceneUi + 1, 0.36f);
-    socialButtons->invite = MakeButton(social, "map.invite", "Invite", {-0.15f, 0.0f},
-                                       {2.0f, 0.95f}, kSceneUi + 1, 0.36f);
-    auto* share =
-        MakeButton(social, "map.share", "Share", {1.95f, 0.0f}, {1.9f, 0.95f}, kSceneUi + 1, 0.36f);
+    socialButtons->login = MakeButton(social, "map.social", "Log in", RowAt(RowSlot::Social),
+                                      RowSize(RowSlot::Social), kSceneUi + 1, ROW_FONT);
+    socialButtons->invite = MakeButton(social, "map.invite", "Invite", RowAt(RowSlot::Social),
+                                       RowSize(RowSlot::Social), kSceneUi + 1, ROW_FONT);
+    auto* share = MakeButton(social, "map.share", "Share", RowAt(RowSlot::Share),
+                             RowSize(RowSlot::Share), kSceneUi + 1, ROW_FONT);
     auto* sharer = AttachToButton<Test>(share);
     share->onClick = [t = Handle<Test>(sharer)] {
         if (Test* s = t.get()) s->Share();

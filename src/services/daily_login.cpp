@@ -13,6 +13,7 @@
 #include "engine/scene_manager.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text_renderer.h"
+#include "engine/time.h"
 #include "platform/log.h"
 #include "platform/prefs_store.h"
 #include "progress/c_player_prefs.h"
@@ -296,6 +297,28 @@ void SignControll::OnButtonClick() {
     MyButton::OnButtonClick();
     if (DialogController* dialogs = DialogController::instance.get())
         dialogs->ShowDialog(DialogType::DailyGift, DialogShow::REPLACE_CURRENT);
+}
+
+void GiftSigns::Refresh() {
+    sinceCheck_ = 0.0f;
+    const cal::ClaimState state =
+        cal::NextClaim(*AppInitInfo::SignDays, SignStore().GetString(PrefCatalogue::LAST_SIGN_TIME),
+                       CUtils::GetCurrentTime());
+    ready = state.ready;
+    nextWords = ready ? std::string() : cal::NextGiftWords(state.secondsLeft);
+    if (Node* b = badge.get()) b->SetActive(ready);
+    if (Node* n = next.get()) n->SetActive(!ready);
+    for (TextRenderer* t : {nextText.get(), nextShadow.get()})
+        if (t != nullptr) t->text = nextWords;
+}
+
+void GiftSigns::Update() {
+    // A claim changes the state at once; the panel covers the button meanwhile, so its
+    // closing is when the signs must be right again.
+    const bool panelOpen = DailyLoginControll::instance.get() != nullptr;
+    sinceCheck_ += Time::deltaTime();
+    if (sinceCheck_ >= CHECK_SECONDS || panelOpen != panelWasOpen_) Refresh();
+    panelWasOpen_ = panelOpen;
 }
 
 namespace {

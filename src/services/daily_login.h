@@ -14,6 +14,7 @@ namespace orbrail {
 
 class Button;
 class SpriteRenderer;
+class TextRenderer;
 
 // The daily sign-in panel, a dialog of the map (DialogType::DailyGift): ten day boxes, one gift
 // per claim once two whole days have passed since the previous claim (the first claim at
@@ -85,6 +86,35 @@ class DailyLoginControll : public Dialog {
 class SignControll : public MyButton {
   public:
     void OnButtonClick() override;
+};
+
+// The gift button's signs, kept by the rules of the panel itself: the badge (a red dot) shows
+// while a gift can be claimed, and otherwise the line `next` says when the next one comes
+// ("Next gift in 5 h"). Checked once a second of game time and whenever the panel's state
+// may have changed (at the start, when the panel opens or closes).
+class GiftSigns : public Behaviour {
+  public:
+    static inline Instance<GiftSigns> instance;
+    static constexpr float CHECK_SECONDS = 1.0f;
+
+    Handle<Node> badge;  // shown while ready
+    Handle<Node> next;   // the line's node (with its shadow), shown while not ready
+    Handle<TextRenderer> nextText, nextShadow;
+
+    bool ready = false;     // a claim is possible now (as last checked)
+    std::string nextWords;  // the line's words while not ready, else empty
+
+    void Awake() override { instance = this; }
+    void Start() override { Refresh(); }
+    void OnDestroy() override {
+        if (instance.get() == this) instance.Reset();
+    }
+    void Update() override;
+    void Refresh();
+
+  private:
+    float sinceCheck_ = 0.0f;
+    bool panelWasOpen_ = false;
 };
 
 // The sign-in panel, not yet shown (its root inactive): controls "sign.get", "sign.video",

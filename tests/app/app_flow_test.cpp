@@ -51,7 +51,7 @@ class AppFlowTest : public GameScenesTest {
     float AvatarToButton(int level) {
         const glm::vec3 a = MyAvatar::instance->node()->position();
         const glm::vec3 b = LevelButtonNode(level)->position();
-        return glm::length(glm::vec2(a - b) - glm::vec2(0.85f, 0.45f));
+        return glm::length(glm::vec2(a - b) - glm::vec2(1.15f, 0.0f));
     }
 };
 

@@ -103,8 +103,8 @@ TEST(WholeGameRun, NothingBeneathAMapDialogTakesATapTheTopBarIncluded) {
         const char* name;
         double x, y;
     } beneath[] = {{"map.home", -3.35, 7.3},    {"map.settings", -1.05, 7.3},
-                   {"map.shop", 3.35, 7.3},     {"map.gift", 3.85, -7.1},
-                   {"map.social", -0.15, -7.3}, {"map.share", 1.95, -7.3}};
+                   {"map.shop", 3.35, 7.3},     {"map.gift", 3.45, -7.3},
+                   {"map.social", -0.55, -7.3}, {"map.share", 1.5, -7.3}};
     std::string script = TapAt(0.2, "home.play");
     const char* opens[] = {"map.settings", "map.shop", "map.gift"};
     const char* closes[] = {"settings.close", "shop.close", "sign.close"};

@@ -1,3 +1,6 @@
+#include <optional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "progress/sign_calendar.h"
@@ -94,6 +97,58 @@ TEST(SignCalendar, GiftTable) {
     EXPECT_EQ(cal::HighlightSprite(3), "Skin/sign_doday_bg01");
     EXPECT_EQ(cal::DefaultSprite(10), "Skin/sign_more_bg_default");
     EXPECT_EQ(cal::DefaultSprite(1), "Skin/sign_day_bg_default");
+}
+
+TEST(SignCalendar, NextClaimFollowsThePanelsTwoWholeDays) {
+    const double claim = 1798761600.0;  // 2027-01-01 00:00
+    const std::string claimed = cal::DateTimeText(claim);
+    const double day = cal::SECONDS_PER_DAY;
+    const struct {
+        const char* what;
+        int signDays;
+        std::optional<std::string> last;
+        double now;
+        bool ready;
+        double secondsLeft;
+    } cases[] = {
+        {"never claimed", 0, std::nullopt, claim, true, 0.0},
+        {"a fresh cycle with an old moment", 0, claimed, claim + 60.0, true, 0.0},
+        {"just claimed", 1, claimed, claim, false, 2 * day},
+        {"one day on", 3, claimed, claim + day, false, day},
+        {"a second short", 3, claimed, claim + 2 * day - 1.0, false, 1.0},
+        {"two whole days", 3, claimed, claim + 2 * day, true, 0.0},
+        {"day 10, cycle not yet over", 10, claimed, claim + day, false, day},
+        {"day 10, cycle over", 10, claimed, claim + 2 * day, true, 0.0},
+        {"clock set back", 4, claimed, claim - day, false, 3 * day},
+        {"unreadable moment", 4, std::string("yesterday"), claim, true, 0.0},
+        {"count outside the cycle", 11, claimed, claim, true, 0.0},
+        {"negative count", -1, claimed, claim, true, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cal::ClaimState s = cal::NextClaim(c.signDays, c.last, c.now);
+        EXPECT_EQ(s.ready, c.ready);
+        EXPECT_NEAR(s.secondsLeft, c.secondsLeft, 1e-3);
+    }
+}
+
+TEST(SignCalendar, NextGiftWordsRoundTheWaitUp) {
+    const struct {
+        double seconds;
+        const char* words;
+    } cases[] = {
+        {2 * 86400.0, "Next gift in 48 h"},
+        {5 * 3600.0, "Next gift in 5 h"},
+        {4 * 3600.0 + 1.0, "Next gift in 5 h"},
+        {3600.0, "Next gift in 1 h"},
+        {3599.0, "Next gift in 1 h"},
+        {3540.0, "Next gift in 59 min"},
+        {61.0, "Next gift in 2 min"},
+        {0.5, "Next gift in 1 min"},
+        {0.0, "Next gift in 1 min"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cal::NextGiftWords(c.seconds), c.words) << c.seconds;
 }
 
 }  // namespace
