@@ -1,11 +1,12 @@
-#include "services/app_init_info.h"
 #include "play/snapshot.h"
+#include "services/app_init_info.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
-#include "play/script_player.h"
 #include "chain/game_state.h"
 #include "chain/mono_utils.h"
 #include "chain/sphere_controller.h"
@@ -18,34 +19,35 @@
 #include "engine/time.h"
 #include "level/ball_shooter.h"
 #include "level/c_progress.h"
+#include "level/complete_dialog.h"
 #include "level/compliment.h"
 #include "level/hover_aim.h"
 #include "level/item.h"
-#include "level/shot_forecast.h"
 #include "level/main_controller.h"
-#include "level/complete_dialog.h"
 #include "level/score_number.h"
-#include "ui/c_utils_scene.h"
+#include "level/shot_forecast.h"
+#include "platform/prefs_store.h"
+#include "platform/url_opener.h"
+#include "play/script_player.h"
+#include "progress/c_player_prefs.h"
 #include "progress/corvane_utils.h"
 #include "progress/currency_controller.h"
-#include "platform/url_opener.h"
-#include "platform/prefs_store.h"
+#include "progress/face_controller.h"
+#include "progress/pref_catalogue.h"
 #include "services/ad_controller.h"
-#include "services/sample_ad_view.h"
 #include "services/daily_login.h"
 #include "services/facebook_controller.h"
 #include "services/photo.h"
-#include "progress/c_player_prefs.h"
-#include "progress/face_controller.h"
-#include "progress/pref_catalogue.h"
+#include "services/sample_ad_view.h"
+#include "ui/c_utils_scene.h"
 #include "ui/dialog_controller.h"
-#include "ui/map_controller.h"
 #include "ui/dialog_overlay.h"
-#include "ui/settings_dialog.h"
-#include "ui/toast.h"
+#include "ui/map_controller.h"
 #include "ui/music.h"
 #include "ui/screen_fader.h"
+#include "ui/settings_dialog.h"
 #include "ui/sound.h"
+#include "ui/toast.h"
 
 namespace orbrail {
 
@@ -257,6 +259,84 @@ ojson Controls() {
     return out;
 }
 
+namespace {
+
+ojson BoxJson(glm::vec2 centre, glm::vec2 size) {
+    return ojson{
+        {"x", Round(centre.x)}, {"y", Round(centre.y)}, {"w", Round(size.x)}, {"h", Round(size.y)}};
+}
+
+bool IsAncestorOrSelf(const Node* ancestor, const Node* n) {
+    for (; n != nullptr; n = n->parent())
+        if (n == ancestor) return true;
+    return false;
+}
+
+// The highest order of a full-screen backdrop on screen (a dialog's dimming, an advert):
+// whatever is drawn below it is dimmed or covered. INT_MIN when none shows.
+int CoveringOrder() {
+    int covering = std::numeric_limits<int>::min();
+    for (const Control* c : Engine::Current().controls())
+        if (c->coversAll && c->OnScreen()) covering = std::max(covering, c->order);
+    return covering;
+}
+
+}  // namespace
+
+// Every visible text, in scene order: its words, its box (centre and size in world units:
+// the one-line width PreferredWidth gives, the font size high, placed by its alignment),
+// its drawing order, and what holds it: the button it labels (`control`, its name, and
+// `box`, the button's rectangle), else the picture drawn under it at its place (`box`: a
+// panel, a row), else nothing. Texts under a dialog's dimming, or at their centre under a
+// control drawn above them, are left out.
+ojson Texts() {
+    ojson out = ojson::array();
+    if (!Engine::HasCurrent()) return out;
+    const int covering = CoveringOrder();
+    for (const TextRenderer* t : Engine::Current().drawables().texts) {
+        if (!t->visible || !t->enabled || t->text.empty() || t->color.a <= 0.0f) continue;
+        if (t->sortingOrder < covering) continue;
+        const Node* n = t->node();
+        const glm::vec3 p = n->position();
+        const float scale = std::abs(n->lossyScale().y);
+        const glm::vec2 size(t->PreferredWidth() * scale, t->fontSize * scale);
+        glm::vec2 centre(p.x, p.y);
+        if (t->alignment == TextRenderer::Alignment::Left) centre.x += size.x * 0.5f;
+        if (t->alignment == TextRenderer::Alignment::Right) centre.x -= size.x * 0.5f;
+        // A control drawn above it at its place (a pop-up over a dialog) hides it, as a
+        // control whose centre is covered is not listed.
+        if (const Control* top = TopControlAt({centre, 0.0f});
+            top != nullptr && top->order > t->sortingOrder && !IsAncestorOrSelf(top->node(), n))
+            continue;
+        ojson control = nullptr, box = nullptr;
+        for (const Node* a = n; a != nullptr; a = a->parent()) {
+            if (const Button* b = a->GetComponent<Button>()) {
+                const ControlRect r = RectOf(*b);
+                control = b->controlName;
+                box = BoxJson(r.centre, r.size);
+                break;
+            }
+            const SpriteRenderer* s = a->GetComponent<SpriteRenderer>();
+            if (s == nullptr || !s->visible || s->sortingOrder > t->sortingOrder) continue;
+            const glm::vec3 q = a->position();
+            const glm::vec3 k = a->lossyScale();
+            const glm::vec2 half(s->size.x * std::abs(k.x) * 0.5f,
+                                 s->size.y * std::abs(k.y) * 0.5f);
+            if (std::abs(p.x - q.x) <= half.x && std::abs(p.y - q.y) <= half.y) {
+                box = BoxJson({q.x, q.y}, half * 2.0f);
+                break;
+            }
+        }
+        ojson entry = {{"text", t->text}};
+        entry.update(BoxJson(centre, size));
+        entry["order"] = t->sortingOrder;
+        entry["control"] = std::move(control);
+        entry["box"] = std::move(box);
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
 // The addresses opened since the previous snapshot (recorded headless).
 ojson Opened() {
     ojson opened = ojson::array();
@@ -289,7 +369,8 @@ ojson AdsJson() {
         if (sample->showing() == SampleAdNetwork::Showing::Rewarded) showing = "rewarded";
         countdown = sample->countdown();
         banner = sample->bannerShown();
-        for (const std::string& unit : sample->requestedUnits()) requested.push_back(unit);
+        for (const std::string& unit : sample->requestedUnits())
+            requested.push_back(unit);
     }
     out["showing"] = showing;
     out["countdown"] = countdown;
@@ -319,7 +400,8 @@ ojson SocialJson() {
     }
     out["panel"] = panel;
     out["requests"] = requests;
-    out["friendsKnown"] = facebook->dataFriends ? static_cast<int>(facebook->dataFriends->size()) : -1;
+    out["friendsKnown"] =
+        facebook->dataFriends ? static_cast<int>(facebook->dataFriends->size()) : -1;
     out["invitePage"] =
         facebook->invitableFriends ? static_cast<int>(facebook->invitableFriends->size()) : -1;
     out["inviteOffset"] = FaceController::GetInvitableOffset();
@@ -381,6 +463,8 @@ std::string StateText(nlohmann::ordered_json snapshot) {
     snapshot.erase("aim");
     // Where the toast stands follows the screen's layout; its message is the state.
     snapshot.erase("toastBox");
+    // The texts' boxes follow the measure of the words (the window's fonts or the estimate).
+    snapshot.erase("texts");
     // The map's signs follow the wall clock and the scene's look, not the play.
     snapshot.erase("map");
     return snapshot.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -454,6 +538,7 @@ nlohmann::ordered_json Snapshot(long long frame) {
                  {"music", MusicJson()},
                  {"sounds", Sound::TakeStarted()},
                  {"controls", Controls()},
+                 {"texts", Texts()},
                  {"balance", CurrencyController::GetBalance()},
                  {"boosters", BoosterCounts()},
                  {"dialogs", DialogStack()},

@@ -26,7 +26,10 @@ namespace orbrail {
 //   music ({track (the track that plays or last played, or null), volume, playing}),
 //   sounds (names of the effects and clicks started since the previous snapshot),
 //   controls: [{name, x, y, w, h, enabled}] (every visible pressable control, centre and
-//   size in world units), balance (rubies), boosters ([5 counts] by booster id), dialogs
+//   size in world units), texts: [{text, x, y, w, h, order, control, box}] (every visible
+//   text with its box: one line as PreferredWidth measures it, the font size high; the
+//   button it labels by name and its rectangle, or the picture under it as `box`; left out
+//   of the state hash), balance (rubies), boosters ([5 counts] by booster id), dialogs
 //   ([{type, showing}] the dialog stack, bottom to top), overlay (the dialogs' dimming is
 //   on), toast (the message on screen, or null), opened (the addresses handed to the browser
 //   since the previous snapshot; headless runs record them instead of opening them),
