@@ -2,8 +2,11 @@
 
 #include "chain/game_state.h"
 #include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/text_renderer.h"
 #include "level/level_scene.h"
 #include "ui/ad_layer.h"
+#include "ui/back_key.h"
 #include "ui/c_utils_scene.h"
 #include "ui/music.h"
 #include "ui/sound.h"
@@ -15,7 +18,13 @@ namespace orbrail {
 namespace {
 constexpr glm::vec2 PAUSE_PANEL{7.0f, 8.2f};
 constexpr glm::vec2 PAUSE_BUTTON{4.6f, 0.95f};
+constexpr float KEYS_Y = -3.05f;  // the legend's first line, under the switches
+constexpr float KEYS_TEXT_SIZE = 0.27f;
 }  // namespace
+
+const char* const PauseDialog::KEYS_LEGEND[2] = {
+    "Keys: Left/Right aim, Up or Return fire, Space or Down swap",
+    "1-5 boosters, Escape or P pause and go on"};
 
 Node* PauseDialog::Build() {
     const DialogFrame frame = MakeDialogFrame("PauseDialog", PAUSE_PANEL, 3.3f, "Paused");
@@ -40,6 +49,14 @@ Node* PauseDialog::Build() {
     };
     d->music = toggle("pause.music", "Music on", "Music off", -1.55f);
     d->sound = toggle("pause.sound", "Sound on", "Sound off", 1.55f);
+    // The keyboard's keys of play, in two short lines under the switches.
+    for (int i = 0; i < 2; ++i) {
+        Node* line = DialogText(root, i == 0 ? "pause.keys.0" : "pause.keys.1", KEYS_LEGEND[i],
+                                {0.0f, KEYS_Y - 0.45f * static_cast<float>(i)}, KEYS_TEXT_SIZE);
+        auto* text = line->GetComponent<TextRenderer>();
+        text->color = {0.85f, 0.9f, 1.0f, 0.9f};
+        FitTextWidth(*text, PAUSE_PANEL.x - 0.8f);
+    }
     return root;
 }
 
@@ -59,6 +76,11 @@ void PauseDialog::Show() {
         if (const PauseDialog* p = self.get(); p != nullptr && p->isShowing)
             GameState::SetPauseGame(true);
     });
+}
+
+void PauseDialog::Update() {
+    Dialog::Update();
+    if (isShowing && Input::KeyDown("P") && !ScreenCoveredByPanel()) Close();
 }
 
 void PauseDialog::Close() {
