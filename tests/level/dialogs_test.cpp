@@ -557,14 +557,14 @@ TEST_F(LevelDialogs, ThePauseSwitchesChangeWhatTheAudioPlays) {
     EXPECT_FALSE(CPlayerPrefs::Current().GetBool("sound_enabled", true)) << "kept in the save";
 }
 
-// The pause dialog lists the keys of play in two lines that fit inside its panel, clear
+// The pause dialog lists the keys of play in lines that fit inside its panel, clear
 // of its switches.
 TEST_F(LevelDialogs, ThePauseListsTheKeysOfPlay) {
     dialogs().ShowDialog(DialogType::Pause, DialogShow::REPLACE_CURRENT);
     Frames(40);
     Node* root = dialogs().current->node();
     std::string all;
-    for (const char* name : {"pause.keys.0", "pause.keys.1"}) {
+    for (const char* name : {"pause.keys.0", "pause.keys.1", "pause.keys.2"}) {
         SCOPED_TRACE(name);
         Node* line = root->FindChild(name);
         ASSERT_NE(line, nullptr);
