@@ -71,7 +71,42 @@ void Input::ReleasePointer() {
 }
 
 void Input::PressKey(std::string name) {
-    CurrentInput().keys.push_back(std::move(name));
+    InputState& s = CurrentInput();
+    if (std::find(s.heldKeys.begin(), s.heldKeys.end(), name) == s.heldKeys.end())
+        s.heldKeys.push_back(name);
+    s.keys.push_back(std::move(name));
+}
+
+void Input::ReleaseKey(std::string_view name) {
+    std::erase(CurrentInput().heldKeys, name);
+}
+
+void Input::ReleaseAllKeys() {
+    CurrentInput().heldKeys.clear();
+}
+
+bool Input::KeyHeld(std::string_view name) {
+    const auto& held = CurrentInput().heldKeys;
+    return std::find(held.begin(), held.end(), name) != held.end();
+}
+
+bool IsKeyName(std::string_view name) {
+    static constexpr std::string_view kNamed[] = {
+        "Escape", "Space", "Return", "Tab",    "Backspace", "Delete", "Left",
+        "Right",  "Up",    "Down",   "PageUp", "PageDown",  "Home",   "End"};
+    for (std::string_view k : kNamed)
+        if (name == k) return true;
+    if (name.size() == 1)
+        return (name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9');
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
+        int n = 0;
+        for (char c : name.substr(1)) {
+            if (c < '0' || c > '9') return false;
+            n = n * 10 + (c - '0');
+        }
+        return name[1] != '0' && n >= 1 && n <= 12;
+    }
+    return false;
 }
 
 void Input::ScrollWheel(float notches) {

@@ -25,6 +25,11 @@ const char* DeviceName(InputDevice device);
 // The device named `name` ("mouse", "keyboard", "touch", "pad"); none for another name.
 std::optional<InputDevice> DeviceFromName(std::string_view name);
 
+// Whether `name` is a key name the game knows: "Escape", "Space", "Return", "Tab",
+// "Backspace", "Delete", "Left", "Right", "Up", "Down", "PageUp", "PageDown", "Home",
+// "End", "F1".."F12", letters "A".."Z" and digits "0".."9".
+bool IsKeyName(std::string_view name);
+
 // One engine's input: the pointer, this frame's edges, keys and wheel, the control rectangles.
 struct InputState {
     glm::vec2 pointer{0.0f};  // screen pixels
@@ -33,8 +38,9 @@ struct InputState {
     bool up = false;
     bool secondaryDown = false;  // the secondary (right) mouse button went down this frame
     InputDevice device = InputDevice::Mouse;  // last used; kept across frames
-    std::vector<std::string> keys;
-    float wheel = 0.0f;  // notches this frame
+    std::vector<std::string> keys;            // went down this frame
+    std::vector<std::string> heldKeys;        // down now (also in the frame they went down)
+    float wheel = 0.0f;                       // notches this frame
     struct ControlRect {
         int id;
         glm::vec2 topLeft, size;
@@ -50,15 +56,18 @@ struct InputState {
 
 // The input of the current engine's frame, fed by the backend (SDL events or a headless script)
 // before Engine::Frame; the edges (down / up / keys) are cleared at the end of each frame.
-// One primary pointer (mouse or first finger). Key names: "Escape", "Space", "Return",
-// "F11", letters as "A".."Z", ...
+// One primary pointer (mouse or first finger). Key names: see IsKeyName.
 class Input {
   public:
     // Backend side.
     static void SetPointerPosition(glm::vec2 screen);
     static void PressPointer();    // pointer went down this frame (and is held)
     static void ReleasePointer();  // pointer went up this frame
+    // A key went down this frame and is held until ReleaseKey.
     static void PressKey(std::string name);
+    static void ReleaseKey(std::string_view name);
+    // Every held key goes up (the window lost the keyboard's focus).
+    static void ReleaseAllKeys();
     // The secondary (right) mouse button went down this frame.
     static void PressSecondary();
     // The player used `device` (the backend tells with each event it feeds).
@@ -75,7 +84,8 @@ class Input {
     static glm::vec2 PointerScreen();
     // The pointer through the main camera, on the play plane (z = 0).
     static glm::vec3 PointerWorld();
-    static bool KeyDown(std::string_view name);
+    static bool KeyDown(std::string_view name);  // went down this frame
+    static bool KeyHeld(std::string_view name);  // is down now
     static bool SecondaryDown();
     static InputDevice LastDevice();
     // Wheel notches turned this frame (positive: up).

@@ -6,6 +6,7 @@
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <glm/trigonometric.hpp>
 
 #include "chain/chain_level.h"
 #include "chain/game_state.h"
@@ -16,6 +17,7 @@
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/sprite_renderer.h"
+#include "engine/time.h"
 #include "engine/tween.h"
 #include "level/guide.h"
 #include "level/guide_controller.h"
@@ -102,11 +104,16 @@ void BallShooter::Update() {
     }
     const DialogController* dialogs = DialogController::instance.get();
     const bool dialogShowing = dialogs != nullptr && dialogs->IsDialogShowing();
-    // The keyboard's Space and the right mouse button swap the marbles like a tap on the
-    // cannon.
-    if ((Input::KeyDown("Space") || Input::SecondaryDown()) && !dialogShowing &&
-        !ScreenCoveredByPanel())
-        SwitchBalls();
+    const MainController* main = MainController::instance.get();
+    // Without a level driver there is no level to end: the cannon may fire.
+    const bool playing = main == nullptr || main->status == MainController::Status::Playing;
+    if (!dialogShowing && !ScreenCoveredByPanel()) {
+        KeyboardPlay(playing && MonoUtils::Get().numDroppingBomb == 0);
+    } else {
+        keyAimHeld_ = 0.0f;
+        keyAimSide_ = 0;
+        wheelNotches_ = 0.0f;
+    }
     // The cannon's own area blocks nothing: a press that began on it swaps (and never
     // fires), and a sliding cannon comes to lie under a press held at its height. A press
     // that began on another control (a button, a dialog since closed) is never a shot.
@@ -114,14 +121,62 @@ void BallShooter::Update() {
         Input::IsPointerOverControl(uiEvent.get()) || Input::PressBeganOnControl(uiEvent.get())) {
         return;
     }
-    if (dialogShowing) return;
-    // Without a level driver there is no level to end: the cannon may fire.
-    if (const MainController* m = MainController::instance.get();
-        m != nullptr && m->status != MainController::Status::Playing) {
-        return;
-    }
+    if (dialogShowing || !playing) return;
     if (MonoUtils::Get().numDroppingBomb != 0) return;
     Shoot(Input::PointerWorld());
+}
+
+float BallShooter::KeyAimStep(Type type, float heldSeconds, float seconds) {
+    const bool fast = heldSeconds >= KEY_FAST_AFTER;
+    if (type == Type::Rotate) return (fast ? KEY_TURN_FAST_RATE : KEY_TURN_RATE) * seconds;
+    return (fast ? KEY_SLIDE_FAST_SPEED : KEY_SLIDE_SPEED) * seconds;
+}
+
+void BallShooter::KeyboardPlay(bool mayFire) {
+    // The keyboard's Space and Down, the right mouse button and each notch of the wheel
+    // swap the marbles like a tap on the cannon.
+    wheelNotches_ += Input::WheelDelta();
+    const bool wheelSwap = std::abs(wheelNotches_) >= 1.0f;
+    if (wheelSwap) wheelNotches_ = 0.0f;
+    if (Input::KeyDown("Space") || Input::KeyDown("Down") || Input::SecondaryDown() || wheelSwap)
+        SwitchBalls();
+
+    // Left/Right: the one held alone aims; its time held counts from when it went down (or
+    // from when the other one was let go).
+    const int side = (Input::KeyHeld("Right") ? 1 : 0) - (Input::KeyHeld("Left") ? 1 : 0);
+    if (side != keyAimSide_) keyAimHeld_ = 0.0f;
+    keyAimSide_ = side;
+    if (side != 0) {
+        const float dt = Time::deltaTime();
+        const float step = KeyAimStep(type, keyAimHeld_, dt);
+        keyAimHeld_ += dt;
+        if (type == Type::Rotate) {
+            TurnBy(-static_cast<float>(side) * step);
+        } else {
+            SlideBy(static_cast<float>(side) * step);
+        }
+    }
+    if (mayFire && (Input::KeyDown("Up") || Input::KeyDown("Return"))) Shoot(AimPoint());
+}
+
+glm::vec3 BallShooter::AimPoint() const {
+    const glm::vec3 at = pivot()->position();
+    return at + (type == Type::Rotate ? currentDirection : kUp);
+}
+
+void BallShooter::TurnBy(float degrees) {
+    if (type != Type::Rotate) return;
+    const float a = std::atan2(currentDirection.y, currentDirection.x) + glm::radians(degrees);
+    currentDirection = {std::cos(a), std::sin(a), 0.0f};
+    pivot()->SetRotation(TurnUpTo(currentDirection));
+}
+
+void BallShooter::SlideBy(float units) {
+    if (type == Type::Rotate) return;
+    Node* p = pivot();
+    glm::vec3 at = p->position();
+    at.x = std::clamp(at.x + units, -cannon_scene::SLIDE_LIMIT, cannon_scene::SLIDE_LIMIT);
+    p->SetPosition(at);
 }
 
 void BallShooter::OnBoardColoursChanged(const ColourChange& change) {

@@ -45,6 +45,17 @@ class BallShooter : public Behaviour, public CannonAim {
     // Seconds after the start before the swap tip is shown to a player who never swapped.
     static constexpr float SWITCH_TIP_DELAY = 2.0f;
     static constexpr float SHOOT_VOLUME = 0.5f;
+    // Keyboard aim: Left/Right held turn a turning cannon at KEY_TURN_RATE degrees per
+    // second, at KEY_TURN_FAST_RATE once held KEY_FAST_AFTER seconds; a sliding cannon
+    // slides at KEY_SLIDE_SPEED (then KEY_SLIDE_FAST_SPEED) world units per second.
+    static constexpr float KEY_TURN_RATE = 60.0f;
+    static constexpr float KEY_TURN_FAST_RATE = 150.0f;
+    static constexpr float KEY_SLIDE_SPEED = 3.0f;
+    static constexpr float KEY_SLIDE_FAST_SPEED = 7.5f;
+    static constexpr float KEY_FAST_AFTER = 0.4f;
+    // How far a key's aim goes in one frame of `seconds`, the key having been held
+    // `heldSeconds` before it: degrees for a turning cannon, world units for a sliding one.
+    static float KeyAimStep(Type type, float heldSeconds, float seconds);
 
     // The scene's cannon while it exists (null once it is gone); set by Awake.
     static inline Instance<BallShooter> instance;
@@ -105,6 +116,13 @@ class BallShooter : public Behaviour, public CannonAim {
     void OnCannonPointerUp();
     // Fires the current marble towards a world point.
     void Shoot(glm::vec3 touchPoint);
+    // A world point a shot at which leaves along the cannon's current aim (from where a
+    // sliding cannon stands now).
+    glm::vec3 AimPoint() const;
+    // Turns a turning cannon by `degrees` (positive: anticlockwise, to the left when it
+    // aims up); slides a sliding cannon by `units` along x, within its limit.
+    void TurnBy(float degrees);
+    void SlideBy(float units);
     // Turns the cannon towards a world point (a sliding cannon slides under it), as a shot
     // there would, without firing; returns the direction a shot would leave in.
     glm::vec3 AimAt(glm::vec3 point);
@@ -132,6 +150,14 @@ class BallShooter : public Behaviour, public CannonAim {
     // Swaps the marbles and completes the swap tip when it shows.
     void SwitchBalls();
     void MoveToSlot(Sphere& s, int slot, std::function<void()> onDone = {});
+    // Left/Right held aim; Up/Return fire; Down, Space, the right button or a wheel notch
+    // swap. Run by Update while the level plays and nothing covers the board.
+    void KeyboardPlay(bool mayFire);
+
+    // Seconds Left or Right has been held (the one held, -1 for Left, 1 for Right, 0: none).
+    float keyAimHeld_ = 0.0f;
+    int keyAimSide_ = 0;
+    float wheelNotches_ = 0.0f;  // turned since the last swap it made, towards one notch
 
     // Colours told gone from the board and not back, not yet refreshed for; bits by kind.
     unsigned lostColours_ = 0;

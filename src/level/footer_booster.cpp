@@ -18,6 +18,7 @@
 #include "platform/analytics.h"
 #include "progress/boosters.h"
 #include "progress/corvane_utils.h"
+#include "ui/back_key.h"
 #include "ui/booster_texts.h"
 #include "ui/dialog_controller.h"
 #include "ui/shop_dialog.h"
@@ -93,6 +94,15 @@ void FooterBooster::BuildRow() {
 }
 
 void FooterBooster::Update() {
+    // The digit keys 1..5 use boosters 0..4 as a tap on the button would: never under a
+    // dialog or a panel, which a tap could not reach through either.
+    if (Input::KeyDown(std::string(1, static_cast<char>('1' + boosterID))) &&
+        !ScreenCoveredByPanel()) {
+        const DialogController* dialogs = DialogController::instance.get();
+        if (dialogs == nullptr || !dialogs->IsDialogShowing()) {
+            OnClick();
+        }
+    }
     // Touch areas hear of a release before behaviours update, so OnPressed has seen the
     // long press of a press that ends in this frame before it is forgotten here.
     const Button* button = GetComponent<Button>();

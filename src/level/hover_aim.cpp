@@ -93,13 +93,16 @@ void HoverAim::Update() {
     const DialogController* dialogs = DialogController::instance.get();
     const bool playing = main != nullptr && main->status == MainController::Status::Playing;
     const Sphere* loaded = shooter != nullptr ? Loaded(*shooter) : nullptr;
-    if (!mouseInside || Input::PointerHeld() || loaded == nullptr || !playing ||
+    // The keyboard aims the cannon itself: the line then shows its aim, wherever the mouse
+    // rests, until the mouse is used again.
+    const bool keys = Input::LastDevice() == InputDevice::Keyboard;
+    if ((!mouseInside && !keys) || Input::PointerHeld() || loaded == nullptr || !playing ||
         (dialogs != nullptr && dialogs->IsDialogShowing()) || GameState::pauseGame() ||
-        Input::IsPointerOverControl() || !SettingsDialog::AimLineOn()) {
+        (!keys && Input::IsPointerOverControl()) || !SettingsDialog::AimLineOn()) {
         ShowLine(false);
         return;
     }
-    shooter->AimAt(Input::PointerWorld());
+    if (!keys) shooter->AimAt(Input::PointerWorld());
     const BallShooter::LineOfFire line = CurrentLineOfFire(*shooter);
     forecast_ = ForecastShot(*loaded, line, *main);
     shown_ = true;

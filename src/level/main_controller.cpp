@@ -18,6 +18,7 @@
 #include "chain/sphere_controller.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/random.h"
 #include "engine/time.h"
 #include "engine/tween.h"
@@ -127,6 +128,13 @@ void MainController::Start() {
 }
 
 void MainController::Update() {
+    // P is the pause key of the keyboard: it opens the pause over the board as the back
+    // key does, but over no other dialog (the pause dialog itself closes on it).
+    if (Input::KeyDown("P") && !ScreenCoveredByPanel() && !BackKeyPressed()) {
+        const DialogController* d = DialogController::instance.get();
+        if (d != nullptr && !d->IsDialogShowing()) Pause();
+        return;
+    }
     if (!BackKeyPressed()) return;
     if (IsPaused()) {
         Resume();

@@ -1,9 +1,14 @@
 #include "level/pause_dialog.h"
 
+#include <string>
+
 #include "chain/game_state.h"
 #include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/text_renderer.h"
 #include "level/level_scene.h"
 #include "ui/ad_layer.h"
+#include "ui/back_key.h"
 #include "ui/c_utils_scene.h"
 #include "ui/music.h"
 #include "ui/sound.h"
@@ -15,7 +20,14 @@ namespace orbrail {
 namespace {
 constexpr glm::vec2 PAUSE_PANEL{7.0f, 8.2f};
 constexpr glm::vec2 PAUSE_BUTTON{4.6f, 0.95f};
+constexpr float KEYS_Y = -2.95f;  // the legend's first line, under the switches
+constexpr float KEYS_LINE_STEP = 0.36f;
+constexpr float KEYS_TEXT_SIZE = 0.27f;
 }  // namespace
+
+const char* const PauseDialog::KEYS_LEGEND[KEYS_LINES] = {"Keys: Left/Right aim, Up or Return fire",
+                                                          "Space or Down swap, 1-5 boosters",
+                                                          "Escape or P pause and go on"};
 
 Node* PauseDialog::Build() {
     const DialogFrame frame = MakeDialogFrame("PauseDialog", PAUSE_PANEL, 3.3f, "Paused");
@@ -40,6 +52,15 @@ Node* PauseDialog::Build() {
     };
     d->music = toggle("pause.music", "Music on", "Music off", -1.55f);
     d->sound = toggle("pause.sound", "Sound on", "Sound off", 1.55f);
+    // The keyboard's keys of play, in short lines under the switches.
+    for (int i = 0; i < KEYS_LINES; ++i) {
+        Node* line =
+            DialogText(root, "pause.keys." + std::to_string(i), KEYS_LEGEND[i],
+                       {0.0f, KEYS_Y - KEYS_LINE_STEP * static_cast<float>(i)}, KEYS_TEXT_SIZE);
+        auto* text = line->GetComponent<TextRenderer>();
+        text->color = {0.85f, 0.9f, 1.0f, 0.9f};
+        FitTextWidth(*text, PAUSE_PANEL.x - 0.8f);
+    }
     return root;
 }
 
@@ -59,6 +80,11 @@ void PauseDialog::Show() {
         if (const PauseDialog* p = self.get(); p != nullptr && p->isShowing)
             GameState::SetPauseGame(true);
     });
+}
+
+void PauseDialog::Update() {
+    Dialog::Update();
+    if (isShowing && Input::KeyDown("P") && !ScreenCoveredByPanel()) Close();
 }
 
 void PauseDialog::Close() {

@@ -22,12 +22,17 @@ struct KindEntry {
     const char* name;
     ScriptEvent::Kind kind;
 };
-constexpr KindEntry kKinds[] = {
-    {"press", ScriptEvent::Kind::Press},         {"release", ScriptEvent::Kind::Release},
-    {"tapCannon", ScriptEvent::Kind::TapCannon}, {"key", ScriptEvent::Kind::Key},
-    {"setCannon", ScriptEvent::Kind::SetCannon}, {"spawnItem", ScriptEvent::Kind::SpawnItem},
-    {"tap", ScriptEvent::Kind::Tap},             {"advanceClock", ScriptEvent::Kind::AdvanceClock},
-    {"hover", ScriptEvent::Kind::Hover}};
+constexpr KindEntry kKinds[] = {{"press", ScriptEvent::Kind::Press},
+                                {"release", ScriptEvent::Kind::Release},
+                                {"tapCannon", ScriptEvent::Kind::TapCannon},
+                                {"key", ScriptEvent::Kind::Key},
+                                {"setCannon", ScriptEvent::Kind::SetCannon},
+                                {"spawnItem", ScriptEvent::Kind::SpawnItem},
+                                {"tap", ScriptEvent::Kind::Tap},
+                                {"advanceClock", ScriptEvent::Kind::AdvanceClock},
+                                {"hover", ScriptEvent::Kind::Hover},
+                                {"keyDown", ScriptEvent::Kind::KeyDown},
+                                {"keyUp", ScriptEvent::Kind::KeyUp}};
 
 // World points: far outside the screen is as good as the edge, and stays finite in any
 // computation of the input service.
@@ -76,7 +81,7 @@ ScriptEvent ReadEvent(const json& e, const std::string& file, const std::string&
         throw ScriptError(file, where + ".do",
                           "\"" + op +
                               "\" is not one of press, release, tapCannon, key, setCannon, "
-                              "spawnItem, tap, advanceClock, hover");
+                              "spawnItem, tap, advanceClock, hover, keyDown, keyUp");
     }
     ev.kind = it->kind;
     if (e.contains("device")) {
@@ -92,8 +97,16 @@ ScriptEvent ReadEvent(const json& e, const std::string& file, const std::string&
             ev.y = Number(e, "y", file, where);
             break;
         case ScriptEvent::Kind::Key:
+        case ScriptEvent::Kind::KeyDown:
+        case ScriptEvent::Kind::KeyUp:
             ev.key = Text(e, "key", file, where);
             if (ev.key.empty()) throw ScriptError(file, where + ".key", "is empty");
+            if (!IsKeyName(ev.key))
+                throw ScriptError(file, where + ".key",
+                                  "\"" + ev.key +
+                                      "\" is not a key name (Escape, Space, Return, Tab, "
+                                      "Backspace, Delete, Left, Right, Up, Down, PageUp, "
+                                      "PageDown, Home, End, F1..F12, A..Z, 0..9)");
             break;
         case ScriptEvent::Kind::SetCannon:
             ev.current = MarbleKind(e, "current", file, where);
@@ -211,6 +224,8 @@ std::string ScriptLine(const ScriptEvent& event) {
             line["y"] = event.y;
             break;
         case ScriptEvent::Kind::Key:
+        case ScriptEvent::Kind::KeyDown:
+        case ScriptEvent::Kind::KeyUp:
             line["key"] = event.key;
             break;
         case ScriptEvent::Kind::SetCannon:

@@ -16,7 +16,10 @@ namespace orbrail {
 //                                            press while held moves the pointer there
 //   {"t":1.6,"do":"release"}                 pointer up
 //   {"t":2.0,"do":"tapCannon"}               a press on the cannon, released a frame later
-//   {"t":2.5,"do":"key","key":"Escape"}      a key goes down
+//   {"t":2.5,"do":"key","key":"Escape"}      a key is pressed: down, up a frame later
+//   {"t":2.5,"do":"keyDown","key":"Left"}    a key goes down and is held ...
+//   {"t":3.1,"do":"keyUp","key":"Left"}      ... until it goes up
+//                                            (key names: IsKeyName; another is an error)
 //   {"t":0.0,"do":"setCannon","current":"Sphere2","next":"Bomb"}
 //                                            test aid: replaces the cannon's two marbles
 //                                            (any kind it can hold; "Color1".."Color5" is a
@@ -49,12 +52,14 @@ struct ScriptEvent {
         SpawnItem,
         Tap,
         AdvanceClock,
-        Hover
+        Hover,
+        KeyDown,
+        KeyUp
     };
     double t = 0.0;
     Kind kind = Kind::Press;
     double x = 0.0, y = 0.0;    // Press, SpawnItem, Hover: world point
-    std::string key;            // Key: key name ("Escape", "Space" ...)
+    std::string key;            // Key, KeyDown, KeyUp: key name ("Escape", "Space" ...)
     std::string current, next;  // SetCannon: marble kinds ("Sphere1".."Sphere5", "Bomb" ...)
     std::string item;           // SpawnItem: item kind ("ItemBomb" ... "ItemCoin")
     std::string control;        // Tap: the control's name ("shop.buy.3" ...)

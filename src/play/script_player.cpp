@@ -4,14 +4,14 @@
 #include "chain/sphere.h"
 #include "chain/sphere_controller.h"
 #include "chain/sphere_kind.h"
-#include "level/ball_shooter.h"
-#include "level/hover_aim.h"
-#include "level/item.h"
 #include "engine/camera.h"
 #include "engine/controls.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/time.h"
+#include "level/ball_shooter.h"
+#include "level/hover_aim.h"
+#include "level/item.h"
 #include "platform/wall_clock.h"
 
 namespace orbrail {
@@ -94,6 +94,9 @@ void ScriptPlayer::BeforeFrame(std::int64_t frameEndTick) {
         Input::ReleasePointer();
         releaseTap_ = false;
     }
+    for (const std::string& key : releaseKeys_)
+        Input::ReleaseKey(key);
+    releaseKeys_.clear();
     while (error_.empty() && next_ < events_.size() && events_[next_].Tick() <= frameEndTick) {
         // A tap is a fresh press at its control, which takes one only a moment after it
         // came on screen (a dialog's a little longer): the tap, and the events after it,
@@ -115,7 +118,8 @@ void ScriptPlayer::BeforeFrame(std::int64_t frameEndTick) {
 void ScriptPlayer::Apply(const ScriptEvent& event) {
     if (const auto device = DeviceFromName(event.device)) {
         Input::UseDevice(*device);
-    } else if (event.kind == ScriptEvent::Kind::Key) {
+    } else if (event.kind == ScriptEvent::Kind::Key || event.kind == ScriptEvent::Kind::KeyDown ||
+               event.kind == ScriptEvent::Kind::KeyUp) {
         Input::UseDevice(InputDevice::Keyboard);
     } else if (event.kind == ScriptEvent::Kind::Press || event.kind == ScriptEvent::Kind::Release ||
                event.kind == ScriptEvent::Kind::TapCannon || event.kind == ScriptEvent::Kind::Tap) {
@@ -139,7 +143,16 @@ void ScriptPlayer::Apply(const ScriptEvent& event) {
             releaseTap_ = true;
             break;
         case ScriptEvent::Kind::Key:
+            // A tap: down now, up in the next frame (unless a keyDown holds it meanwhile).
+            if (!Input::KeyHeld(event.key)) releaseKeys_.push_back(event.key);
             Input::PressKey(event.key);
+            break;
+        case ScriptEvent::Kind::KeyDown:
+            std::erase(releaseKeys_, event.key);
+            Input::PressKey(event.key);
+            break;
+        case ScriptEvent::Kind::KeyUp:
+            Input::ReleaseKey(event.key);
             break;
         case ScriptEvent::Kind::SetCannon:
             SetCannonMarbles(event.current, event.next);

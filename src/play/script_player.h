@@ -26,7 +26,9 @@ class ScriptPlayer {
     // Feeds the events due in the frame that will end at game-clock tick `frameEndTick`.
     // Call right before running that frame.
     void BeforeFrame(std::int64_t frameEndTick);
-    bool Finished() const { return next_ >= events_.size() && !releaseTap_; }
+    bool Finished() const {
+        return next_ >= events_.size() && !releaseTap_ && releaseKeys_.empty();
+    }
     // Set when an event could not be played (a tap on a control that is not on screen):
     // the run stops and reports it. Names the event and the visible controls.
     const std::string& error() const { return error_; }
@@ -36,7 +38,8 @@ class ScriptPlayer {
 
     std::vector<ScriptEvent> events_;
     std::size_t next_ = 0;
-    bool releaseTap_ = false;  // a tap is released in the following frame
+    bool releaseTap_ = false;               // a tap is released in the following frame
+    std::vector<std::string> releaseKeys_;  // keys of "key" events, up in the following frame
     std::string error_;
 };
 

@@ -30,12 +30,14 @@ TEST(Script, ReadsLinesOrAnArrayInTimeOrderAndWritesBackTheSameEvents) {
 {"t":2.0,"do":"tapCannon"}
 {"t":3.0,"do":"tap","control":"shop.buy.3"}
 {"t":4.0,"do":"advanceClock","seconds":-90061.5}
-{"t":5.0,"do":"hover","x":1.5,"y":3})";
+{"t":5.0,"do":"hover","x":1.5,"y":3}
+{"t":6.0,"do":"keyDown","key":"Left"}
+{"t":6.5,"do":"keyUp","key":"Left"})";
     const auto events = Parse(lines);
-    ASSERT_EQ(events.size(), 8u);
-    const std::vector<Kind> order = {Kind::SetCannon,    Kind::Press, Kind::Release,
-                                     Kind::TapCannon,    Kind::Key,   Kind::Tap,
-                                     Kind::AdvanceClock, Kind::Hover};
+    ASSERT_EQ(events.size(), 10u);
+    const std::vector<Kind> order = {
+        Kind::SetCannon, Kind::Press,        Kind::Release, Kind::TapCannon, Kind::Key,
+        Kind::Tap,       Kind::AdvanceClock, Kind::Hover,   Kind::KeyDown,   Kind::KeyUp};
     for (std::size_t i = 0; i < order.size(); ++i)
         EXPECT_EQ(events[i].kind, order[i]) << i;
     EXPECT_DOUBLE_EQ(events[1].x, 0.25);
@@ -81,6 +83,11 @@ TEST(Script, BrokenEventsNameTheFileTheLineAndTheMember) {
         {R"({"t":1,"do":"hover","x":2})", "line 1.y"},
         {R"({"t":1,"do":"key"})", "line 1.key"},
         {R"({"t":1,"do":"key","key":""})", "line 1.key"},
+        {R"({"t":1,"do":"key","key":"Esc"})", "line 1.key"},
+        {"{\"t\":0,\"do\":\"release\"}\n{\"t\":1,\"do\":\"keyDown\",\"key\":\"left\"}",
+         "line 2.key"},
+        {R"({"t":1,"do":"keyUp","key":"F13"})", "line 1.key"},
+        {R"({"t":1,"do":"keyUp"})", "line 1.key"},
         {R"({"t":1,"do":"tap"})", "line 1.control"},
         {R"({"t":1,"do":"tap","control":7})", "line 1.control"},
         {R"({"t":1,"do":"setCannon","current":"Sphere9","next":"Bomb"})", "line 1.current"},
@@ -174,6 +181,47 @@ TEST(ScriptPlayer, EventsSayWhichDeviceThePlayerUsed) {
     EXPECT_EQ(deviceAfter(9), InputDevice::Mouse) << "a clock step uses no device";
     EXPECT_EQ(deviceAfter(12), InputDevice::Pad);
     WallClock::UseSystem();
+}
+
+// "key" presses a key for one frame; keyDown holds it until its keyUp. Every key name
+// the game reads is accepted, and the message of an unknown one names it and the line.
+TEST(ScriptPlayer, KeysArePressedForAFrameOrHeldUntilTheirKeyUp) {
+    Engine engine;
+    ScriptPlayer player(Parse(R"({"t":0.02,"do":"key","key":"Up"}
+{"t":0.02,"do":"keyDown","key":"Left"}
+{"t":0.1,"do":"keyUp","key":"Left"})"));
+    const auto frame = [&](int n) {
+        Input::EndFrame();
+        player.BeforeFrame(static_cast<std::int64_t>(n) * Time::HEADLESS_FRAME_TICKS);
+    };
+    frame(2);
+    EXPECT_TRUE(Input::KeyDown("Up"));
+    EXPECT_TRUE(Input::KeyDown("Left"));
+    EXPECT_TRUE(Input::KeyHeld("Left"));
+    EXPECT_EQ(Input::LastDevice(), InputDevice::Keyboard);
+    frame(3);
+    EXPECT_FALSE(Input::KeyHeld("Up")) << "a key event is up again a frame later";
+    EXPECT_FALSE(Input::KeyDown("Left"));
+    EXPECT_TRUE(Input::KeyHeld("Left"));
+    frame(5);
+    EXPECT_TRUE(Input::KeyHeld("Left"));
+    frame(6);
+    EXPECT_FALSE(Input::KeyHeld("Left"));
+    EXPECT_TRUE(player.Finished());
+
+    for (const char* name : {"Left", "Right", "Up", "Down", "Return", "Space", "Escape", "P", "1",
+                             "5", "F1", "F11", "F12", "PageUp", "Home"})
+        EXPECT_TRUE(IsKeyName(name)) << name;
+    for (const char* name : {"", "p", "F0", "F13", "F01", "Enter", "Esc", "LEFT", "11"})
+        EXPECT_FALSE(IsKeyName(name)) << name;
+    try {
+        Parse("{\"t\":1,\"do\":\"keyDown\",\"key\":\"Enter\"}");
+        ADD_FAILURE() << "Enter was accepted";
+    } catch (const ScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find("play.jsonl: line 1.key \"Enter\" is not a key name"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 TEST(ScriptPlayer, AdvanceClockMovesTheWallClockAtItsFrame) {

@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
 
 #include "chain/game_state.h"
 #include "chain/mono_utils.h"
@@ -386,6 +388,135 @@ TEST_F(ShooterTest, AimingTurnsOrSlidesTheCannon) {
                       Camera::DESIGN_HALF_WIDTH + 1e-5f);
             EXPECT_GT(std::abs(pivotAt().x), 3.5f);
         }
+    }
+}
+
+// The cannon's aim in degrees (0: along +x, 90: straight up).
+float AimDegrees(const BallShooter& b) {
+    return glm::degrees(std::atan2(b.currentDirection.y, b.currentDirection.x));
+}
+
+// Held Left/Right turn a turning cannon at the base rate, faster once held a moment; the
+// picture turns with the aim, the other key turns it back, and a key pressed anew starts
+// slow again.
+TEST_F(ShooterTest, HeldArrowKeysTurnTheCannonFasterAfterAMoment) {
+    constexpr float kFrame = 1.0f / 60.0f;
+    const float start = AimDegrees(shooter());
+    ASSERT_NEAR(start, 90.0f, 1e-4f);
+    Input::PressKey("Left");
+    Frames(12);  // 0.2 s: all of it at the base rate
+    const float slow = AimDegrees(shooter()) - start;
+    EXPECT_NEAR(slow, BallShooter::KEY_TURN_RATE * 12 * kFrame, 0.01f);
+    Frames(30);  // past KEY_FAST_AFTER
+    float before = AimDegrees(shooter());
+    Frames(6);
+    EXPECT_NEAR(AimDegrees(shooter()) - before, BallShooter::KEY_TURN_FAST_RATE * 6 * kFrame,
+                0.01f);
+    EXPECT_NEAR(glm::distance(shooter().pivot()->rotation() * glm::vec3(0, 1, 0),
+                              shooter().currentDirection),
+                0.0f, 1e-5f);
+    EXPECT_FALSE(shooter().flyingBall) << "turning never fires";
+
+    // Let go: the aim stays; Right turns the other way, slow again at first.
+    Input::ReleaseKey("Left");
+    Frames(10);
+    before = AimDegrees(shooter());
+    EXPECT_GT(before, start + 40.0f);
+    Input::PressKey("Right");
+    Frames(6);
+    EXPECT_NEAR(AimDegrees(shooter()) - before, -BallShooter::KEY_TURN_RATE * 6 * kFrame, 0.01f);
+    // Both held: neither wins and the aim stands still.
+    Input::PressKey("Left");
+    before = AimDegrees(shooter());
+    Frames(6);
+    EXPECT_EQ(AimDegrees(shooter()), before);
+    Input::ReleaseAllKeys();
+
+    // The step itself: degrees for a turning cannon, units for a sliding one.
+    EXPECT_FLOAT_EQ(BallShooter::KeyAimStep(ShooterType::Rotate, 0.39f, 0.5f),
+                    BallShooter::KEY_TURN_RATE * 0.5f);
+    EXPECT_FLOAT_EQ(BallShooter::KeyAimStep(ShooterType::Rotate, 0.4f, 0.5f),
+                    BallShooter::KEY_TURN_FAST_RATE * 0.5f);
+    EXPECT_FLOAT_EQ(BallShooter::KeyAimStep(ShooterType::Up, 0.0f, 1.0f),
+                    BallShooter::KEY_SLIDE_SPEED);
+    EXPECT_FLOAT_EQ(BallShooter::KeyAimStep(ShooterType::Down, 1.0f, 1.0f),
+                    BallShooter::KEY_SLIDE_FAST_SPEED);
+}
+
+// Up and Return fire along the aim the keys gave; Down swaps like Space; a whole notch of
+// the wheel swaps, half notches add up to one.
+TEST_F(ShooterTest, UpOrReturnFireAlongTheAimAndDownOrTheWheelSwap) {
+    Input::PressKey("Right");
+    Frames(30);
+    Input::ReleaseKey("Right");
+    Frames(1);
+    const glm::vec3 aim = shooter().currentDirection;
+    ASSERT_GT(aim.x, 0.3f);
+    Sphere* current = slot(0);
+    Input::PressKey("Up");
+    Frames(1);
+    ASSERT_EQ(shooter().flyingBall.get(), current);
+    EXPECT_NEAR(glm::distance(current->flyingDirection, aim), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(shooter().currentDirection, aim), 0.0f, 1e-5f);
+    Frames(40);  // the replace after the shot
+
+    current = slot(0);
+    Input::PressKey("Return");
+    Frames(1);
+    ASSERT_EQ(shooter().flyingBall.get(), current);
+    EXPECT_NEAR(glm::distance(current->flyingDirection, aim), 0.0f, 1e-5f);
+    Frames(40);
+
+    for (const int way : {0, 1, 2}) {
+        SCOPED_TRACE(way);
+        Sphere* a = slot(0);
+        Sphere* b = slot(1);
+        if (way == 0) Input::PressKey("Down");
+        if (way == 1) Input::ScrollWheel(-1.0f);
+        if (way == 2) {
+            Input::ScrollWheel(0.5f);
+            Frames(1);
+            EXPECT_EQ(slot(0), a) << "half a notch swaps nothing yet";
+            Input::ScrollWheel(0.5f);
+        }
+        Frames(1);
+        EXPECT_EQ(slot(0), b);
+        EXPECT_EQ(slot(1), a);
+        Frames(30);
+    }
+}
+
+// A sliding cannon slides under held Left/Right instead of turning, within its limit, and
+// Up fires straight up from where it stands.
+TEST_F(ShooterTest, ArrowKeysSlideASlidingCannon) {
+    constexpr float kFrame = 1.0f / 60.0f;
+    for (const ShooterType type : {ShooterType::Up, ShooterType::Down}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        Input::ReleaseAllKeys();
+        Start(type);
+        const glm::vec3 at = pivotAt();
+        Input::PressKey("Right");
+        Frames(12);
+        EXPECT_NEAR(pivotAt().x - at.x, BallShooter::KEY_SLIDE_SPEED * 12 * kFrame, 1e-4f);
+        EXPECT_EQ(pivotAt().y, at.y);
+        EXPECT_EQ(shooter().currentDirection, glm::vec3(0, 1, 0));
+        EXPECT_EQ(shooter().pivot()->rotation(), glm::quat(1, 0, 0, 0));
+        Frames(90);  // past the edge
+        EXPECT_FLOAT_EQ(pivotAt().x, cannon_scene::SLIDE_LIMIT);
+        Input::ReleaseKey("Right");
+        Input::PressKey("Left");
+        Frames(30);
+        Input::ReleaseKey("Left");
+        const float x = pivotAt().x;
+        EXPECT_LT(x, cannon_scene::SLIDE_LIMIT - 0.5f);
+        Sphere* current = slot(0);
+        ASSERT_NE(current, nullptr);
+        ASSERT_TRUE(GameState::IsNormal());
+        Input::PressKey("Up");
+        Frames(1);
+        ASSERT_EQ(shooter().flyingBall.get(), current);
+        EXPECT_EQ(current->flyingDirection, glm::vec3(0, 1, 0));
+        EXPECT_FLOAT_EQ(pivotAt().x, x) << "the shot leaves from where the keys put it";
     }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/camera.h"
 #include "engine/controls.h"
 #include "engine/input.h"
+#include "engine/text_renderer.h"
 #include "level/ball_shooter.h"
 #include "level/complete_dialog.h"
 #include "level/footer_booster.h"
@@ -259,6 +260,39 @@ TEST_F(LevelDialogs, BoostersActOrAreRefusedAndAnEmptyOneOpensTheShop) {
     FindVisibleButton("booster.2")->Click();
     EXPECT_EQ(count(2), 2);
     EXPECT_EQ(analytics->events.size(), logged);
+}
+
+// The digit keys 1..5 use boosters 0..4 as a tap on booster.0..4 would, never under a
+// dialog.
+TEST_F(LevelDialogs, DigitKeysUseTheBoostersAsTheirButtonsWould) {
+    ASSERT_TRUE(RunUntil(
+        [] { return BallShooter::instance && BallShooter::instance->slots[0].sphere; }, 10.0f));
+    Seconds(1.0f);
+    const auto count = [](int id) { return Corvane::Utils::GetBoosterNumber(id); };
+    const auto current = [] { return BallShooter::instance->slots[0].sphere->type; };
+    Input::PressKey("2");
+    Frames(2);
+    EXPECT_EQ(current(), Sphere::Type::Bomb);
+    EXPECT_EQ(count(1), 1);
+    EXPECT_EQ(count(0), 2) << "only the key's own booster";
+    Input::PressKey("5");
+    Frames(1);
+    EXPECT_TRUE(GameState::IsBackwarding());
+    EXPECT_EQ(count(4), 1);
+
+    // Under a dialog the key does nothing, as a tap could not reach the button.
+    main().Pause();
+    Frames(1);
+    Input::PressKey("3");
+    Frames(2);
+    EXPECT_EQ(count(2), 2);
+    dialogs().CloseCurrentDialog();
+    Frames(20);
+    // An empty booster's key opens the shop on its page, as its button does.
+    Corvane::Utils::SetBoosterNumber(3, 0);
+    Input::PressKey("4");
+    Frames(1);
+    EXPECT_TRUE(dialogs().IsDialogShowing(DialogType::Shop));
 }
 
 // A booster's name and what it does show while the mouse rests on its button, or on a long
@@ -521,6 +555,27 @@ TEST_F(LevelDialogs, ThePauseSwitchesChangeWhatTheAudioPlays) {
     ASSERT_TRUE(Tap("pause.continue"));
     EXPECT_FALSE(GameState::pauseGame());
     EXPECT_FALSE(CPlayerPrefs::Current().GetBool("sound_enabled", true)) << "kept in the save";
+}
+
+// The pause dialog lists the keys of play in lines that fit inside its panel, clear
+// of its switches.
+TEST_F(LevelDialogs, ThePauseListsTheKeysOfPlay) {
+    dialogs().ShowDialog(DialogType::Pause, DialogShow::REPLACE_CURRENT);
+    Frames(40);
+    Node* root = dialogs().current->node();
+    std::string all;
+    for (const char* name : {"pause.keys.0", "pause.keys.1", "pause.keys.2"}) {
+        SCOPED_TRACE(name);
+        Node* line = root->FindChild(name);
+        ASSERT_NE(line, nullptr);
+        const TextRenderer* text = line->GetComponent<TextRenderer>();
+        all += text->text + " ";
+        EXPECT_LE(text->PreferredWidth(), 7.0f - 0.6f);
+        EXPECT_LT(line->localPosition().y, -2.1f - 0.6f) << "under the switches";
+        EXPECT_GT(line->localPosition().y, -4.1f + 0.2f) << "inside the panel";
+    }
+    for (const char* key : {"Left/Right", "Up", "Return", "Space", "Down", "1-5", "Escape", "P"})
+        EXPECT_NE(all.find(key), std::string::npos) << key;
 }
 
 }  // namespace

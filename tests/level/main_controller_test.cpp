@@ -191,6 +191,35 @@ TEST_F(DriverTest, BackKeyPausesOverAnotherDialogWhilePlayingAndNothingAfterTheE
     EXPECT_EQ(Current(), nullptr);
 }
 
+// P pauses and resumes like the back key while the level plays, but closes no other dialog
+// and opens nothing after the end.
+TEST_F(DriverTest, PPausesAndResumesLikeTheBackKey) {
+    PlayDefault();
+    Input::PressKey("P");
+    Frames(1);
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->dialogType, DialogType::Pause);
+    Frames(40);
+    EXPECT_TRUE(GameState::pauseGame());
+    Input::PressKey("P");
+    Frames(1);
+    EXPECT_FALSE(GameState::pauseGame()) << "P again lets the chains go on at once";
+    Frames(30);
+    EXPECT_EQ(Current(), nullptr) << "and the dialog has gone once it has hidden";
+
+    DialogController::instance->ShowDialog(DialogType::Ok, DialogShow::STACK);
+    Input::PressKey("P");
+    Frames(1);
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->dialogType, DialogType::Ok) << "P is no back key";
+    DialogController::instance->CloseCurrentDialog();
+    Frames(30);
+    main().status = Status::Completed;
+    Input::PressKey("P");
+    Frames(1);
+    EXPECT_EQ(Current(), nullptr);
+}
+
 TEST_F(DriverTest, EveryLoadCountsAnAttempt) {
     LevelController::SetCurrentLevel(4);
     PlayDefault();

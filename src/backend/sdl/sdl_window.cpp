@@ -281,6 +281,8 @@ bool SdlWindow::Handle(const SDL_Event& e, Engine& engine) {
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
+                    // The key-ups of keys held now go to another window.
+                    Input::ReleaseAllKeys();
                     SetPaused(engine, true);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -330,6 +332,7 @@ bool SdlWindow::Handle(const SDL_Event& e, Engine& engine) {
             Input::ReleasePointer();
             break;
         case SDL_MOUSEWHEEL: {
+            Input::UseDevice(InputDevice::Mouse);
             const float notches = e.wheel.preciseY;
             Input::ScrollWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches);
             break;
@@ -339,6 +342,9 @@ bool SdlWindow::Handle(const SDL_Event& e, Engine& engine) {
             Input::UseDevice(InputDevice::Keyboard);
             if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
             Input::PressKey(KeyName(e.key.keysym.sym));
+            break;
+        case SDL_KEYUP:
+            Input::ReleaseKey(KeyName(e.key.keysym.sym));
             break;
         default:
             break;
