@@ -37,14 +37,16 @@ class FrameAllocs : public ::testing::Test {
     std::shared_ptr<sdl::Fonts> fonts = std::make_shared<sdl::Fonts>();
     sdl::Offscreen target{WIDTH, HEIGHT};
     std::optional<Engine> engine;
+    sdl::SdlRenderer* renderer = nullptr;
     std::optional<Autoplay> bot;
     bool level = false;
 
     FrameAllocs() {
         engine.emplace();
         Camera::main().SetViewport(WIDTH, HEIGHT);
-        engine->SetRenderer(
-            std::make_unique<sdl::SdlRenderer>(target.renderer(), fonts, target.surface()));
+        auto made = std::make_unique<sdl::SdlRenderer>(target.renderer(), fonts, target.surface());
+        renderer = made.get();
+        engine->SetRenderer(std::move(made));
     }
     ~FrameAllocs() override {
         engine.reset();
@@ -66,6 +68,7 @@ class FrameAllocs : public ::testing::Test {
         for (int i = 0; i < n; ++i) {
             if (bot) bot->BeforeFrame();
             engine->Run(1);
+            renderer->TakeChanges();  // as the window's present takes them
         }
     }
     // Allocations per frame over COUNTED_FRAMES frames, printed under `name`.
@@ -86,24 +89,30 @@ TEST_F(FrameAllocs, CounterCountsEveryAllocation) {
     EXPECT_EQ(counter.count(), 2u);
 }
 
+// The chain keeps entering while the level rolls, and each marble that enters (its node,
+// components, shading) or leaves allocates; by the 30th second that is a few every hundred
+// frames. Anything that allocates every frame makes at least one a frame.
 TEST_F(FrameAllocs, LevelRollingWithoutInput) {
     StartLevel(1);
-    Frames(300);
-    EXPECT_EQ(Count("level 1, rolling"), 0.0);
+    Frames(1800);
+    EXPECT_LT(Count("level 1, rolling"), 0.5);
 }
 
 TEST_F(FrameAllocs, LevelPlayedByTheBot) {
     StartLevel(1);
     bot.emplace(5);
     Frames(300);
-    Count("level 1, the bot playing");  // shots make marbles: counted, not asserted
+    // Shots make marbles and effects: a figure, counted and printed, not asserted.
+    Count("level 1, the bot playing");
 }
 
 TEST_F(FrameAllocs, PausedLevel) {
     StartLevel(1);
     Frames(120);
     ASSERT_TRUE(TapControl([this](int n) { Frames(n); }, "level.pause"));
-    Frames(120);
+    // The cannon's marbles turn behind the dialog: long enough for the renderer to have
+    // kept every angle step of their pictures.
+    Frames(2400);
     EXPECT_EQ(Count("level 1, paused"), 0.0);
 }
 
