@@ -11,11 +11,11 @@
 #include "engine/input.h"
 #include "engine/random.h"
 #include "engine/renderer.h"
-#include "platform/game_run.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text_renderer.h"
 #include "engine/time.h"
 #include "engine/tween.h"
+#include "platform/game_run.h"
 
 namespace orbrail {
 namespace {
@@ -641,12 +641,16 @@ void Engine::RunDelayedDestroys() {
 
 void Engine::CallOnDestroy() {
     // OnDestroy calls may destroy more; those are called in the same flush.
+    // The batch and the list trade buffers, so a flush allocates nothing once both grew.
+    std::vector<Behaviour*> batch = std::move(destroyBatch_);
     while (!destroyedBehaviours_.empty()) {
-        std::vector<Behaviour*> batch = std::move(destroyedBehaviours_);
-        destroyedBehaviours_.clear();
+        batch.clear();
+        batch.swap(destroyedBehaviours_);
         for (Behaviour* b : batch)
             b->OnDestroy();
     }
+    batch.clear();
+    destroyBatch_ = std::move(batch);
     routines_.Collect();
     ReleaseDead();
 }

@@ -288,6 +288,7 @@ class Engine {
     // OnDestroy due at the flush. Raw: their handles already read null, and their memory
     // is kept until the flush has called them.
     std::vector<Behaviour*> destroyedBehaviours_;
+    std::vector<Behaviour*> destroyBatch_;  // CallOnDestroy's spare buffer
     std::vector<Handle<Behaviour>> toStart_;
     std::vector<Handle<Behaviour>> startSpare_, laterSpare_;  // RunStarts' spare buffers
     struct DelayedDestroy {

@@ -340,8 +340,8 @@ glm::vec3 Node::WorldOrigin() const {
     if (parent_ == nullptr) return localPosition_;
     // Column 3 of WorldMatrix's product, term by term in its order.
     const glm::mat4& p = parent_->WorldMatrix();
-    const glm::vec4 column = p[0] * localPosition_.x + p[1] * localPosition_.y +
-                             p[2] * localPosition_.z + p[3] * 1.0f;
+    const glm::vec4 column =
+        p[0] * localPosition_.x + p[1] * localPosition_.y + p[2] * localPosition_.z + p[3] * 1.0f;
     return glm::vec3(column);
 }
 
@@ -351,9 +351,14 @@ glm::vec3 Node::InverseTransformPoint(glm::vec3 world) const {
 
 std::vector<Behaviour*> Node::components() const {
     std::vector<Behaviour*> out;
+    CollectComponents(out);
+    return out;
+}
+
+void Node::CollectComponents(std::vector<Behaviour*>& out) const {
+    out.clear();
     for (const auto& c : components_)
         if (c->alive()) out.push_back(c.get());
-    return out;
 }
 
 void Node::Attach(std::unique_ptr<Behaviour> component) {

@@ -148,6 +148,8 @@ class Node final : public Object {
 
     // Every live component, in the order added.
     std::vector<Behaviour*> components() const;
+    // The same into `out` (cleared first), whose capacity a caller keeps between calls.
+    void CollectComponents(std::vector<Behaviour*>& out) const;
 
   private:
     friend class Engine;
@@ -212,8 +214,7 @@ class Node final : public Object {
     // so a node with any valid bit has live ancestors with valid bits: a node with none
     // has a subtree with none, which lets an invalidation stop there.
     static constexpr std::uint8_t VALID_MATRIX = 1, VALID_INVERSE = 2, VALID_ROTATION = 4,
-                                  VALID_SCALE = 8, VALID_POSITION = 16,
-                                  VALID_ROTATION_INVERSE = 32;
+                                  VALID_SCALE = 8, VALID_POSITION = 16, VALID_ROTATION_INVERSE = 32;
     mutable std::uint8_t worldValid_ = 0;
     // activeInHierarchy() cached: -1 unknown, else 0 or 1. Same rule as the world cache: a
     // known value needs known values in the live ancestors, and dead nodes never keep one.

@@ -183,12 +183,10 @@ void RoutineScheduler::Run(std::int64_t nowTick, std::int64_t frame) {
             Kill(t);
     }
 
-    struct ReadyTask {
-        std::int64_t wake;
-        std::uint64_t seq;
-        std::uint64_t id;
-    };
-    std::vector<ReadyTask> ready;
+    // Taken from the member (a call that runs a phase of its own finds it empty) and given
+    // back with its capacity at the end.
+    std::vector<ReadyTask> ready = std::move(ready_);
+    ready.clear();
     for (const auto& t : tasks_) {
         std::int64_t wake = 0;
         if (Ready(*t, nowTick, frame, wake)) ready.push_back({wake, t->seq, t->id});
@@ -216,6 +214,7 @@ void RoutineScheduler::Run(std::int64_t nowTick, std::int64_t frame) {
             Resume(*t);
         }
     }
+    ready_ = std::move(ready);
     Collect();
 }
 

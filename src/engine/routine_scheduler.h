@@ -75,7 +75,16 @@ class RoutineScheduler {
     bool Ready(const Task& task, std::int64_t nowTick, std::int64_t frame,
                std::int64_t& wake) const;
 
+    // A task that may run in this phase: when its wait ended, and its order among equals.
+    struct ReadyTask {
+        std::int64_t wake;
+        std::uint64_t seq;
+        std::uint64_t id;
+    };
+
     std::vector<std::unique_ptr<Task>> tasks_;  // in start order; addresses stay put
+    // Run's list of ready tasks, kept between phases so a frame does not allocate it.
+    std::vector<ReadyTask> ready_;
     std::uint64_t nextId_ = 0;
     std::uint64_t nextSeq_ = 0;
     std::int64_t frame_ = 0;

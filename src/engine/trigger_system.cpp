@@ -26,8 +26,9 @@ Kind KindOf(const Collider& c) {
 Volume VolumeOf(const Collider& c, Kind kind) {
     const Node& node = *c.node();
     Volume v;
-    const glm::vec3 centre = c.offset == glm::vec2(0.0f) ? node.WorldOrigin()
-                                                         : node.TransformPoint(glm::vec3(c.offset, 0.0f));
+    const glm::vec3 centre = c.offset == glm::vec2(0.0f)
+                                 ? node.WorldOrigin()
+                                 : node.TransformPoint(glm::vec3(c.offset, 0.0f));
     v.centre = {centre.x, centre.y};
     const glm::vec3 scale = node.lossyScale();
     if (kind == Kind::Circle) {
@@ -46,9 +47,10 @@ Volume VolumeOf(const Collider& c, Kind kind) {
 
 // Tells every enabled behaviour of `self`'s node about `other`.
 template <class Call>
-void Deliver(Collider& self, const Collider& other, Call call) {
+void Deliver(Collider& self, const Collider& other, std::vector<Behaviour*>& receivers, Call call) {
     if (!self.alive() || self.node() == nullptr || !self.node()->alive()) return;
-    for (Behaviour* b : self.node()->components()) {
+    self.node()->CollectComponents(receivers);
+    for (Behaviour* b : receivers) {
         const Handle<Behaviour> h(b);
         if (h && b->isActiveAndEnabled()) call(*b, other);
     }
@@ -109,7 +111,10 @@ void TriggerSystem::Step() {
     }
     // Index order is id order, so next_ is already sorted like the index pairs.
 
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> ended, begun;
+    auto& ended = ended_;
+    auto& begun = begun_;
+    ended.clear();
+    begun.clear();
     std::set_difference(current_.begin(), current_.end(), next_.begin(), next_.end(),
                         std::back_inserter(ended));
     std::set_difference(next_.begin(), next_.end(), current_.begin(), current_.end(),
@@ -125,8 +130,10 @@ void TriggerSystem::Step() {
         Collider* ca = Find(a);
         Collider* cb = Find(b);
         if (ca != nullptr && cb != nullptr) {
-            Deliver(*ca, *cb, [](Behaviour& x, const Collider& o) { x.OnTriggerExit(o); });
-            Deliver(*cb, *ca, [](Behaviour& x, const Collider& o) { x.OnTriggerExit(o); });
+            Deliver(*ca, *cb, receivers_,
+                    [](Behaviour& x, const Collider& o) { x.OnTriggerExit(o); });
+            Deliver(*cb, *ca, receivers_,
+                    [](Behaviour& x, const Collider& o) { x.OnTriggerExit(o); });
         }
         Pin(a, -1);
         Pin(b, -1);
@@ -135,8 +142,8 @@ void TriggerSystem::Step() {
         Collider* ca = Find(a);
         Collider* cb = Find(b);
         if (ca == nullptr || cb == nullptr) continue;
-        Deliver(*ca, *cb, [](Behaviour& x, const Collider& o) { x.OnTriggerEnter(o); });
-        Deliver(*cb, *ca, [](Behaviour& x, const Collider& o) { x.OnTriggerEnter(o); });
+        Deliver(*ca, *cb, receivers_, [](Behaviour& x, const Collider& o) { x.OnTriggerEnter(o); });
+        Deliver(*cb, *ca, receivers_, [](Behaviour& x, const Collider& o) { x.OnTriggerEnter(o); });
     }
 }
 

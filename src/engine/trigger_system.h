@@ -9,6 +9,8 @@
 
 namespace orbrail {
 
+class Behaviour;
+
 class Collider;
 
 // The volume the trigger system tests for `collider` now: its shape at its node's world
@@ -59,6 +61,10 @@ class TriggerSystem {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> indexPairs_;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> current_;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> next_;
+    // Step's scratch, kept so a step does not allocate: the pairs that ended and began, and
+    // the components of the node an event goes to (a copy: a handler may add or remove some).
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ended_, begun_;
+    std::vector<Behaviour*> receivers_;
 };
 
 }  // namespace orbrail

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -13,13 +14,13 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "backend/sdl/png_file.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
-#include "platform/log.h"
 #include "engine/resources.h"
-#include "backend/sdl/png_file.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text_renderer.h"
+#include "platform/log.h"
 
 namespace orbrail::sdl {
 
@@ -172,7 +173,7 @@ SdlRenderer::Texture SdlRenderer::Upload(const art::Image& image) {
     return t;
 }
 
-SdlRenderer::PictureSize SdlRenderer::SizeOf(const std::string& name, int width, int height) {
+SdlRenderer::PictureSize SdlRenderer::SizeOf(int width, int height) {
     // Large pictures (backgrounds, the track) are drawn at their exact size: they seldom
     // change size, and shown unscaled they are copied rather than resampled.
     PictureSize size;
@@ -187,8 +188,18 @@ SdlRenderer::PictureSize SdlRenderer::SizeOf(const std::string& name, int width,
     else
         size.width =
             std::max(1, static_cast<int>(std::lround(static_cast<float>(size.longer) * aspect)));
-    size.key = name + "@" + std::to_string(size.width) + "x" + std::to_string(size.height);
     return size;
+}
+
+const std::string& SdlRenderer::KeyOf(const std::string& name, const PictureSize& size) {
+    char digits[32];
+    std::string& key = keyScratch_;
+    key.assign(name);
+    key += '@';
+    key.append(digits, std::to_chars(digits, digits + sizeof digits, size.width).ptr);
+    key += 'x';
+    key.append(digits, std::to_chars(digits, digits + sizeof digits, size.height).ptr);
+    return key;
 }
 
 void SdlRenderer::DrawMissingPictures(const std::vector<DrawItem>& items) {
@@ -201,13 +212,15 @@ void SdlRenderer::DrawMissingPictures(const std::vector<DrawItem>& items) {
     for (const DrawItem& item : items) {
         if (item.sprite == nullptr || item.Rolled() || Known(item) != nullptr) continue;
         const std::string& name = item.sprite->sprite;
-        PictureSize size = SizeOf(name, static_cast<int>(std::ceil(std::abs(item.pixels.x))),
-                                  static_cast<int>(std::ceil(std::abs(item.pixels.y))));
-        if (pictures_.count(size.key) != 0 || LooksLikeFile(name)) continue;
-        if (std::any_of(jobs.begin(), jobs.end(),
-                        [&](const Job& j) { return j.size.key == size.key; }))
+        const PictureSize size = SizeOf(static_cast<int>(std::ceil(std::abs(item.pixels.x))),
+                                        static_cast<int>(std::ceil(std::abs(item.pixels.y))));
+        if (pictures_.count(KeyOf(name, size)) != 0 || LooksLikeFile(name)) continue;
+        if (std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) {
+                return *j.name == name && j.size.width == size.width &&
+                       j.size.height == size.height;
+            }))
             continue;
-        jobs.push_back({&name, std::move(size), {}});
+        jobs.push_back({&name, size, {}});
     }
     // A lone picture is drawn where it is needed.
     if (jobs.size() < 2) return;
@@ -221,8 +234,8 @@ void SdlRenderer::DrawMissingPictures(const std::vector<DrawItem>& items) {
 }
 
 const SdlRenderer::Texture* SdlRenderer::Picture(const std::string& name, int width, int height) {
-    const PictureSize size = SizeOf(name, width, height);
-    if (auto it = pictures_.find(size.key); it != pictures_.end()) return &it->second;
+    const PictureSize size = SizeOf(width, height);
+    if (auto it = pictures_.find(KeyOf(name, size)); it != pictures_.end()) return &it->second;
 
     art::Image image = DrawPicture(name, size);
     if (image.Empty() && LooksLikeFile(name)) {
@@ -272,7 +285,7 @@ const SdlRenderer::Texture* SdlRenderer::Keep(const std::string& name, const Pic
     // Its older large sizes of the same shape that this frame does not show go once the
     // frame is drawn.
     if (size.longer > 256) resized_.push_back({name, size.width, size.height});
-    return &pictures_.emplace(size.key, std::move(t)).first->second;
+    return &pictures_.emplace(KeyOf(name, size), std::move(t)).first->second;
 }
 
 void SdlRenderer::DropUnshownSizes() {
@@ -333,8 +346,9 @@ std::optional<SdlRenderer::Texture> SdlRenderer::MakeTexture(art::Image image, i
 
 const SdlRenderer::Texture* SdlRenderer::Text(const std::string& text, int pixelHeight) {
     if (!fonts_ || text.empty() || pixelHeight <= 0) return nullptr;
-    const auto key = std::make_pair(text, pixelHeight);
-    if (auto it = texts_.find(key); it != texts_.end()) return &it->second;
+    if (auto it = texts_.find(std::make_pair(std::string_view(text), pixelHeight));
+        it != texts_.end())
+        return &it->second;
     if (texts_.size() >= MAX_TEXTS) {
         for (auto& [k, t] : texts_)
             Destroy(t);
@@ -345,7 +359,7 @@ const SdlRenderer::Texture* SdlRenderer::Text(const std::string& text, int pixel
     std::optional<Texture> made = MakeTexture(std::move(image), 0);
     if (!made) return nullptr;
     Texture t = std::move(*made);
-    return &texts_.emplace(key, std::move(t)).first->second;
+    return &texts_.emplace(std::make_pair(text, pixelHeight), std::move(t)).first->second;
 }
 
 const art::MarbleShader& SdlRenderer::Shader(int size) {
@@ -524,12 +538,15 @@ bool SdlRenderer::Resolve(DrawItem& item) {
     item.texture = Text(item.text->text, height);
     if (item.texture == nullptr) return false;
     item.tint = item.text->color;
-    item.pixels = glm::vec2(item.texture->width, item.texture->height) *
-                  (static_cast<float>(height) / static_cast<float>(std::max(1, item.texture->height)));
+    item.pixels =
+        glm::vec2(item.texture->width, item.texture->height) *
+        (static_cast<float>(height) / static_cast<float>(std::max(1, item.texture->height)));
     item.angle = 0.0f;
     // The node's x is the text's left edge, middle or right edge.
-    if (item.text->alignment == TextRenderer::Alignment::Left) item.centre.x += item.pixels.x * 0.5f;
-    if (item.text->alignment == TextRenderer::Alignment::Right) item.centre.x -= item.pixels.x * 0.5f;
+    if (item.text->alignment == TextRenderer::Alignment::Left)
+        item.centre.x += item.pixels.x * 0.5f;
+    if (item.text->alignment == TextRenderer::Alignment::Right)
+        item.centre.x -= item.pixels.x * 0.5f;
     ++stats_.texts;
     return true;
 }
@@ -790,9 +807,9 @@ void SdlRenderer::Render(Engine& engine) {
     if (resolved_.size() > 2 * items.size() + 256) resolved_.clear();
     const auto shadeStart = std::chrono::steady_clock::now();
     ShadeMarbles(items);
-    stats_.shadeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                               shadeStart)
-                         .count();
+    stats_.shadeMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - shadeStart)
+            .count();
     DrawMissingPictures(items);
     std::erase_if(items, [this](DrawItem& item) { return !Resolve(item); });
     if (compositing_) {
@@ -821,9 +838,12 @@ void SdlRenderer::DrawWithRenderer(const std::vector<DrawItem>& items) {
     mix(output, sizeof output);
     for (const DrawItem& item : items) {
         const std::uint64_t what = item.Rolled() ? item.version : item.texture->id;
-        const float place[10] = {item.centre.x, item.centre.y, item.pixels.x, item.pixels.y,
-                                 item.angle,    item.tint.r,   item.tint.g,   item.tint.b,
-                                 item.tint.a,   static_cast<float>(item.cell.x + item.cell.y * ATLAS)};
+        const float place[10] = {
+            item.centre.x, item.centre.y,
+            item.pixels.x, item.pixels.y,
+            item.angle,    item.tint.r,
+            item.tint.g,   item.tint.b,
+            item.tint.a,   static_cast<float>(item.cell.x + item.cell.y * ATLAS)};
         mix(&what, sizeof what);
         mix(place, sizeof place);
     }
@@ -839,8 +859,8 @@ void SdlRenderer::DrawWithRenderer(const std::vector<DrawItem>& items) {
     const auto channel = [](float v) {
         return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
     };
-    SDL_SetRenderDrawColor(renderer_, channel(BACKDROP.r), channel(BACKDROP.g),
-                           channel(BACKDROP.b), 255);
+    SDL_SetRenderDrawColor(renderer_, channel(BACKDROP.r), channel(BACKDROP.g), channel(BACKDROP.b),
+                           255);
     SDL_RenderFillRect(renderer_, &clip);
     SDL_RenderSetClipRect(renderer_, &clip);
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -13,11 +14,11 @@
 
 #include "art/marble_shader.h"
 #include "art/picture_art.h"
-#include "engine/renderer.h"
 #include "backend/sdl/compositor.h"
 #include "backend/sdl/font.h"
 #include "backend/sdl/picture_cache.h"
 #include "backend/sdl/workers.h"
+#include "engine/renderer.h"
 
 #include <SDL_rect.h>
 
@@ -133,12 +134,23 @@ class SdlRenderer final : public Renderer {
     // drawn so (unturned, scaled, or a large picture).
     const TurnedPicture* Turned(const DrawItem& item);
 
-    // The size a picture shown at width x height pixels is drawn at, and its key.
+    // The size a picture shown at width x height pixels is drawn at.
     struct PictureSize {
         int width = 0, height = 0, longer = 0;
-        std::string key;
     };
-    static PictureSize SizeOf(const std::string& name, int width, int height);
+    static PictureSize SizeOf(int width, int height);
+    // The key of a picture at a size in pictures_, "name@WxH", written into a buffer kept
+    // for it so a lookup does not build a string; valid until the next call.
+    const std::string& KeyOf(const std::string& name, const PictureSize& size);
+    // Texts by (text, pixel height), looked up by a view of the text without copying it.
+    struct TextKeyLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            const std::string_view x = a.first, y = b.first;
+            return x < y || (x == y && a.second < b.second);
+        }
+    };
     const Texture* Picture(const std::string& name, int width, int height);
     // The procedural picture of that name at that size, read from the kept pictures when
     // they hold it (and kept there when newly drawn); safe on the workers' threads.
@@ -178,7 +190,8 @@ class SdlRenderer final : public Renderer {
     std::shared_ptr<Fonts> fonts_;
     art::PictureOptions options_;
     std::map<std::string, Texture> pictures_;
-    std::map<std::pair<std::string, int>, Texture> texts_;
+    std::string keyScratch_;  // KeyOf's buffer
+    std::map<std::pair<std::string, int>, Texture, TextKeyLess> texts_;
     std::map<int, std::unique_ptr<art::MarbleShader>> shaders_;
     // The art catalogue's look of each rolling sprite's picture (none: drawn flat).
     std::map<std::string, std::optional<art::MarbleLook>> looks_;
@@ -196,7 +209,7 @@ class SdlRenderer final : public Renderer {
     std::vector<std::pair<DrawItem*, Shaded*>> work_, placed_, early_;
     // Turned copies by (picture id, flips, angle step).
     std::map<std::tuple<std::uint64_t, int, int>, TurnedPicture> turned_;
-    std::size_t turnedBytes_ = 0;  // their pixels
+    std::size_t turnedBytes_ = 0;       // their pixels
     bool direct_ = false;               // compositing straight into the target surface
     SDL_Texture* frame_ = nullptr;      // else the composited frame, copied to the target
     std::vector<std::string> missing_;  // picture names already reported as unknown
@@ -218,7 +231,7 @@ class SdlRenderer final : public Renderer {
     };
     std::unordered_map<const SpriteRenderer*, Resolved> resolved_;
     std::uint64_t picturesChanged_ = 0;
-    std::uint64_t nextId_ = 0;          // the last id given to a texture or a shading
+    std::uint64_t nextId_ = 0;  // the last id given to a texture or a shading
     // What the frames since the last TakeChanges drew anew; `changedAll_`: all of it.
     std::vector<SDL_Rect> changed_;
     std::vector<SDL_Rect> taken_;  // what the last TakeChanges returned
