@@ -48,7 +48,9 @@ inline constexpr float MARGIN_BELOW = 2.1f;
 inline constexpr float CHAPTER_GAP = 1.1f;
 inline constexpr float SIGN_BELOW = 1.5f;  // from a chapter's first level down to its sign
 inline constexpr float SIGN_WIDTH = 6.4f, SIGN_HEIGHT = 0.72f, SIGN_FONT = 0.4f;
-inline constexpr float BUTTON_SIZE = 1.25f, GOAL_SIZE = 1.5f;  // a level's button, the last's
+// A level's button, and the last one's: no larger, as the player's marble stands a fixed
+// 1.15 right of a button's centre and clears the goal's edge (0.75) by 0.025.
+inline constexpr float BUTTON_SIZE = 1.25f, GOAL_SIZE = 1.5f;
 inline constexpr float VIEW_WIDTH = 9.0f, VIEW_HEIGHT = 14.4f, VIEW_Y = -0.8f;
 float ContentHeight();
 float ButtonX(int level);
