@@ -44,8 +44,20 @@ int BackgroundTheme(std::string_view quad) {
     return static_cast<int>(h % 8u) + 1;
 }
 
+std::string ChapterBandName(int chapter) {
+    return std::string(CHAPTER_BAND) + std::to_string(chapter);
+}
+
+int ChapterBandOf(std::string_view name) {
+    if (!StartsWith(name, CHAPTER_BAND) || name.size() != CHAPTER_BAND.size() + 1) return 0;
+    const char digit = name.back();
+    return digit >= '1' && digit < '1' + CHAPTERS ? digit - '0' : 0;
+}
+
 float PictureAspect(std::string_view name) {
     if (auto it = Drawings().find(name); it != Drawings().end()) return it->second.aspect;
+    // Ten levels of the map's road, 2.3 map units apart, on a band 9 units wide.
+    if (ChapterBandOf(name) != 0) return 9.0f / 24.0f;
     if (StartsWith(name, BACKGROUND)) return 9.0f / 16.0f;
     if (StartsWith(name, "compliment/")) return 3.2f;
     if (name == "ui/ProgressBack" || name == "ui/ProgressFill") return 8.0f;
@@ -59,6 +71,10 @@ Image DrawPicture(std::string_view name, int width, int height, const PictureOpt
     Canvas canvas(width, height);
     if (auto it = Drawings().find(name); it != Drawings().end()) {
         it->second.draw(canvas);
+        return canvas.ToImage();
+    }
+    if (const int chapter = ChapterBandOf(name); chapter != 0) {
+        detail::DrawChapterBand(chapter, canvas);
         return canvas.ToImage();
     }
     if (StartsWith(name, BACKGROUND)) {
@@ -125,6 +141,7 @@ std::vector<std::string> PictureNames() {
                           "ui/Avatar",
                           "ui/FadeDown",
                           "ui/Chevron",
+                          "ui/Trophy",
                           "Skin/sign_doday_bg01",
                           "Skin/sign_doday_bg02",
                           "Skin/sign_day_bg_default",
@@ -140,6 +157,8 @@ std::vector<std::string> PictureNames() {
     }
     for (int i = 1; i <= 8; ++i)
         names.push_back("bg/" + std::to_string(i));
+    for (int c = 1; c <= CHAPTERS; ++c)
+        names.push_back(ChapterBandName(c));
     return names;
 }
 

@@ -43,7 +43,8 @@ inline constexpr int WHEEL_FRAMES = 4;
 // "ui/FadeDown" (clear to white downwards), "ui/Chevron" (an arrow pointing down), the
 // rolling wheel's frames WHEEL_FRAME + "0".."3" ("marble/Wheel" is frame 0),
 // "compliment/<Compliment.Type name>", "bg/<quad name>". Every "bg/" name is a background:
-// "bg/1".."bg/8" are the eight themes and any other name maps to one of them by hash.
+// "bg/1".."bg/8" are the eight themes, CHAPTER_BAND + "1".."5" the map's chapter bands and any
+// other name maps to one of the themes by hash. "ui/Trophy" is the cup over the map's goal.
 // Returns an empty image for an unknown name.
 Image DrawPicture(std::string_view name, int width, int height, const PictureOptions& options);
 
@@ -55,17 +56,27 @@ bool PictureIsFlat(std::string_view name);
 
 // Changes whenever DrawPicture would draw a background ("bg/") otherwise: copies of older
 // ones kept between runs are then drawn anew.
-inline constexpr int PICTURE_VERSION = 1;
+inline constexpr int PICTURE_VERSION = 2;
 // A digest of the backgrounds as this version draws them (the art version test draws each
-// at 36 x 64 pixels): when the drawing changes, that test fails until PICTURE_VERSION is
-// raised and the new digest recorded here.
-inline constexpr std::uint64_t PICTURE_DIGEST = 0xec90442b5987ddcaull;
+// theme at 36 x 64 pixels and each chapter band at 36 x 96): when the drawing changes, that test
+// fails until PICTURE_VERSION is raised and the new digest recorded here.
+inline constexpr std::uint64_t PICTURE_DIGEST = 0xa2695ee4dd9d9671ull;
 
 // Whether the picture of that name changes with PictureOptions::symbols (the marbles and
 // the items that show a marble), so that a renderer redraws only those when it changes.
 bool PictureShowsSymbols(std::string_view name);
 
-// Every picture name DrawPicture knows (backgrounds as "bg/1".."bg/8").
+// The map's chapters, ten levels each, and the backgrounds drawn behind them: one tall band
+// per chapter, 9 map units wide (motifs keep their size in map units at any band height).
+inline constexpr int CHAPTERS = 5;
+inline constexpr int LEVELS_PER_CHAPTER = 10;
+inline constexpr std::string_view CHAPTER_BAND = "bg/chapter";
+// The chapter band's name ("bg/chapter1" for chapter 1).
+std::string ChapterBandName(int chapter);
+// Which chapter band (1..CHAPTERS) a picture name is; 0 for any other name.
+int ChapterBandOf(std::string_view name);
+
+// Every picture name DrawPicture knows (backgrounds as "bg/1".."bg/8" and the chapter bands).
 std::vector<std::string> PictureNames();
 
 // Which of the eight backgrounds ("1".."8") a quad name shows.
@@ -90,6 +101,7 @@ bool DrawBoardPicture(std::string_view name, Canvas& canvas, const PictureOption
 bool DrawEffectPicture(std::string_view name, Canvas& canvas, const PictureOptions& options);
 bool DrawUiPicture(std::string_view name, Canvas& canvas, const PictureOptions& options);
 void DrawBackground(int theme, Canvas& canvas);
+void DrawChapterBand(int chapter, Canvas& canvas);
 void DrawHole(Canvas& canvas, glm::vec2 centre, float radius);
 // A glossy round badge (items) in `colour` with a light rim.
 void DrawBadge(Canvas& canvas, Color colour);

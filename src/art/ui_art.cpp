@@ -242,8 +242,13 @@ void DrawBanner(Canvas& c, const BannerStyle& style, const TextMask& text) {
 // A person's picture that could not be had: a head and shoulders on a round backdrop.
 void DrawAvatarPlaceholder(Canvas& c) {
     c.Fill([](glm::vec2 p) { return sdf::Circle(p, {0, 0}, 0.96f); }, Hex(0x3d5a80));
-    c.Fill([](glm::vec2 p) { return sdf::Circle(p, {0, 0}, 0.86f); },
-           [](glm::vec2 p) { return Mix(Hex(0x98c1d9), Hex(0x6d98ba), Smoothstep(-0.9f, 0.9f, -p.y)); });
+    c.Fill(
+        [](glm::vec2 p) {
+            return sdf::Circle(p, {0, 0}, 0.86f);
+        },
+        [](glm::vec2 p) {
+            return Mix(Hex(0x98c1d9), Hex(0x6d98ba), Smoothstep(-0.9f, 0.9f, -p.y));
+        });
     const auto figure = [](glm::vec2 p) {
         const float head = sdf::Circle(p, {0, 0.22f}, 0.3f);
         const float body = std::max(sdf::Circle(p, {0, -0.78f}, 0.58f), -0.86f + glm::length(p));
@@ -268,6 +273,28 @@ void DrawChevron(Canvas& c) {
                             sdf::Segment(p, {0.5f, 0.22f}, {0.0f, -0.3f}, 0.13f));
         },
         Hex(0xffffff));
+}
+
+// A golden cup with two handles on a stepped foot, a star on its bowl: the map's goal.
+void DrawTrophy(Canvas& c) {
+    const Color dark = Hex(0xa05a00), mid = Hex(0xf5b820), light = Hex(0xfff0a0);
+    const auto cup = [](glm::vec2 p) {
+        // The bowl: a box rounded at the bottom, cut flat at the top.
+        const float bowl = sdf::Intersect(sdf::Circle(p, {0.0f, 0.3f}, 0.62f),
+                                          sdf::Box(p, {0.0f, 0.35f}, {0.7f, 0.55f}));
+        const float handles = std::min(sdf::Ring(p, {-0.6f, 0.45f}, 0.22f, 0.06f),
+                                       sdf::Ring(p, {0.6f, 0.45f}, 0.22f, 0.06f));
+        const float stem = sdf::Box(p, {0.0f, -0.45f}, {0.1f, 0.2f});
+        const float foot = std::min(sdf::Box(p, {0.0f, -0.7f}, {0.38f, 0.08f}, 0.03f),
+                                    sdf::Box(p, {0.0f, -0.86f}, {0.5f, 0.09f}, 0.03f));
+        return std::min(std::min(bowl, handles), std::min(stem, foot));
+    };
+    c.Fill([=](glm::vec2 p) { return cup(p + glm::vec2(-0.04f, 0.05f)); }, Hex(0x000000, 0.3f));
+    c.Fill([=](glm::vec2 p) { return cup(p) - 0.03f; }, dark);
+    c.Fill([=](glm::vec2 p) { return cup(p) + 0.03f; },
+           [=](glm::vec2 p) { return Mix(mid, light, Smoothstep(0.2f, -0.5f, p.x - p.y * 0.3f)); });
+    c.Fill([](glm::vec2 p) { return sdf::Star(p, {0.0f, 0.32f}, 0.26f, 5, 0.45f); }, dark);
+    c.Fill([](glm::vec2 p) { return sdf::Circle(p, {-0.3f, 0.55f}, 0.08f); }, Hex(0xffffff, 0.7f));
 }
 
 }  // namespace
@@ -306,6 +333,8 @@ bool DrawUiPicture(std::string_view name, Canvas& c, const PictureOptions& optio
         DrawFadeDown(c);
     else if (name == "ui/Chevron")
         DrawChevron(c);
+    else if (name == "ui/Trophy")
+        DrawTrophy(c);
     else if (name == "Skin/sign_doday_bg01")
         DrawDayBox(c, true, false);
     else if (name == "Skin/sign_doday_bg02")

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chain/attacks.h"
 #include "chain/mono_utils.h"
@@ -35,6 +36,7 @@
 #include "ui/dialog_controller.h"
 #include "ui/dialog_overlay.h"
 #include "ui/first_scene_controller.h"
+#include "ui/language.h"
 #include "ui/map_controller.h"
 #include "ui/my_button.h"
 #include "ui/rewarded_button.h"
@@ -43,8 +45,19 @@ namespace orbrail {
 
 namespace map_scene {
 
+int ChapterOf(int level) {
+    const int chapter =
+        (std::clamp(level, 1, CommonConst::TOTAL_LEVELS) - 1) / LEVELS_PER_CHAPTER + 1;
+    return std::min(chapter, CHAPTERS);
+}
+
+int FirstLevel(int chapter) {
+    return (chapter - 1) * LEVELS_PER_CHAPTER + 1;
+}
+
 float ContentHeight() {
-    return MARGIN_BELOW + MARGIN + static_cast<float>(CommonConst::TOTAL_LEVELS - 1) * SPACING;
+    return MARGIN_BELOW + MARGIN + static_cast<float>(CommonConst::TOTAL_LEVELS - 1) * SPACING +
+           static_cast<float>(CHAPTERS) * CHAPTER_GAP;
 }
 
 float ButtonX(int level) {
@@ -53,7 +66,29 @@ float ButtonX(int level) {
 }
 
 float ButtonY(int level) {
-    return -ContentHeight() + MARGIN_BELOW + static_cast<float>(level - 1) * SPACING;
+    return -ContentHeight() + MARGIN_BELOW + static_cast<float>(level - 1) * SPACING +
+           static_cast<float>(ChapterOf(level)) * CHAPTER_GAP;
+}
+
+std::string ChapterTitle(int chapter) {
+    return Language::Get("MAP_CHAPTER") + " " + std::to_string(chapter) + " \xc2\xb7 " +
+           Language::Get("MAP_CHAPTER_" + std::to_string(chapter));
+}
+
+std::string BandPicture(int chapter) {
+    return "bg/chapter" + std::to_string(chapter);
+}
+
+float SignY(int chapter) {
+    return ButtonY(FirstLevel(chapter)) - SIGN_BELOW;
+}
+
+float BandBottom(int chapter) {
+    return chapter <= 1 ? -ContentHeight() : SignY(chapter);
+}
+
+float BandTop(int chapter) {
+    return chapter >= CHAPTERS ? 0.0f : SignY(chapter + 1);
 }
 
 }  // namespace map_scene
@@ -213,6 +248,75 @@ MapView AddMapView() {
     return map;
 }
 
+// Each chapter's sign on the road under its first level, among the content: the view
+// clips it as it clips the buttons.
+void AddChapterSigns(Node* content) {
+    using namespace map_scene;
+    Node* signs = Node::Create("ChapterSigns", content);
+    for (int c = 1; c <= CHAPTERS; ++c) {
+        Node* sign = Node::Create("map.chapter." + std::to_string(c) + ".sign", signs);
+        sign->SetLocalPosition({0.0f, SignY(c), 0.0f});
+        auto* panel =
+            sign->AddComponent<SpriteRenderer>("ui/Panel", glm::vec2(SIGN_WIDTH, SIGN_HEIGHT));
+        panel->sortingOrder = kSceneUi - 4;
+        panel->color.a = 0.85f;
+        ShadowedText(ChapterTitle(c), {0.0f, 0.0f}, SIGN_FONT, {1.0f, 0.9f, 0.55f, 1.0f},
+                     kSceneUi - 3, sign);
+    }
+}
+
+// Keeps the chapters' bands where the map's content is, and shows only the bands that meet
+// the view. The bands are taller than the view, which clips by hiding whatever does not lie
+// wholly inside it, so they stand outside the content and follow it here; made after the
+// map's controller and the view, this runs after whatever scrolled in the frame. Nothing is
+// touched while the content stays put, so an idle map costs no redraw.
+class ChapterBands : public Behaviour {
+  public:
+    Handle<Node> content;
+    std::vector<Handle<SpriteRenderer>> bands;  // in chapter order
+    float viewBottom = 0.0f, viewTop = 0.0f;    // world y of the view's edges
+
+    void Awake() override { Follow(); }  // the first frame draws only the bands in view
+    void Update() override { Follow(); }
+
+  private:
+    void Follow() {
+        const Node* c = content.get();
+        if (c == nullptr) return;
+        const glm::vec3 at = c->position();
+        if (at != node()->position()) node()->SetPosition(at);
+        for (const Handle<SpriteRenderer>& h : bands) {
+            SpriteRenderer* s = h.get();
+            if (s == nullptr) continue;
+            const float y = s->node()->position().y, half = s->size.y * 0.5f;
+            const bool meets = y - half < viewTop && y + half > viewBottom;
+            if (s->enabled != meets) s->enabled = meets;
+        }
+    }
+};
+
+// The chapters' bands behind the road, each its own background picture (one picture drawn
+// once at its size and kept, as the other backgrounds are).
+void AddChapterBands(const MapView& map) {
+    using namespace map_scene;
+    Node* root = Node::Create("ChapterBands");
+    root->SetActive(false);
+    auto* follow = root->AddComponent<ChapterBands>();
+    follow->content = map.content;
+    follow->viewBottom = VIEW_Y - VIEW_HEIGHT / 2.0f;
+    follow->viewTop = VIEW_Y + VIEW_HEIGHT / 2.0f;
+    for (int c = 1; c <= CHAPTERS; ++c) {
+        const float bottom = BandBottom(c), top = BandTop(c);
+        Node* band = Node::Create("map.chapter." + std::to_string(c), root);
+        band->SetLocalPosition({0.0f, (bottom + top) / 2.0f, 0.0f});
+        auto* picture =
+            band->AddComponent<SpriteRenderer>(BandPicture(c), glm::vec2(VIEW_WIDTH, top - bottom));
+        picture->sortingOrder = -90;
+        follow->bands.emplace_back(picture);
+    }
+    root->SetActive(true);
+}
+
 // The road: dots between each pair of levels.
 void AddRoad(Node* content) {
     using namespace map_scene;
@@ -220,7 +324,7 @@ void AddRoad(Node* content) {
     for (int level = 1; level < CommonConst::TOTAL_LEVELS; ++level) {
         for (int k = 1; k <= 4; ++k) {
             const float t = static_cast<float>(k) / 5.0f;
-            const float y = ButtonY(level) + t * SPACING;
+            const float y = ButtonY(level) + t * (ButtonY(level + 1) - ButtonY(level));
             const float x = 2.5f * std::sin((static_cast<float>(level - 1) + t) * 0.8f);
             Node* dot = Node::Create("Dot", road);
             dot->SetLocalPosition({x, y, 0.0f});
@@ -234,8 +338,11 @@ void AddRoad(Node* content) {
 void AddLevelButton(Node* buttons, int level) {
     using namespace map_scene;
     const std::string name = "map.level." + std::to_string(level);
+    // The last level is the journey's goal: a larger button under a cup and its word.
+    const bool goal = level == CommonConst::TOTAL_LEVELS;
+    const float size = goal ? GOAL_SIZE : BUTTON_SIZE;
     Button* b = MakeButton(buttons, name, std::to_string(level), {ButtonX(level), ButtonY(level)},
-                           {1.25f, 1.25f}, kSceneUi, 0.5f);
+                           {size, size}, kSceneUi, goal ? 0.62f : 0.5f);
     b->node()->SetActive(false);
     auto* look = AttachToButton<CButton>(b);
     look->button = b;
@@ -248,7 +355,8 @@ void AddLevelButton(Node* buttons, int level) {
     levelButton->levelText = b->label;
     levelButton->starEffect = kMarker;
     Node* stars = Node::Create("Stars", b->node());
-    stars->SetLocalPosition({0.0f, 0.78f, 0.0f});
+    const float starsY = 0.78f + (size - BUTTON_SIZE) / 2.0f;
+    stars->SetLocalPosition({0.0f, starsY, 0.0f});
     levelButton->stars = stars;
     Handle<Node>* slots[] = {&levelButton->star1, &levelButton->star2, &levelButton->star3};
     for (int s = 0; s < 3; ++s) {
@@ -260,6 +368,16 @@ void AddLevelButton(Node* buttons, int level) {
         star->AddComponent<SpriteRenderer>("ui/Star", glm::vec2(0.42f))->sortingOrder =
             kSceneUi + 3;
         *slots[s] = star;
+    }
+    if (goal) {
+        // Over the stars, clear of the content's top edge (MARGIN above the button).
+        Node* cup = Node::Create("map.goal", b->node());
+        cup->SetLocalPosition({0.0f, starsY + 0.85f, 0.0f});
+        cup->AddComponent<SpriteRenderer>("ui/Trophy", glm::vec2(1.1f))->sortingOrder =
+            kSceneUi + 2;
+        // Its word left of the cup: the road comes in from the left below the button.
+        ShadowedText(Language::Get("MAP_GOAL"), {-1.45f, 0.0f}, 0.55f, {1.0f, 0.86f, 0.35f, 1.0f},
+                     kSceneUi + 2, cup);
     }
     b->node()->SetActive(true);
 }
@@ -444,8 +562,14 @@ void AddSocialButtons() {
 void BuildMapScene() {
     RegisterMapTemplates();
     AddDialogController();
-    SceneBackground("bg/1");
+    // Behind the view and the bars a plain dusk blue: the chapters' bands fill the view.
+    Node* backdrop = Node::Create("Background");
+    backdrop->SetPosition({0.0f, 0.0f, 1.0f});
+    auto* plain = backdrop->AddComponent<SpriteRenderer>("ui/Plain", glm::vec2(9.0f, 16.0f));
+    plain->color = {0.08f, 0.11f, 0.26f, 1.0f};
+    plain->sortingOrder = -100;
     const MapView map = AddMapView();
+    AddChapterSigns(map.content);
     AddRoad(map.content);
     for (int level = 1; level <= CommonConst::TOTAL_LEVELS; ++level)
         AddLevelButton(map.buttons, level);
@@ -454,6 +578,7 @@ void BuildMapScene() {
     Button* shop = AddTopBar();
     AddFreeRubiesButton();
     AddMapController(map, shop);
+    AddChapterBands(map);
     AddGiftButton();
     avatar->SetActive(true);
     friends->SetActive(true);

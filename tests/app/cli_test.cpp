@@ -207,6 +207,8 @@ TEST(CliTest, TheTerminalShowsInformationOnlyWhenVerbose) {
     const TempFolder dir("orbrail_cli_verbose");
     WriteHostileConfig(dir);
     // The first run may log the player in (a tap on "Log in"); the second plays on its save.
+    // The taps follow what the screens show, so the seed is one whose taps log in with the
+    // map as it is laid out now.
     const std::string info = "FB.Init completed: Is user logged in? ";
     const std::string picture = "<====== http request error! =======> info: url=>";
     for (const bool verbose : {false, true}) {
@@ -214,7 +216,7 @@ TEST(CliTest, TheTerminalShowsInformationOnlyWhenVerbose) {
         const auto err = dir / (verbose ? "verbose.err" : "quiet.err");
         const std::string command = std::string(ORBRAIL_BINARY) +
                                     " --headless --random-taps --frames 9000 --clock 1767268800"
-                                    " --seed 3 --data-dir " +
+                                    " --seed 2 --data-dir " +
                                     dir.string() + (verbose ? " --verbose" : "") + " --log '" +
                                     log.string() + "' >/dev/null 2>'" + err.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(err);

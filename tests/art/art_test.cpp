@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -182,6 +183,32 @@ TEST(PictureArt, QuadNamesMapToStableThemes) {
     EXPECT_EQ(DrawPicture("bg/Quad_1", 18, 32, {}).rgba,
               DrawPicture("bg/" + std::to_string(BackgroundTheme("Quad_1")), 18, 32, {}).rgba);
     EXPECT_NE(DrawPicture("bg/1", 18, 32, {}).rgba, DrawPicture("bg/2", 18, 32, {}).rgba);
+}
+
+TEST(PictureArt, TheChapterBandsAreNamedByChapterAndEachHasItsOwnColours) {
+    const struct {
+        const char* name;
+        int chapter;
+    } names[] = {{"bg/chapter1", 1},  {"bg/chapter5", 5}, {"bg/chapter0", 0}, {"bg/chapter6", 0},
+                 {"bg/chapter12", 0}, {"bg/chapter", 0},  {"bg/1", 0},        {"chapter1", 0}};
+    for (const auto& n : names)
+        EXPECT_EQ(ChapterBandOf(n.name), n.chapter) << n.name;
+    // Mean colour of each band, drawn at a band's shape: every two differ plainly.
+    std::vector<glm::vec3> means;
+    for (int c = 1; c <= CHAPTERS; ++c) {
+        const Image band = DrawPicture(ChapterBandName(c), 27, 72, {});
+        ASSERT_EQ(OpaquePixels(band), 27 * 72) << c;
+        glm::vec3 sum(0.0f);
+        for (std::size_t i = 0; i < band.rgba.size(); i += 4)
+            sum += glm::vec3(band.rgba[i], band.rgba[i + 1], band.rgba[i + 2]);
+        means.push_back(sum / static_cast<float>(27 * 72));
+    }
+    for (int a = 0; a < CHAPTERS; ++a)
+        for (int b = a + 1; b < CHAPTERS; ++b)
+            EXPECT_GT(glm::length(means[a] - means[b]), 30.0f) << a + 1 << " and " << b + 1;
+    // A chapter band is not one of the themes a quad name hashes to.
+    EXPECT_NE(DrawPicture("bg/chapter1", 18, 32, {}).rgba,
+              DrawPicture("bg/" + std::to_string(BackgroundTheme("chapter1")), 18, 32, {}).rgba);
 }
 
 TEST(ArtLibrary, DrawsOncePerSizeAndRedrawsWhenSymbolsChange) {

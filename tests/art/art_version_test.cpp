@@ -33,9 +33,11 @@ std::string Hex(std::uint64_t v) {
 }
 
 std::string RaiseMessage(const char* version, int now, const char* digest, std::uint64_t got) {
-    return std::string("what the versioned code makes has changed: raise ") + version +
-           " (now " + std::to_string(now) + ") so that players' kept copies are made anew, and "
-           "record the new digest as " + digest + " = " + Hex(got) + "ull beside it";
+    return std::string("what the versioned code makes has changed: raise ") + version + " (now " +
+           std::to_string(now) +
+           ") so that players' kept copies are made anew, and "
+           "record the new digest as " +
+           digest + " = " + Hex(got) + "ull beside it";
 }
 
 TEST(ArtVersion, TheBackgroundsDigestIsTheOneRecordedWithPictureVersion) {
@@ -44,6 +46,11 @@ TEST(ArtVersion, TheBackgroundsDigestIsTheOneRecordedWithPictureVersion) {
         // Small, but large enough that every part of a theme shows in some pixels.
         const Image image = DrawPicture("bg/" + std::to_string(theme), 36, 64, {});
         ASSERT_EQ(image.rgba.size(), 36u * 64u * 4u) << "bg/" << theme;
+        digest.Add(image.rgba.data(), image.rgba.size());
+    }
+    for (int chapter = 1; chapter <= CHAPTERS; ++chapter) {
+        const Image image = DrawPicture(ChapterBandName(chapter), 36, 96, {});
+        ASSERT_EQ(image.rgba.size(), 36u * 96u * 4u) << chapter;
         digest.Add(image.rgba.data(), image.rgba.size());
     }
     EXPECT_EQ(digest.value, PICTURE_DIGEST)

@@ -42,14 +42,17 @@ bool PictureCache::Keeps(std::string_view name) {
 std::filesystem::path PictureCache::File(std::string_view name, int width, int height) const {
     // Named by the theme the picture shows, not by the name a level gave it: any name of the
     // same theme shares the file, and no name can reach outside the folder.
-    const int theme = art::BackgroundTheme(name.substr(KEPT_BACKGROUND.size()));
-    return dir_ / ("picture-v" + std::to_string(art::PICTURE_VERSION) + "-bg" +
-                   std::to_string(theme) + "-" + std::to_string(width) + "x" +
-                   std::to_string(height) + ".rgba");
+    // A chapter band of the map is named by its chapter.
+    const int chapter = art::ChapterBandOf(name);
+    const std::string shown =
+        chapter != 0
+            ? "chapter" + std::to_string(chapter)
+            : "bg" + std::to_string(art::BackgroundTheme(name.substr(KEPT_BACKGROUND.size())));
+    return dir_ / ("picture-v" + std::to_string(art::PICTURE_VERSION) + "-" + shown + "-" +
+                   std::to_string(width) + "x" + std::to_string(height) + ".rgba");
 }
 
-std::optional<art::Image> PictureCache::Load(std::string_view name, int width,
-                                             int height) const {
+std::optional<art::Image> PictureCache::Load(std::string_view name, int width, int height) const {
     if (!Keeps(name) || width <= 0 || height <= 0) return std::nullopt;
     const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
     // Read as a regular file of exactly its size: a FIFO or a device in its place is
