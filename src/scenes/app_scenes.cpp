@@ -370,9 +370,12 @@ void AddLevelButton(Node* buttons, int level) {
         *slots[s] = star;
     }
     if (goal) {
-        // Over the stars, clear of the content's top edge (MARGIN above the button).
-        Node* cup = Node::Create("map.goal", b->node());
-        cup->SetLocalPosition({0.0f, starsY + 0.85f, 0.0f});
+        // Over the stars, clear of the content's top edge (MARGIN above the button). A sibling
+        // of the level buttons in the map's content, not the button's child: the cup and its
+        // word stand beside the button and are not its label.
+        Node* cup = Node::Create("map.goal", buttons->parent());
+        cup->SetLocalPosition(buttons->localPosition() + b->node()->localPosition() +
+                              glm::vec3(0.0f, starsY + 0.85f, 0.0f));
         cup->AddComponent<SpriteRenderer>("ui/Trophy", glm::vec2(1.1f))->sortingOrder =
             kSceneUi + 2;
         // Its word left of the cup: the road comes in from the left below the button.

@@ -147,7 +147,9 @@ TEST_F(MapChaptersScene, TheLastLevelLooksLikeTheGoal) {
     const auto size = [](Node* n) { return n->GetComponent<SpriteRenderer>()->size; };
     EXPECT_FLOAT_EQ(size(last).x, GOAL_SIZE);
     EXPECT_GT(size(last).x, size(other).x * 1.15f) << "larger than the other levels";
-    Node* cup = last->FindChild("map.goal");
+    // Beside the button in the map's content, not the button's child (it is not its label).
+    Node* content = map->levelButtons->parent();
+    Node* cup = content->FindChild("map.goal");
     ASSERT_NE(cup, nullptr);
     EXPECT_EQ(cup->GetComponent<SpriteRenderer>()->sprite, "ui/Trophy");
     EXPECT_TRUE(cup->GetComponent<SpriteRenderer>()->visible) << "in view at level 50";
@@ -155,7 +157,11 @@ TEST_F(MapChaptersScene, TheLastLevelLooksLikeTheGoal) {
     EXPECT_LT(cup->position().y + 0.55f, map->levelButtons->parent()->position().y)
         << "under the content's top edge";
     EXPECT_TRUE(ShownTexts().contains("Goal"));
-    EXPECT_EQ(other->FindChild("map.goal"), nullptr) << "one goal only";
+    int cups = 0;
+    for (std::size_t i = 0; i < content->childCount(); ++i)
+        cups += content->child(i)->name == "map.goal" ? 1 : 0;
+    EXPECT_EQ(cups, 1) << "one goal only";
+    EXPECT_EQ(other->FindChild("map.goal"), nullptr);
 }
 
 }  // namespace
