@@ -1,5 +1,6 @@
 #include "backend/sdl/picture_cache.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -20,6 +21,17 @@ namespace {
 constexpr std::array<char, 8> PICTURE_MAGIC = {'O', 'R', 'B', 'P', 'I', 'C', '1', '\n'};
 constexpr std::size_t PICTURE_HEADER = 16;
 constexpr std::string_view KEPT_BACKGROUND = "bg/";
+// A level's track, named by art::TrackPictureName: the prefix and 16 hex digits.
+constexpr std::string_view KEPT_TRACK = "track/";
+constexpr std::size_t TRACK_DIGITS = 16;
+
+bool IsTrackName(std::string_view name) {
+    if (name.size() != KEPT_TRACK.size() + TRACK_DIGITS ||
+        name.substr(0, KEPT_TRACK.size()) != KEPT_TRACK)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(KEPT_TRACK.size()), name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
 
 void PutU32(char* at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -36,10 +48,16 @@ std::uint32_t GetU32(const char* at) {
 }  // namespace
 
 bool PictureCache::Keeps(std::string_view name) {
-    return name.substr(0, KEPT_BACKGROUND.size()) == KEPT_BACKGROUND;
+    return name.substr(0, KEPT_BACKGROUND.size()) == KEPT_BACKGROUND || IsTrackName(name);
 }
 
 std::filesystem::path PictureCache::File(std::string_view name, int width, int height) const {
+    if (IsTrackName(name)) {
+        // The digest already covers the track's own drawing version.
+        return dir_ / ("picture-v" + std::to_string(art::PICTURE_VERSION) + "-track-" +
+                       std::string(name.substr(KEPT_TRACK.size())) + "-" + std::to_string(width) +
+                       "x" + std::to_string(height) + ".rgba");
+    }
     // Named by the theme the picture shows, not by the name a level gave it: any name of the
     // same theme shares the file, and no name can reach outside the folder.
     const int theme = art::BackgroundTheme(name.substr(KEPT_BACKGROUND.size()));

@@ -9,7 +9,8 @@
 namespace orbrail::sdl {
 
 // Pictures that cost much to draw and depend on nothing but their name and size (the
-// level backgrounds, a few tens of milliseconds each at a window's size), kept as files in
+// level backgrounds and the levels' tracks, "track/" and the 16 hex digits of
+// art::TrackPictureName, a few tens of milliseconds each at a window's size), kept as files in
 // a folder between runs, so that a start shows its first frame without drawing them. A
 // file's name carries the art's PICTURE_VERSION; one of the wrong length or size (cut
 // short by a crash, say, or altered) is not used and is drawn and kept anew.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "art/picture_art.h"
 #include "backend/sdl/picture_cache.h"
 #include "support/fifo.h"
 #include "support/temp_folder.h"
@@ -29,6 +30,36 @@ TEST(KeptPictures, AKeptPictureIsReadBackAndAFifoInItsPlaceIsPassedOver) {
     std::filesystem::remove(file);
     std::filesystem::create_directory(file);
     EXPECT_FALSE(cache.Load("bg/1", 3, 2));
+}
+
+}  // namespace
+}  // namespace orbrail::sdl
+
+namespace orbrail::sdl {
+namespace {
+
+// A track's kept file is named by its path set, width, drawing version and size; only names
+// made by TrackPictureName are kept, so no name reaches outside the folder.
+TEST(KeptPictures, ATracksKeyChangesWithItsPathsWidthVersionAndSize) {
+    const std::vector<std::vector<glm::vec2>> tracks = {{{0, 0}, {0.5f, 0.2f}}, {{0.1f, 0.1f}}};
+    const std::string name = art::TrackPictureName(tracks, 0.08f);
+    EXPECT_EQ(name, art::TrackPictureName(tracks, 0.08f));
+    EXPECT_EQ(name.size(), 6u + 16u);
+    const std::vector<std::vector<glm::vec2>> moved = {{{0, 0}, {0.5f, 0.21f}}, {{0.1f, 0.1f}}};
+    const std::vector<std::vector<glm::vec2>> split = {{{0, 0}}, {{0.5f, 0.2f}, {0.1f, 0.1f}}};
+    for (const std::string& other :
+         {art::TrackPictureName(moved, 0.08f), art::TrackPictureName(split, 0.08f),
+          art::TrackPictureName(tracks, 0.09f),
+          art::TrackPictureName(tracks, 0.08f, art::TRACK_VERSION + 1)})
+        EXPECT_NE(other, name);
+
+    const TempFolder dir("orbrail_kept_tracks");
+    const PictureCache cache(dir.path());
+    EXPECT_TRUE(PictureCache::Keeps(name));
+    EXPECT_NE(cache.File(name, 270, 480), cache.File(name, 540, 960));
+    EXPECT_EQ(cache.File(name, 270, 480).parent_path(), dir.path());
+    for (const char* odd : {"track/1", "track/../../0123456789abcdef", "track/0123456789ABCDEF"})
+        EXPECT_FALSE(PictureCache::Keeps(odd)) << odd;
 }
 
 }  // namespace
