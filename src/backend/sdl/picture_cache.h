@@ -23,12 +23,16 @@ class PictureCache {
     // The kept picture of that name at width x height pixels, if there is a sound one.
     std::optional<art::Image> Load(std::string_view name, int width, int height) const;
     // Keeps `image` as the picture of that name at its size (errors are ignored: the
-    // picture is drawn again next time). Safe to call from several threads at once.
+    // picture is drawn again next time). Safe to call from several threads at once. Only
+    // the most recently used tracks are kept (a dozen): the oldest go as new ones come.
     void Store(std::string_view name, const art::Image& image) const;
     // The file a picture of that name and size is kept in.
     std::filesystem::path File(std::string_view name, int width, int height) const;
 
   private:
+    // Removes the least recently used kept tracks beyond the ones a folder holds.
+    void PruneTracks() const;
+
     std::filesystem::path dir_;
 };
 

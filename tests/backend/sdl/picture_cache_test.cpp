@@ -1,6 +1,9 @@
 // The kept pictures of the window: read back as kept, and a FIFO in place of one is passed
 // over at once (it is drawn anew) instead of holding the window's start.
+#include <chrono>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +63,30 @@ TEST(KeptPictures, ATracksKeyChangesWithItsPathsWidthVersionAndSize) {
     EXPECT_EQ(cache.File(name, 270, 480).parent_path(), dir.path());
     for (const char* odd : {"track/1", "track/../../0123456789abcdef", "track/0123456789ABCDEF"})
         EXPECT_FALSE(PictureCache::Keeps(odd)) << odd;
+}
+
+// A dozen tracks are kept; a new one pushes out the least recently used, and reading a
+// kept track counts as using it.
+TEST(KeptPictures, OnlyTheMostRecentlyUsedTracksAreKept) {
+    const TempFolder dir("orbrail_kept_track_limit");
+    const PictureCache cache(dir.path());
+    const art::Image image(2, 2);
+    std::vector<std::string> names;
+    for (int i = 0; i <= 12; ++i) {
+        const std::vector<std::vector<glm::vec2>> tracks = {{{0, 0}, {static_cast<float>(i), 1}}};
+        names.push_back(art::TrackPictureName(tracks, 0.1f));
+    }
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (int i = 0; i < 12; ++i) {
+        cache.Store(names[i], image);
+        // Older the later: names[11] is the least recently used.
+        std::filesystem::last_write_time(cache.File(names[i], 2, 2),
+                                         now - std::chrono::hours(i + 1));
+    }
+    ASSERT_TRUE(cache.Load(names[11], 2, 2));
+    cache.Store(names[12], image);
+    for (int i = 0; i <= 12; ++i)
+        EXPECT_EQ(std::filesystem::exists(cache.File(names[i], 2, 2)), i != 10) << i;
 }
 
 }  // namespace
