@@ -38,8 +38,25 @@ constexpr int DEMO_SCENE = 90;
 constexpr int TRACK_ORDER = -90;      // above the background, below shadows and marbles
 constexpr float TRACK_WIDTH = 0.62f;  // world units; a marble is 0.52 across
 
-int trackSerial = 0;
 std::vector<std::string> drawings;  // registered by this file, removed on unload
+
+// Registers the picture of the track along `tracks` (picture units) and returns its name.
+// The name digests the path set, so loading the same level again finds the track the
+// renderer kept (in memory, or in the data folder's kept pictures) instead of painting it;
+// the drawing of a track no longer on show is removed, as a scene shows one track.
+std::string RegisterTrack(std::vector<std::vector<glm::vec2>> tracks) {
+    const float width = TRACK_WIDTH / Camera::DESIGN_HALF_HEIGHT;
+    std::string name = art::TrackPictureName(tracks, width);
+    for (const std::string& other : drawings)
+        if (other != name) art::UnregisterDrawing(other);
+    drawings.assign(1, name);
+    art::RegisterDrawing(name, Camera::DESIGN_HALF_WIDTH / Camera::DESIGN_HALF_HEIGHT,
+                         [tracks = std::move(tracks), width](art::Canvas& canvas) {
+                             for (const auto& t : tracks)
+                                 art::DrawTrack(canvas, t, width);
+                         });
+    return name;
+}
 
 // Shows the track of the level's paths once the path set exists: one picture of the
 // design area (9 x 16 units) drawn from the waypoints.
@@ -58,15 +75,7 @@ class TrackView : public Behaviour {
         }
         if (tracks.empty()) return;
         done_ = true;
-        const std::string name = "track/" + std::to_string(++trackSerial);
-        drawings.push_back(name);
-        art::RegisterDrawing(name, Camera::DESIGN_HALF_WIDTH / Camera::DESIGN_HALF_HEIGHT,
-                             [tracks](art::Canvas& canvas) {
-                                 for (const auto& t : tracks) {
-                                     art::DrawTrack(canvas, t,
-                                                    TRACK_WIDTH / Camera::DESIGN_HALF_HEIGHT);
-                                 }
-                             });
+        const std::string name = RegisterTrack(std::move(tracks));
         auto* sprite = node()->AddComponent<SpriteRenderer>(
             name, glm::vec2(Camera::DESIGN_HALF_WIDTH * 2.0f, Camera::DESIGN_HALF_HEIGHT * 2.0f));
         sprite->sortingOrder = TRACK_ORDER;
@@ -215,15 +224,7 @@ void BuildFullBoardScene() {
         for (glm::vec2 p : path)
             t.push_back(p / Camera::DESIGN_HALF_HEIGHT);
     }
-    const std::string name = "track/" + std::to_string(++trackSerial);
-    drawings.push_back(name);
-    art::RegisterDrawing(name, Camera::DESIGN_HALF_WIDTH / Camera::DESIGN_HALF_HEIGHT,
-                         [tracks](art::Canvas& canvas) {
-                             for (const auto& t : tracks) {
-                                 art::DrawTrack(canvas, t,
-                                                TRACK_WIDTH / Camera::DESIGN_HALF_HEIGHT);
-                             }
-                         });
+    const std::string name = RegisterTrack(std::move(tracks));
     Node::Create("Track")
         ->AddComponent<SpriteRenderer>(name, glm::vec2(9.0f, 16.0f))
         ->sortingOrder = TRACK_ORDER;

@@ -1,6 +1,8 @@
 // Pictures of the board: marbles, the pusher, ice covers, shadows, the hole, the cannon and
 // the track. Round pictures fill the unit circle of their square canvas.
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "art/marble_shader.h"
@@ -301,8 +303,41 @@ bool DrawBoardPicture(std::string_view name, Canvas& c, const PictureOptions& op
 
 namespace orbrail::art {
 
+namespace {
+std::atomic<long> tracksPainted{0};
+}  // namespace
+
+long TracksPainted() {
+    return tracksPainted.load(std::memory_order_relaxed);
+}
+
+std::string TrackPictureName(std::span<const std::vector<glm::vec2>> tracks, float width,
+                             int version) {
+    // FNV-1a over the exact bits: stable across runs of one build, and kept files are also
+    // named by the size and the picture version.
+    std::uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](const void* data, std::size_t n) {
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        for (std::size_t i = 0; i < n; ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
+    };
+    mix(&version, sizeof version);
+    mix(&width, sizeof width);
+    for (const std::vector<glm::vec2>& t : tracks) {
+        const std::uint64_t count = t.size();
+        mix(&count, sizeof count);
+        mix(t.data(), t.size() * sizeof(glm::vec2));
+    }
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string name = "track/";
+    for (int shift = 60; shift >= 0; shift -= 4)
+        name += HEX[(h >> shift) & 0xfu];
+    return name;
+}
+
 void DrawTrack(Canvas& c, std::span<const glm::vec2> pts, float width) {
     if (pts.size() < 2) return;
+    tracksPainted.fetch_add(1, std::memory_order_relaxed);
     // Distance from every pixel near the track to the polyline, found segment by segment
     // over each segment's own neighbourhood; pixels far away keep a large distance.
     const int w = c.Width(), h = c.Height();

@@ -87,6 +87,19 @@ int BackgroundTheme(std::string_view quad);
 // Cost grows with the track's length, not with the canvas.
 void DrawTrack(Canvas& canvas, std::span<const glm::vec2> points, float width);
 
+// Changes whenever DrawTrack would paint a track otherwise: the names below change with it,
+// so tracks kept between runs under an older drawing are painted anew.
+inline constexpr int TRACK_VERSION = 1;
+// The picture name of the track of a set of polylines (picture units) of one width:
+// "track/" and 16 hex digits digesting the points, the width and `version`. Two loads of
+// the same level give the same name, so a renderer that keeps pictures by name and size
+// paints the track once; any other path set, width or version gives another name.
+std::string TrackPictureName(std::span<const std::vector<glm::vec2>> tracks, float width,
+                             int version = TRACK_VERSION);
+// How many tracks DrawTrack has painted in this process (all threads), for tests and
+// measurements.
+long TracksPainted();
+
 // Adds (or replaces) a picture drawn by the game itself, such as the track of the level's
 // paths: DrawPicture and PictureAspect then know `name`. Process-wide; call from the frame
 // loop's thread.

@@ -209,19 +209,33 @@ void SdlRenderer::DrawMissingPictures(const std::vector<DrawItem>& items) {
         art::Image image;
     };
     std::vector<Job> jobs;
+    bool newLevelPicture = false;
     for (const DrawItem& item : items) {
-        if (item.sprite == nullptr || item.Rolled() || Known(item) != nullptr) continue;
+        if (item.sprite == nullptr || item.Rolled()) continue;
+        // What this frame shows is marked before anything is dropped below.
+        if (const Texture* known = Known(item)) {
+            known->shown = stats_.frames;
+            continue;
+        }
         const std::string& name = item.sprite->sprite;
         const PictureSize size = SizeOf(static_cast<int>(std::ceil(std::abs(item.pixels.x))),
                                         static_cast<int>(std::ceil(std::abs(item.pixels.y))));
-        if (pictures_.count(KeyOf(name, size)) != 0 || LooksLikeFile(name)) continue;
+        if (auto it = pictures_.find(KeyOf(name, size)); it != pictures_.end()) {
+            it->second.shown = stats_.frames;
+            continue;
+        }
+        if (LooksLikeFile(name)) continue;
         if (std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) {
                 return *j.name == name && j.size.width == size.width &&
                        j.size.height == size.height;
             }))
             continue;
+        if (size.longer > 256 && PictureCache::Keeps(name)) newLevelPicture = true;
         jobs.push_back({&name, size, {}});
     }
+    // A new level's background or track: the last level's, no longer shown, are freed
+    // before the new ones are drawn, so a level change never holds both.
+    if (newLevelPicture) DropUnshownLevelPictures();
     // A lone picture is drawn where it is needed.
     if (jobs.size() < 2) return;
     workers_.Run(static_cast<int>(jobs.size()), [&](int i) {
@@ -286,6 +300,20 @@ const SdlRenderer::Texture* SdlRenderer::Keep(const std::string& name, const Pic
     // frame is drawn.
     if (size.longer > 256) resized_.push_back({name, size.width, size.height});
     return &pictures_.emplace(KeyOf(name, size), std::move(t)).first->second;
+}
+
+void SdlRenderer::DropUnshownLevelPictures() {
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        const std::string_view name = std::string_view(it->first).substr(0, it->first.rfind('@'));
+        if (it->second.shown != stats_.frames &&
+            std::max(it->second.width, it->second.height) > 256 && PictureCache::Keeps(name)) {
+            Destroy(it->second);
+            it = pictures_.erase(it);
+            ++picturesChanged_;
+        } else {
+            ++it;
+        }
+    }
 }
 
 void SdlRenderer::DropUnshownSizes() {

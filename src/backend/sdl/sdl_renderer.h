@@ -158,6 +158,9 @@ class SdlRenderer final : public Renderer {
     // Keeps a drawn picture (a large one replaces its older sizes of the same shape once
     // the frame is drawn).
     const Texture* Keep(const std::string& name, const PictureSize& size, art::Image image);
+    // Drops the large backgrounds and tracks (the pictures PictureCache keeps) that the
+    // frame does not show: called before a new one is drawn.
+    void DropUnshownLevelPictures();
     // Drops the older large sizes of the pictures in `resized_` that the frame did not show.
     void DropUnshownSizes();
     // Draws the pictures the frame needs and has not got, side by side on the workers.

@@ -19,6 +19,7 @@
 #include "backend/sdl/sdl_renderer.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text_renderer.h"
+#include "support/fifo.h"
 
 namespace orbrail::sdl {
 namespace {
@@ -500,6 +501,86 @@ TEST(FontMeasure, WidthsAreFoundWithoutDrawingAndWhatMeasuringHoldsDoesNotGrowWi
     // Without the fonts, the estimate.
     fonts.reset();
     EXPECT_FLOAT_EQ(measure("abcd", 0.5f), TextRenderer::EstimateWidth("abcd", 0.5f));
+}
+
+}  // namespace
+}  // namespace orbrail::sdl
+
+namespace orbrail::sdl {
+namespace {
+
+// A level's track is painted once: drawn again (the same level loaded anew) it is the kept
+// picture, a later renderer reads it from the picture folder, a FIFO in place of the kept
+// file is passed over and the track painted anew, and a new level's track frees the old
+// one before it is drawn, so a level change never holds both.
+TEST_F(Drawn, ATrackIsPaintedOnceAndKeptLikeTheBackgrounds) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("orbrail-tracks-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const auto track = [](float y) {
+        const std::vector<std::vector<glm::vec2>> tracks = {{{-0.4f, y}, {0.4f, y}, {0.4f, -y}}};
+        const std::string name = art::TrackPictureName(tracks, 0.08f);
+        art::RegisterDrawing(name, 9.0f / 16.0f, [tracks](art::Canvas& c) {
+            for (const auto& t : tracks)
+                art::DrawTrack(c, t, 0.08f);
+        });
+        return name;
+    };
+    const std::string first = track(0.5f), second = track(-0.3f);
+    ASSERT_NE(first, second);
+    Node* n = Node::Create("Track");
+    auto* sprite = n->AddComponent<SpriteRenderer>(first, glm::vec2(9.0f, 16.0f));
+
+    Offscreen target(270, 480);
+    {
+        SdlRenderer renderer(target.renderer(), fonts, target.surface());
+        renderer.KeepPicturesIn(dir);
+        const long before = art::TracksPainted();
+        renderer.Render(engine);
+        EXPECT_EQ(art::TracksPainted(), before + 1);
+        const art::Image shown = target.Read();
+        const std::size_t bytes = renderer.KeptPictureBytes();
+
+        // The level loaded again: a new sprite of the same track.
+        n->SetActive(false);
+        n = Node::Create("Track");
+        sprite = n->AddComponent<SpriteRenderer>(first, glm::vec2(9.0f, 16.0f));
+        renderer.Render(engine);
+        renderer.Render(engine);
+        EXPECT_EQ(art::TracksPainted(), before + 1) << "the kept track is shown again";
+        EXPECT_EQ(target.Read().rgba, shown.rgba);
+
+        // Another level: its track replaces the last one in memory.
+        sprite->sprite = second;
+        renderer.Render(engine);
+        EXPECT_EQ(art::TracksPainted(), before + 2);
+        EXPECT_EQ(renderer.KeptPictureBytes(), bytes) << "the old track was not freed";
+    }
+    const PictureCache kept(dir);
+    const std::filesystem::path file = kept.File(first, 270, 480);
+    ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
+    sprite->sprite = first;
+    {
+        SdlRenderer renderer(target.renderer(), fonts, target.surface());
+        renderer.KeepPicturesIn(dir);
+        const long before = art::TracksPainted();
+        renderer.Render(engine);
+        EXPECT_EQ(art::TracksPainted(), before) << "read from the picture folder";
+    }
+    std::filesystem::remove(file);
+    MakeFifo(file);
+    ExpectReturnsPromptly(file, [&] { EXPECT_FALSE(kept.Load(first, 270, 480)); });
+    {
+        // The engine is this thread's: the renderer's read was shown above not to wait.
+        SdlRenderer renderer(target.renderer(), fonts, target.surface());
+        renderer.KeepPicturesIn(dir);
+        const long before = art::TracksPainted();
+        renderer.Render(engine);
+        EXPECT_EQ(art::TracksPainted(), before + 1) << "the FIFO is passed over";
+    }
+    art::UnregisterDrawing(first);
+    art::UnregisterDrawing(second);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
