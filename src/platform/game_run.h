@@ -40,9 +40,10 @@ namespace orbrail {
 // the services the platform and the folders above still bind that way (web client, analytics
 // sink, URL opener, log sink, wall clock, service settings, resource root, the record of
 // refused saves, the sign-in values, the window's pointer-inside flag). Read outside every
-// open scope (an engine's own run included), a RunLocal is the process's value: tests and
-// commands that set them with no run open, and threads that log or read the clock outside
-// a run, rely on that until each opens a run of its own.
+// open scope (an engine's own run included), a RunLocal is the process's value: commands that
+// set them with no run open, and threads that log or read the clock outside a run, rely on
+// that until each opens a run of its own. Every test runs inside a run of its own (the
+// tests' main, tests/support/run_per_test_main.cpp).
 //
 // What stays bound to the process, on purpose:
 // - the current engine and the current run of each thread (thread_local slots in
@@ -96,7 +97,12 @@ class GameRun {
     // own. `run` outlives them.
     class Scope {
       public:
-        explicit Scope(GameRun& run) : previous_(std::exchange(Scoped(), &run)) {}
+        explicit Scope(GameRun& run) : previous_(std::exchange(Scoped(), &run)) {
+            if (!run.opened_) {
+                run.opened_ = true;
+                run.opener_ = previous_;
+            }
+        }
         ~Scope() { Scoped() = previous_; }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
@@ -104,6 +110,10 @@ class GameRun {
       private:
         GameRun* previous_;
     };
+    // The run whose scope was open when this run's scope first opened (null: none was, or
+    // this run's scope never opened). A run opened inside another starts its inherited
+    // values from that run's (RunLocal::INHERIT); the opener outlives it.
+    GameRun* opener() const { return opener_; }
     // The run of the innermost open Scope on this thread; null when none is open.
     static GameRun* ScopedOrNull() { return Scoped(); }
     // For Engine alone: the run of the engine now current on this thread (null: none is).
@@ -154,6 +164,8 @@ class GameRun {
     // Parts and RunLocal values by key, and the order they were made in.
     std::vector<std::shared_ptr<void>> values_;
     std::vector<std::size_t> order_;
+    bool opened_ = false;
+    GameRun* opener_ = nullptr;
 };
 
 }  // namespace orbrail

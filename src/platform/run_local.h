@@ -19,8 +19,9 @@ namespace orbrail {
 // Hooks that code above fills are not RunLocals: they are named members of the run's parts
 // (platform/game_run.h). `make` gives the value a process, and each run, starts with (a
 // value-initialised T by default); a RunLocal made with `RunLocal::INHERIT` starts a run
-// instead from a copy of the process's value when the run first reads it (settings the
-// process made before its runs began, such as where the log goes). The process's value is
+// instead from a copy of its opener's value (GameRun::opener(): the run whose scope was open
+// when its own first opened; the process's when none was) when the run first reads it
+// (settings made before the run began, such as where the log goes). The process's value is
 // the main thread's: it is set while no run reads it.
 template <class T>
 class RunLocal {
@@ -36,30 +37,31 @@ class RunLocal {
     RunLocal& operator=(const RunLocal&) = delete;
 
     // The current run's value, else the process's.
-    T& get() const {
-        GameRun* run = GameRun::ScopedOrNull();
-        if (run == nullptr) return process_;
-        if (start_ == INHERIT) return run->Local<T>(key_, [this] { return process_; });
-        return run->Local<T>(key_, make_);
-    }
+    T& get() const { return In(GameRun::ScopedOrNull()); }
     T& operator*() const { return get(); }
     T* operator->() const { return &get(); }
     operator T&() const { return get(); }  // NOLINT: reads like the value
 
     template <class U>
-        requires std::assignable_from<T&, U&&>
-    RunLocal& operator=(U&& value) {
+    requires std::assignable_from<T&, U&&> RunLocal& operator=(U&& value) {
         get() = std::forward<U>(value);
         return *this;
     }
 
     explicit operator bool() const
-        requires(!std::is_arithmetic_v<T> && std::is_constructible_v<bool, const T&>)
-    {
+        requires(!std::is_arithmetic_v<T> && std::is_constructible_v<bool, const T&>) {
         return static_cast<bool>(get());
     }
 
   private:
+    // `run`'s value (null: the process's); an inheriting one starts from its opener's.
+    T& In(GameRun* run) const {
+        if (run == nullptr) return process_;
+        if (start_ == INHERIT)
+            return run->Local<T>(key_, [this, run] { return In(run->opener()); });
+        return run->Local<T>(key_, make_);
+    }
+
     std::size_t key_;
     Start start_;
     Make make_;
