@@ -93,7 +93,7 @@ void HoverAim::Update() {
     const DialogController* dialogs = DialogController::instance.get();
     const bool playing = main != nullptr && main->status == MainController::Status::Playing;
     const Sphere* loaded = shooter != nullptr ? Loaded(*shooter) : nullptr;
-    if (!mouseInside || Input::PointerHeld() || loaded == nullptr || !playing ||
+    if (!MouseInside() || Input::PointerHeld() || loaded == nullptr || !playing ||
         (dialogs != nullptr && dialogs->IsDialogShowing()) || GameState::pauseGame() ||
         Input::IsPointerOverControl() || !SettingsDialog::AimLineOn()) {
         ShowLine(false);
