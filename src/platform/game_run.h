@@ -20,13 +20,18 @@ namespace orbrail {
 // The run is declared at the bottom, so it can name nothing of the folders above; each of
 // them declares its parts, plain structs of named members with types (engine/engine_hooks.h
 // EngineHooks, ui/ui_hooks.h UiHooks, ui/ad_layer.h AdLayerSlot, level/level_hooks.h
-// LevelHooks, services/services_hooks.h ServicesHooks, services/services_state.h
-// ServicesState), and reaches each by its type with part<T>(): the run makes it
-// value-initialised on first use and keeps it until the run ends. A part holds the seams
-// that code above fills for the code below (the quit dialog's "quit", the level dialogs'
-// "open level n", the window's text measure ...) or a run's own settings and services (the
-// installed ad layer, the headless waits); an empty hook is a seam nobody filled, and each
-// caller tests it first.
+// LevelHooks, level/hover_aim.h PointerState, services/services_hooks.h ServicesHooks,
+// services/services_state.h ServicesState (with the sign-in values), services/
+// service_settings.h ServiceSettings; and, private to their files, the web client, the
+// analytics sink, the URL opener, the wall clock's test setting and the record of refused
+// saves), and reaches each by its type with part<T>(): the run makes it value-initialised on
+// first use and keeps it until the run ends. A part holds the seams that code above fills
+// for the code below (the quit dialog's "quit", the level dialogs' "open level n", the
+// window's text measure ...) or a run's own settings and services (the installed ad layer,
+// the headless waits, the web client ...); an empty hook is a seam nobody filled, and each
+// caller tests it first. Code reached outside every run (a thread the run did not hand
+// itself to) finds no run: the wall clock reads the system's time there and a refused save
+// is logged only; the other parts' callers are always inside a run.
 //
 // Which run is current on a thread: the one whose GameRun::Scope is open, else the run of
 // the current engine. An engine attaches at construction to the run whose scope is open,
@@ -36,19 +41,19 @@ namespace orbrail {
 // runs on several threads at once, opens a GameRun::Scope around everything the run does.
 // A run is used by one thread at a time.
 //
-// A run whose scope is open also holds its own value of every RunLocal (platform/run_local.h):
-// the services the platform and the folders above still bind that way (web client, analytics
-// sink, URL opener, log sink, wall clock, service settings, resource root, the record of
-// refused saves, the sign-in values, the window's pointer-inside flag). Read outside every
-// open scope (an engine's own run included), a RunLocal is the process's value: commands that
-// set them with no run open, and threads that log or read the clock outside a run, rely on
-// that until each opens a run of its own. Every test runs inside a run of its own (the
-// tests' main, tests/support/run_per_test_main.cpp).
+// One binding is still a RunLocal (platform/run_local.h), the log sink: threads that no run
+// owns (the audio device's opening and its music maker) log too, and the command line sets
+// the log before any run opens, so the sink has a process's value that each run starts from
+// (its opener's, GameRun::opener()) and may replace for itself while its scope is open.
+// Every test runs inside a run of its own (the tests' main, tests/support/run_per_test_main.cpp).
 //
 // What stays bound to the process, on purpose:
 // - the current engine and the current run of each thread (thread_local slots in
 //   engine/engine.cpp and here), and the newest preferences of each thread
 //   (progress/c_player_prefs.cpp): they say which run a thread works for;
+// - the folder of the game data (engine/resources.cpp): the installation's, set from
+//   --asset-dir before any run starts and read by every run alike (a run's own files are
+//   its data folder's);
 // - the key counters of RunLocal, EngineLocal and the parts, and the engine serials: fixed
 //   once taken, they name slots, never hold a run's values;
 // - the exit flush and the hang-up flag (platform/exit_hooks.cpp): exit() and signals reach
