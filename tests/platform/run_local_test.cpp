@@ -13,7 +13,8 @@ namespace orbrail {
 namespace {
 
 RunLocal<int> gCount([] { return 7; });
-RunLocal<std::string> gFolder(RunLocal<std::string>::INHERIT, [] { return std::string("built-in"); });
+RunLocal<std::string> gFolder(RunLocal<std::string>::INHERIT,
+                              [] { return std::string("built-in"); });
 
 // A run starts from the make function (or, inheriting, from the process's value as it is when
 // the run first reads it), keeps what it sets to itself, and leaves the process's value alone.
@@ -73,6 +74,37 @@ TEST(RunLocal, RunsOnTwoThreadsBindServicesApart) {
     EXPECT_DOUBLE_EQ(firstClock, 1200.0);
     EXPECT_DOUBLE_EQ(secondClock, 5200.0);
     EXPECT_FALSE(WallClock::IsSet()) << "the process's clock is the machine's still";
+}
+
+// A run opened inside another starts an inherited value from that run's (its opener's), so a
+// log a test captures in its run sees what a run nested in it logs; a run opened again later
+// keeps the opener it first had.
+TEST(RunLocal, ARunOpenedInsideAnotherInheritsFromIt) {
+    gFolder = std::string("the process's");
+    GameRun outer;
+    GameRun inner;
+    {
+        GameRun::Scope inOuter(outer);
+        gFolder = std::string("the outer run's");
+        {
+            GameRun::Scope inInner(inner);
+            EXPECT_EQ(inner.opener(), &outer);
+            EXPECT_EQ(*gFolder, "the outer run's");
+            gFolder = std::string("the inner run's");
+        }
+        EXPECT_EQ(*gFolder, "the outer run's");
+        Debug::Capture log;
+        {
+            GameRun nested;
+            GameRun::Scope inNested(nested);
+            Debug::Warning("from the nested run");
+        }
+        EXPECT_TRUE(log.Contains("from the nested run"));
+    }
+    EXPECT_EQ(*gFolder, "the process's");
+    GameRun::Scope again(inner);
+    EXPECT_EQ(inner.opener(), &outer) << "the opener is the first scope's";
+    EXPECT_EQ(*gFolder, "the inner run's");
 }
 
 // A run logs into the sink the process had when the run began, from any thread.
