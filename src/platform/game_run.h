@@ -41,11 +41,11 @@ namespace orbrail {
 // runs on several threads at once, opens a GameRun::Scope around everything the run does.
 // A run is used by one thread at a time.
 //
-// One binding is still a RunLocal (platform/run_local.h), the log sink: threads that no run
+// The log has a process's sink besides the runs' own (platform/log.cpp): threads that no run
 // owns (the audio device's opening and its music maker) log too, and the command line sets
-// the log before any run opens, so the sink has a process's value that each run starts from
-// (its opener's, GameRun::opener()) and may replace for itself while its scope is open.
-// Every test runs inside a run of its own (the tests' main, tests/support/run_per_test_main.cpp).
+// the log before any run opens; a run that sets no sink of its own logs into its opener's
+// (GameRun::opener()), else the process's. Every test runs inside a run of its own (the
+// tests' main, tests/support/run_per_test_main.cpp).
 //
 // What stays bound to the process, on purpose:
 // - the current engine and the current run of each thread (thread_local slots in
@@ -54,7 +54,8 @@ namespace orbrail {
 // - the folder of the game data (engine/resources.cpp): the installation's, set from
 //   --asset-dir before any run starts and read by every run alike (a run's own files are
 //   its data folder's);
-// - the key counters of RunLocal, EngineLocal and the parts, and the engine serials: fixed
+// - the process's log sink (above);
+// - the key counters of EngineLocal and the parts, and the engine serials: fixed
 //   once taken, they name slots, never hold a run's values;
 // - the exit flush and the hang-up flag (platform/exit_hooks.cpp): exit() and signals reach
 //   the process, not a run, so the saved game's last commit is armed process-wide;
@@ -98,8 +99,7 @@ class GameRun {
     }
 
     // Makes `run` the current run of this thread until the scope closes (scopes nest): the
-    // engines constructed meanwhile attach to it, and the RunLocals read meanwhile are its
-    // own. `run` outlives them.
+    // engines constructed meanwhile attach to it. `run` outlives them.
     class Scope {
       public:
         explicit Scope(GameRun& run) : previous_(std::exchange(Scoped(), &run)) {
@@ -116,8 +116,8 @@ class GameRun {
         GameRun* previous_;
     };
     // The run whose scope was open when this run's scope first opened (null: none was, or
-    // this run's scope never opened). A run opened inside another starts its inherited
-    // values from that run's (RunLocal::INHERIT); the opener outlives it.
+    // this run's scope never opened). A run opened inside another logs into that run's
+    // sink until it sets its own (platform/log.cpp); the opener outlives it.
     GameRun* opener() const { return opener_; }
     // The run of the innermost open Scope on this thread; null when none is open.
     static GameRun* ScopedOrNull() { return Scoped(); }
@@ -136,17 +136,7 @@ class GameRun {
         return *static_cast<T*>(value.get());
     }
 
-    // A RunLocal's value in this run, made by `make` on first use (see RunLocal).
-    template <class T, class Make>
-    T& Local(std::size_t key, const Make& make) {
-        std::shared_ptr<void>& value = Slot(key);
-        if (!value) {
-            value = std::make_shared<T>(make());
-            order_.push_back(key);
-        }
-        return *static_cast<T*>(value.get());
-    }
-    // A key for Local or part: each RunLocal and each part type takes one.
+    // A key for part: each part type takes one.
     static std::size_t NewKey() {
         static std::atomic<std::size_t> next{0};
         return next++;
@@ -166,7 +156,7 @@ class GameRun {
         return values_[key];
     }
 
-    // Parts and RunLocal values by key, and the order they were made in.
+    // Parts by key, and the order they were made in.
     std::vector<std::shared_ptr<void>> values_;
     std::vector<std::size_t> order_;
     bool opened_ = false;

@@ -14,7 +14,7 @@ namespace {
 
 // Suites that test which run is current start with none open, as a thread does.
 bool StartsWithNoRun(std::string_view suite) {
-    return suite == "GameRun" || suite == "RunLocal";
+    return suite == "GameRun" || suite == "RunServices";
 }
 
 class RunPerTest : public testing::EmptyTestEventListener {
