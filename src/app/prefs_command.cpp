@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/game_run.h"
 #include "platform/sqlite_prefs_store.h"
 #include "progress/c_player_prefs.h"
 #include "progress/common_const.h"
@@ -12,8 +13,8 @@
 #include "progress/pref_keys.h"
 #include "progress/prefs_view.h"
 #include "progress/save_folder.h"
-#include "services/cached_documents.h"
 #include "services/c_utils_web.h"
+#include "services/cached_documents.h"
 #include "services/service_settings.h"
 
 namespace orbrail {
@@ -50,8 +51,7 @@ int RunPrefs(const PrefsArgs& args, const std::filesystem::path& dataDir, std::o
             err << "orbrail prefs: " << error << "\n";
             return 1;
         }
-        out << "moved the saved game to " << aside->string()
-            << "; the next run starts a new one\n";
+        out << "moved the saved game to " << aside->string() << "; the next run starts a new one\n";
         return 0;
     }
     // Reading commands change nothing on disk, read a store they could not write, and read
@@ -70,19 +70,20 @@ int RunPrefs(const PrefsArgs& args, const std::filesystem::path& dataDir, std::o
         return 0;
     }
     if (args.action == "documents") {
+        // The command's run: its settings name the folder the documents are cached in.
+        GameRun run;
+        GameRun::Scope inRun(run);
         ServiceSettings::Current().dataDir = dataDir;
         const auto documents = ListCachedDocuments();
         if (documents.empty()) out << "no cached documents\n";
         for (const CachedDocument& document : documents) {
             out << "== " << document.key << "\n";
-            if (!document.error.empty())
-                out << "(not used: " << document.error << ")\n";
+            if (!document.error.empty()) out << "(not used: " << document.error << ")\n";
             out << CUtils::Printable(document.text, true) << "\n";
             for (const auto& [url, cached] : document.pictures)
                 out << "picture " << CUtils::Printable(url) << ": "
                     << (cached ? "cached" : "not cached") << "\n";
         }
-        ServiceSettings::Current().dataDir.clear();
         return 0;
     }
     if (args.action == "get") {

@@ -144,10 +144,10 @@ constexpr int PAUSED_WAIT_MS = 100;
 // Whether a mouse hovers over the window, for the aim line.
 void NoteMouse(const SDL_Event& e) {
     if (e.type == SDL_MOUSEMOTION && e.motion.which != SDL_TOUCH_MOUSEID)
-        HoverAim::mouseInside = true;
+        HoverAim::MouseInside() = true;
     else if (e.type == SDL_FINGERDOWN ||
              (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE))
-        HoverAim::mouseInside = false;
+        HoverAim::MouseInside() = false;
 }
 
 double Percentile(std::vector<double> v, double q) {
@@ -518,7 +518,6 @@ int PlayWindow(const WindowRunOptions& options, std::ostream& out, std::ostream&
     // freed: about 12 MiB more for the rest of a run. A fixed threshold (its default) keeps
     // large blocks mapped on their own and given back when freed.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    HoverAim::mouseInside = false;
     CPlayerPrefs prefs;  // the run's: the saved game's once opened
     // The saved game first: a folder another process plays on is left to it, log and all.
     bool saving = true;

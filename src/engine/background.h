@@ -14,7 +14,7 @@ namespace orbrail {
 // Work moved off the frame loop's thread (decoding downloaded pictures, writing and pruning
 // their cache): one background thread for the process runs the tasks one at a time, in the
 // order they were given, so at most one picture is decoded at once. A task must not touch
-// run-local state (RunLocal values, the log, the engine): it gets what it needs when it is
+// run state (the run's parts, the log, the engine): it gets what it needs when it is
 // made and leaves its results in its own captures, which the routine that waits reads.
 class BackgroundTask {
   public:

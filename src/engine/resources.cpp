@@ -3,15 +3,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/run_local.h"
-
 namespace orbrail {
 namespace {
 
-// Set by the process before its runs; a run starts from the process's root.
+// The game data of the installation, the process's: set from --asset-dir before any run
+// starts, read by every run alike (a run's own files are its data folder's).
 std::filesystem::path& TheRoot() {
-    static RunLocal<std::filesystem::path> root(RunLocal<std::filesystem::path>::INHERIT,
-                                                [] { return std::filesystem::path(ORBRAIL_ASSET_DIR); });
+    static std::filesystem::path root(ORBRAIL_ASSET_DIR);
     return root;
 }
 

@@ -18,7 +18,8 @@ class Resources {
         using std::runtime_error::runtime_error;
     };
 
-    // ORBRAIL_ASSET_DIR until changed.
+    // The folder of the game data, ORBRAIL_ASSET_DIR until changed: the process's, shared by
+    // every run. SetRoot only while no run reads it (the command line sets it before any).
     static const std::filesystem::path& Root();
     static void SetRoot(std::filesystem::path root);
 

@@ -96,7 +96,7 @@ void HoverAim::Update() {
     // The keyboard aims the cannon itself: the line then shows its aim, wherever the mouse
     // rests, until the mouse is used again.
     const bool keys = Input::LastDevice() == InputDevice::Keyboard;
-    if ((!mouseInside && !keys) || Input::PointerHeld() || loaded == nullptr || !playing ||
+    if ((!MouseInside() && !keys) || Input::PointerHeld() || loaded == nullptr || !playing ||
         (dialogs != nullptr && dialogs->IsDialogShowing()) || GameState::pauseGame() ||
         (!keys && Input::IsPointerOverControl()) || !SettingsDialog::AimLineOn()) {
         ShowLine(false);

@@ -6,11 +6,16 @@
 #include "engine/behaviour.h"
 #include "engine/object.h"
 #include "level/shot_forecast.h"
-#include "platform/run_local.h"
+#include "platform/game_run.h"
 
 namespace orbrail {
 
 class Node;
+
+// The pointer as the window last saw it: the run's part, read by the aim line.
+struct PointerState {
+    bool mouseInside = false;  // a mouse pointer is over the window
+};
 
 // With a mouse, the cannon follows the pointer while it hovers over the board (no button
 // held) and an aim line shows what a shot would do: dots in the loaded marble's colour
@@ -26,9 +31,9 @@ class HoverAim : public Behaviour {
     // Rings for the marbles of the group a shot would complete, at most.
     static constexpr int GROUP_RINGS = 16;
 
-    // Whether a mouse pointer is over the window now (the window sets it from its events;
-    // a finger or no mouse leaves it false).
-    static inline RunLocal<bool> mouseInside;
+    // Whether a mouse pointer is over the window now, the run's (the window sets it from its
+    // events; a finger or no mouse leaves it false).
+    static bool& MouseInside() { return GameRun::Current().part<PointerState>().mouseInside; }
 
     // The scene's aim line while it exists.
     static inline Instance<HoverAim> instance;

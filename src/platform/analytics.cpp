@@ -4,17 +4,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/game_run.h"
 #include "platform/log.h"
-#include "platform/run_local.h"
 
 namespace orbrail {
 
 namespace {
-// The service of the process, or of the run current on the thread (each run its own).
+// A run's analytics sink: a part of the run (GameRun), in memory at its start.
+struct AnalyticsSlot {
+    std::shared_ptr<Analytics> sink = std::make_shared<MemoryAnalytics>();
+};
 std::shared_ptr<Analytics>& Current() {
-    static RunLocal<std::shared_ptr<Analytics>> current(
-        [] { return std::shared_ptr<Analytics>(std::make_shared<MemoryAnalytics>()); });
-    return current;
+    return GameRun::Current().part<AnalyticsSlot>().sink;
 }
 }  // namespace
 

@@ -20,13 +20,18 @@ namespace orbrail {
 // The run is declared at the bottom, so it can name nothing of the folders above; each of
 // them declares its parts, plain structs of named members with types (engine/engine_hooks.h
 // EngineHooks, ui/ui_hooks.h UiHooks, ui/ad_layer.h AdLayerSlot, level/level_hooks.h
-// LevelHooks, services/services_hooks.h ServicesHooks, services/services_state.h
-// ServicesState), and reaches each by its type with part<T>(): the run makes it
-// value-initialised on first use and keeps it until the run ends. A part holds the seams
-// that code above fills for the code below (the quit dialog's "quit", the level dialogs'
-// "open level n", the window's text measure ...) or a run's own settings and services (the
-// installed ad layer, the headless waits); an empty hook is a seam nobody filled, and each
-// caller tests it first.
+// LevelHooks, level/hover_aim.h PointerState, services/services_hooks.h ServicesHooks,
+// services/services_state.h ServicesState (with the sign-in values), services/
+// service_settings.h ServiceSettings; and, private to their files, the web client, the
+// analytics sink, the URL opener, the wall clock's test setting and the record of refused
+// saves), and reaches each by its type with part<T>(): the run makes it value-initialised on
+// first use and keeps it until the run ends. A part holds the seams that code above fills
+// for the code below (the quit dialog's "quit", the level dialogs' "open level n", the
+// window's text measure ...) or a run's own settings and services (the installed ad layer,
+// the headless waits, the web client ...); an empty hook is a seam nobody filled, and each
+// caller tests it first. Code reached outside every run (a thread the run did not hand
+// itself to) finds no run: the wall clock reads the system's time there and a refused save
+// is logged only; the other parts' callers are always inside a run.
 //
 // Which run is current on a thread: the one whose GameRun::Scope is open, else the run of
 // the current engine. An engine attaches at construction to the run whose scope is open,
@@ -36,19 +41,21 @@ namespace orbrail {
 // runs on several threads at once, opens a GameRun::Scope around everything the run does.
 // A run is used by one thread at a time.
 //
-// A run whose scope is open also holds its own value of every RunLocal (platform/run_local.h):
-// the services the platform and the folders above still bind that way (web client, analytics
-// sink, URL opener, log sink, wall clock, service settings, resource root, the record of
-// refused saves, the sign-in values, the window's pointer-inside flag). Read outside every
-// open scope (an engine's own run included), a RunLocal is the process's value: tests and
-// commands that set them with no run open, and threads that log or read the clock outside
-// a run, rely on that until each opens a run of its own.
+// The log has a process's sink besides the runs' own (platform/log.cpp): threads that no run
+// owns (the audio device's opening and its music maker) log too, and the command line sets
+// the log before any run opens; a run that sets no sink of its own logs into its opener's
+// (GameRun::opener()), else the process's. Every test runs inside a run of its own (the
+// tests' main, tests/support/run_per_test_main.cpp).
 //
 // What stays bound to the process, on purpose:
 // - the current engine and the current run of each thread (thread_local slots in
 //   engine/engine.cpp and here), and the newest preferences of each thread
 //   (progress/c_player_prefs.cpp): they say which run a thread works for;
-// - the key counters of RunLocal, EngineLocal and the parts, and the engine serials: fixed
+// - the folder of the game data (engine/resources.cpp): the installation's, set from
+//   --asset-dir before any run starts and read by every run alike (a run's own files are
+//   its data folder's);
+// - the process's log sink (above);
+// - the key counters of EngineLocal and the parts, and the engine serials: fixed
 //   once taken, they name slots, never hold a run's values;
 // - the exit flush and the hang-up flag (platform/exit_hooks.cpp): exit() and signals reach
 //   the process, not a run, so the saved game's last commit is armed process-wide;
@@ -92,11 +99,15 @@ class GameRun {
     }
 
     // Makes `run` the current run of this thread until the scope closes (scopes nest): the
-    // engines constructed meanwhile attach to it, and the RunLocals read meanwhile are its
-    // own. `run` outlives them.
+    // engines constructed meanwhile attach to it. `run` outlives them.
     class Scope {
       public:
-        explicit Scope(GameRun& run) : previous_(std::exchange(Scoped(), &run)) {}
+        explicit Scope(GameRun& run) : previous_(std::exchange(Scoped(), &run)) {
+            if (!run.opened_) {
+                run.opened_ = true;
+                run.opener_ = previous_;
+            }
+        }
         ~Scope() { Scoped() = previous_; }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
@@ -104,6 +115,10 @@ class GameRun {
       private:
         GameRun* previous_;
     };
+    // The run whose scope was open when this run's scope first opened (null: none was, or
+    // this run's scope never opened). A run opened inside another logs into that run's
+    // sink until it sets its own (platform/log.cpp); the opener outlives it.
+    GameRun* opener() const { return opener_; }
     // The run of the innermost open Scope on this thread; null when none is open.
     static GameRun* ScopedOrNull() { return Scoped(); }
     // For Engine alone: the run of the engine now current on this thread (null: none is).
@@ -121,17 +136,7 @@ class GameRun {
         return *static_cast<T*>(value.get());
     }
 
-    // A RunLocal's value in this run, made by `make` on first use (see RunLocal).
-    template <class T, class Make>
-    T& Local(std::size_t key, const Make& make) {
-        std::shared_ptr<void>& value = Slot(key);
-        if (!value) {
-            value = std::make_shared<T>(make());
-            order_.push_back(key);
-        }
-        return *static_cast<T*>(value.get());
-    }
-    // A key for Local or part: each RunLocal and each part type takes one.
+    // A key for part: each part type takes one.
     static std::size_t NewKey() {
         static std::atomic<std::size_t> next{0};
         return next++;
@@ -151,9 +156,11 @@ class GameRun {
         return values_[key];
     }
 
-    // Parts and RunLocal values by key, and the order they were made in.
+    // Parts by key, and the order they were made in.
     std::vector<std::shared_ptr<void>> values_;
     std::vector<std::size_t> order_;
+    bool opened_ = false;
+    GameRun* opener_ = nullptr;
 };
 
 }  // namespace orbrail

@@ -5,15 +5,27 @@
 #include <filesystem>
 #include <utility>
 
-#include "platform/run_local.h"
+#include "platform/game_run.h"
 
 namespace orbrail::Debug {
 namespace {
-// The process's sink; a run (GameRun) starts from the one the process had and may set
-// its own, seen only by its thread.
-Sink& CurrentSink() {
-    static RunLocal<Sink> sink(RunLocal<Sink>::INHERIT, [] { return Sink(); });
+// A run's own sink: a part of the run (GameRun); none until the run sets one, and until then
+// it logs into its opener's (GameRun::opener()).
+struct LogSinkSlot {
+    std::optional<Sink> sink;
+};
+// The process's sink: set by the command line before any run opens, for the runs that set
+// none and the threads that belong to no run (the audio device's opening and its music
+// maker log too).
+Sink& ProcessSink() {
+    static Sink sink;
     return sink;
+}
+// The sink in effect in `run` (null: outside every run's scope).
+const Sink& SinkIn(GameRun* run) {
+    for (; run != nullptr; run = run->opener())
+        if (const auto& own = run->part<LogSinkSlot>().sink) return *own;
+    return ProcessSink();
 }
 }  // namespace
 
@@ -32,7 +44,7 @@ std::string_view LevelName(Level level) {
 }
 
 void Write(Level level, std::string_view line) {
-    if (auto& sink = CurrentSink()) sink(line, level);
+    if (const Sink& sink = SinkIn(GameRun::ScopedOrNull())) sink(line, level);
 }
 
 void Error(std::string_view line) {
@@ -52,7 +64,12 @@ void Trace(std::string_view line) {
 }
 
 Sink SetSink(Sink sink) {
-    return std::exchange(CurrentSink(), std::move(sink));
+    GameRun* run = GameRun::ScopedOrNull();
+    if (run == nullptr) return std::exchange(ProcessSink(), std::move(sink));
+    std::optional<Sink>& own = run->part<LogSinkSlot>().sink;
+    Sink previous = own ? std::move(*own) : SinkIn(run->opener());
+    own = std::move(sink);
+    return previous;
 }
 
 RunLog::RunLog(const std::optional<std::string>& file, bool verbose) {

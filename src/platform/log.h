@@ -33,7 +33,8 @@ void Warning(std::string_view line);
 void Info(std::string_view line);
 void Trace(std::string_view line);
 
-// Replaces the sink and returns the previous one.
+// Replaces the sink and returns the previous one: the current run's (GameRun::Scope), which
+// until it sets one logs into the sink of the run it was opened in, else the process's.
 Sink SetSink(Sink sink);
 
 // The log of a run, while it lives: each warning and error goes to standard error (as

@@ -2,16 +2,17 @@
 
 #include <utility>
 
-#include "platform/run_local.h"
+#include "platform/game_run.h"
 
 namespace orbrail {
 
 namespace {
-// The process's opener, or the current run's (a recorder at its start).
+// A run's URL opener: a part of the run (GameRun), a recorder at its start.
+struct UrlOpenerSlot {
+    std::shared_ptr<UrlOpener> opener = std::make_shared<RecordingUrlOpener>();
+};
 std::shared_ptr<UrlOpener>& CurrentUrlOpener() {
-    static RunLocal<std::shared_ptr<UrlOpener>> opener(
-        [] { return std::shared_ptr<UrlOpener>(std::make_shared<RecordingUrlOpener>()); });
-    return opener;
+    return GameRun::Current().part<UrlOpenerSlot>().opener;
 }
 }  // namespace
 

@@ -3,14 +3,22 @@
 #include <chrono>
 #include <ctime>
 
-#include "platform/run_local.h"
+#include "platform/game_run.h"
 
 namespace orbrail {
 namespace {
-// The test setting of the process, or of the run current on the thread (none at its start).
+// A run's test setting of the clock: a part of the run (GameRun), none at its start.
+struct FixedClock {
+    std::optional<double> seconds;
+};
 std::optional<double>& Fixed() {
-    static RunLocal<std::optional<double>> fixed;
-    return fixed;
+    return GameRun::Current().part<FixedClock>().seconds;
+}
+// The current run's setting; none outside every run (a thread the run did not hand itself
+// to reads the system's time).
+const std::optional<double>* FixedOrNull() {
+    GameRun* run = GameRun::CurrentOrNull();
+    return run != nullptr ? &run->part<FixedClock>().seconds : nullptr;
 }
 
 double SystemLocalSeconds() {
@@ -25,14 +33,26 @@ double SystemLocalSeconds() {
 }
 }  // namespace
 
-double WallClock::Now() { return Fixed() ? *Fixed() : SystemLocalSeconds(); }
+double WallClock::Now() {
+    const std::optional<double>* fixed = FixedOrNull();
+    return fixed != nullptr && *fixed ? **fixed : SystemLocalSeconds();
+}
 
-void WallClock::Set(double seconds) { Fixed() = seconds; }
+void WallClock::Set(double seconds) {
+    Fixed() = seconds;
+}
 
-void WallClock::Advance(double seconds) { Fixed() = Now() + seconds; }
+void WallClock::Advance(double seconds) {
+    Fixed() = Now() + seconds;
+}
 
-void WallClock::UseSystem() { Fixed().reset(); }
+void WallClock::UseSystem() {
+    Fixed().reset();
+}
 
-bool WallClock::IsSet() { return Fixed().has_value(); }
+bool WallClock::IsSet() {
+    const std::optional<double>* fixed = FixedOrNull();
+    return fixed != nullptr && fixed->has_value();
+}
 
 }  // namespace orbrail

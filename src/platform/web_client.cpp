@@ -12,18 +12,19 @@
 #include <curl/curl.h>
 #include <netinet/in.h>
 
-#include "platform/run_local.h"
+#include "platform/game_run.h"
 #include "platform/web_address.h"
 
 namespace orbrail {
 
 namespace {
 
-// The process's client, or the current run's (offline at its start).
+// A run's web client: a part of the run (GameRun), offline at its start.
+struct WebClientSlot {
+    std::shared_ptr<WebClient> client = std::make_shared<OfflineWebClient>();
+};
 std::shared_ptr<WebClient>& CurrentWebClient() {
-    static RunLocal<std::shared_ptr<WebClient>> client(
-        [] { return std::shared_ptr<WebClient>(std::make_shared<OfflineWebClient>()); });
-    return client;
+    return GameRun::Current().part<WebClientSlot>().client;
 }
 
 constexpr std::string_view OFFLINE_ERROR = OfflineWebClient::NO_SERVICE_ERROR;

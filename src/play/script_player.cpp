@@ -135,7 +135,7 @@ void ScriptPlayer::Apply(const ScriptEvent& event) {
             break;
         case ScriptEvent::Kind::Hover:
             PointAt({static_cast<float>(event.x), static_cast<float>(event.y), 0.0f});
-            HoverAim::mouseInside = true;
+            HoverAim::MouseInside() = true;
             break;
         case ScriptEvent::Kind::TapCannon:
             PointAt(CannonPoint());

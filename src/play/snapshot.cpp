@@ -546,7 +546,7 @@ nlohmann::ordered_json Snapshot(long long frame) {
                  {"toast", ToastJson()},
                  {"toastBox", ToastBoxJson()},
                  {"opened", Opened()},
-                 {"signDays", *AppInitInfo::SignDays},
+                 {"signDays", AppInitInfo::SignDays()},
                  {"ads", AdsJson()},
                  {"social", SocialJson()},
                  {"map", MapJson()}};

@@ -6,9 +6,9 @@
 
 #include "engine/engine_local.h"
 #include "platform/crypto.h"
+#include "platform/game_run.h"
 #include "platform/log.h"
 #include "platform/prefs_store.h"
-#include "platform/run_local.h"
 #include "progress/common_const.h"
 #include "progress/number_text.h"
 
@@ -202,14 +202,19 @@ void CPlayerPrefs::DeleteAll() {
 }
 
 namespace {
+// The saves a run's preferences had refused: a part of the run (GameRun).
 struct PrefsSaveRecord {
     int failures = 0;
     std::string lastError;
 };
-PrefsSaveRecord& PrefsSaves() {
-    // The process's record, or the current run's.
-    static RunLocal<PrefsSaveRecord> record;
-    return record;
+// Notes a refused save in the current run; one made outside every run (the exit flush
+// after its run ended) is logged only.
+void NoteRefusedSave(const std::string& error) {
+    if (GameRun* run = GameRun::CurrentOrNull()) {
+        PrefsSaveRecord& record = run->part<PrefsSaveRecord>();
+        ++record.failures;
+        record.lastError = error;
+    }
 }
 }  // namespace
 
@@ -218,8 +223,7 @@ bool CPlayerPrefs::Save() {
     if (!status) {
         Debug::Warning("CPlayerPrefs: save failed (" + status.error +
                        "); the changes stay pending and the saved game is unchanged");
-        ++PrefsSaves().failures;
-        PrefsSaves().lastError = status.error;
+        NoteRefusedSave(status.error);
     }
     return status.ok;
 }
@@ -230,18 +234,19 @@ bool CPlayerPrefs::Transact(const std::vector<std::string_view>& fresh,
     if (!status) {
         Debug::Warning("CPlayerPrefs: a change was not saved (" + status.error +
                        "); it was not made, and the saved game is unchanged");
-        ++PrefsSaves().failures;
-        PrefsSaves().lastError = status.error;
+        NoteRefusedSave(status.error);
     }
     return status.ok;
 }
 
 int CPlayerPrefs::SaveFailures() {
-    return PrefsSaves().failures;
+    GameRun* run = GameRun::CurrentOrNull();
+    return run != nullptr ? run->part<PrefsSaveRecord>().failures : 0;
 }
 
-const std::string& CPlayerPrefs::LastSaveError() {
-    return PrefsSaves().lastError;
+std::string CPlayerPrefs::LastSaveError() {
+    GameRun* run = GameRun::CurrentOrNull();
+    return run != nullptr ? run->part<PrefsSaveRecord>().lastError : std::string();
 }
 
 bool CPlayerPrefs::SetInt(std::string_view key, int val) {

@@ -3,12 +3,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <vector>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "progress/prefs_secrets.h"
 
@@ -68,12 +68,11 @@ class CPlayerPrefs {
     // committed at once with every pending change, or, when `change` returns false or the
     // store refuses, none of it stays, in memory or on disk. False only when the store
     // refused (logged and counted as a refused save); a declined change returns true.
-    bool Transact(const std::vector<std::string_view>& fresh,
-                  const std::function<bool()>& change);
-    // Saves refused so far in the process (or in the current run, see GameRun), by any
-    // preferences, and the last one's reason (for the player's notice).
+    bool Transact(const std::vector<std::string_view>& fresh, const std::function<bool()>& change);
+    // Saves refused so far in the current run (GameRun), by any preferences, and the last
+    // one's reason (for the player's notice); none outside every run.
     static int SaveFailures();
-    static const std::string& LastSaveError();
+    static std::string LastSaveError();
 
     bool SetInt(std::string_view key, int val);
     int GetInt(std::string_view key, int defaultValue = 0);

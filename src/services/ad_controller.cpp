@@ -68,7 +68,7 @@ class ControllerAdLayer final : public AdLayer {
         }
         // The daily sign-in marks its video before asking: its reward is the sign-in bonus,
         // and what an earlier video was for stays as it was.
-        if (AppInitInfo::SignWatchVideo) {
+        if (AppInitInfo::SignWatchVideo()) {
             ShowSignInVideo([done = std::move(done)] {
                 if (done) done(true);
             });
@@ -111,7 +111,7 @@ class ControllerAdLayer final : public AdLayer {
             AdController::VideoNotReady(false);
             return;
         }
-        AppInitInfo::SignWatchVideo = true;
+        AppInitInfo::SignWatchVideo() = true;
         AdController::state().signInBonus = std::move(bonus);
         units->ShowRewardedVideo();
     }
@@ -338,7 +338,7 @@ void AdController::Update() {
 void AdController::Dispatch() {
     State& s = state();
     if (!s.runMain) return;
-    if (!AppInitInfo::SignWatchVideo) {
+    if (!AppInitInfo::SignWatchVideo()) {
         if (s.AwardType == AWARD_RUBIES) {
             if (RewardedButton* b = RewardedButton::instance.get()) {
                 b->VideoRewarded();
@@ -352,7 +352,7 @@ void AdController::Dispatch() {
     } else {
         if (auto bonus = std::move(s.signInBonus)) bonus();
         s.signInBonus = nullptr;
-        AppInitInfo::SignWatchVideo = false;
+        AppInitInfo::SignWatchVideo() = false;
     }
     s.runMain = false;
 }
@@ -364,7 +364,7 @@ void AdController::DropPendingReward() {
     s.AwardType = AWARD_NONE;
     s.revive = nullptr;
     s.signInBonus = nullptr;
-    AppInitInfo::SignWatchVideo = false;
+    AppInitInfo::SignWatchVideo() = false;
 }
 
 void AdController::VideoNotReady(bool revivePlacement) {

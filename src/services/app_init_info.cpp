@@ -6,7 +6,7 @@
 namespace orbrail {
 
 void AppInitInfo::Load() {
-    AppInitInfo::SignDays = CPlayerPrefs::Current().Store().GetInt(AppInitInfo::SIGN_DAYS).value_or(0);
+    AppInitInfo::SignDays() = CPlayerPrefs::Current().Store().GetInt(AppInitInfo::SIGN_DAYS).value_or(0);
 }
 
 }  // namespace orbrail

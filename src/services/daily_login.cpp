@@ -99,7 +99,7 @@ void DailyLoginControll::SetDaySprite(int day, std::string_view sprite) {
 }
 
 void DailyLoginControll::Re() {
-    int& signDays = AppInitInfo::SignDays;
+    int& signDays = AppInitInfo::SignDays();
     // A stored count outside the cycle (a tampered save) would leave no day claimable ever.
     if (signDays < 0 || signDays > cal::DAYS) {
         Debug::Warning("daily sign-in: " + std::string(AppInitInfo::SIGN_DAYS) + " holds " +
@@ -135,7 +135,7 @@ void DailyLoginControll::Re() {
 }
 
 void DailyLoginControll::SetSignState() {
-    const int k = AppInitInfo::SignDays;
+    const int k = AppInitInfo::SignDays();
     if (k < 1) return;
     whichDayLiang = 0;
     for (int day = 1; day <= std::min(k, cal::DAYS); ++day) {
@@ -144,7 +144,7 @@ void DailyLoginControll::SetSignState() {
 }
 
 void DailyLoginControll::SetWhichDayLiang() {
-    const int k = AppInitInfo::SignDays;
+    const int k = AppInitInfo::SignDays();
     if (k < 1 || k > cal::DAYS - 1) return;
     whichDayLiang = k + 1;
     SetDaySprite(whichDayLiang, cal::HighlightSprite(whichDayLiang));
@@ -218,7 +218,7 @@ void DailyLoginControll::GetAward() {
             Toast::ShowMessage("The gift could not be saved: try again later", 1.5f);
             return;
         }
-        AppInitInfo::SignDays = day;
+        AppInitInfo::SignDays() = day;
         for (std::size_t id = 0; id < gift->boosters.size(); ++id) {
             if (gift->boosters[id] && Engine::HasCurrent())
                 Corvane::Utils::onBoosterNumberChanged().Raise(static_cast<int>(id));
@@ -256,7 +256,7 @@ void DailyLoginControll::SetWatchVideoButton() {
 
 void DailyLoginControll::WatchVideo() {
     isClickVideoButon = true;
-    AppInitInfo::SignWatchVideo = true;
+    AppInitInfo::SignWatchVideo() = true;
     AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Rubies, false, [](bool rewarded) {
         if (rewarded) DeliverVideoReward();
     });
@@ -264,13 +264,13 @@ void DailyLoginControll::WatchVideo() {
 }
 
 bool DailyLoginControll::DeliverVideoReward() {
-    if (!AppInitInfo::SignWatchVideo) return false;
+    if (!AppInitInfo::SignWatchVideo()) return false;
     if (DailyLoginControll* panel = instance.get()) {
         panel->GetBricks_100();
     } else {
         PayVideoBonus();
     }
-    AppInitInfo::SignWatchVideo = false;
+    AppInitInfo::SignWatchVideo() = false;
     return true;
 }
 
@@ -302,7 +302,7 @@ void SignControll::OnButtonClick() {
 void GiftSigns::Refresh() {
     sinceCheck_ = 0.0f;
     const cal::ClaimState state =
-        cal::NextClaim(*AppInitInfo::SignDays, SignStore().GetString(PrefCatalogue::LAST_SIGN_TIME),
+        cal::NextClaim(AppInitInfo::SignDays(), SignStore().GetString(PrefCatalogue::LAST_SIGN_TIME),
                        CUtils::GetCurrentTime());
     ready = state.ready;
     nextWords = ready ? std::string() : cal::NextGiftWords(state.secondsLeft);

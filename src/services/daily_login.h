@@ -20,7 +20,7 @@ class TextRenderer;
 // per claim once two whole days have passed since the previous claim (the first claim at
 // once), the cycle starting again after day 10, and a rewarded video worth 2 rubies with its
 // own short cool-down. Stored plainly in the platform store: "mabo_sign_days" (days claimed,
-// 0..10, also AppInitInfo::SignDays), "LastSignTime" (the claim's moment as date-time text)
+// 0..10, also AppInitInfo::SignDays()), "LastSignTime" (the claim's moment as date-time text)
 // and "LastSignWatchVideoTime" (the clock time of the last video bonus, "HH:MM").
 //
 // As a dialog it has the dimming, the banner and the back key of the others, and the quit
@@ -62,7 +62,7 @@ class DailyLoginControll : public Dialog {
     static bool PayVideoBonus();
 
     // The advertising layer's delivery of a paid rewarded video: when the sign-in panel
-    // started a video (AppInitInfo::SignWatchVideo), pays its bonus (on the panel when it is
+    // started a video (AppInitInfo::SignWatchVideo()), pays its bonus (on the panel when it is
     // open; without its pop-up when it has closed, so a video watched to the end always
     // pays), clears the flag and returns true; otherwise returns false and the reward is the
     // caller's to pay.

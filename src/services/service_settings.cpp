@@ -1,6 +1,6 @@
 #include "services/service_settings.h"
 
-#include "platform/run_local.h"
+#include "platform/game_run.h"
 #include "platform/settings.h"
 #include "platform/web_address.h"
 #include "services/app_util.h"
@@ -8,9 +8,7 @@
 namespace orbrail {
 
 ServiceSettings& ServiceSettings::Current() {
-    // The process's, or the current run's (the build defaults at its start).
-    static RunLocal<ServiceSettings> settings;
-    return settings;
+    return GameRun::Current().part<ServiceSettings>();
 }
 
 std::string ServiceSettings::ReadFrom(const Settings& settings) {
@@ -26,8 +24,8 @@ std::string ServiceSettings::ReadFrom(const Settings& settings) {
         if ((value->empty() && allowEmpty) || IsHttpAddress(*value)) {
             target = *value;
         } else if (firstError.empty()) {
-            firstError = settings.Origin() + ": field \"" + name +
-                         "\": not an http or https address";
+            firstError =
+                settings.Origin() + ": field \"" + name + "\": not an http or https address";
         }
     };
     readAddress("serviceRootUrl", serviceRootUrl, true);
@@ -53,8 +51,7 @@ std::string ServiceSettings::ReadFrom(const Settings& settings) {
     } else if (!error.empty() && firstError.empty()) {
         firstError = error;
     }
-    const auto readInteger = [&](const char* name, std::int64_t lo, std::int64_t hi,
-                                 auto&& store) {
+    const auto readInteger = [&](const char* name, std::int64_t lo, std::int64_t hi, auto&& store) {
         std::string e;
         const auto value = settings.GetInteger(name, e);
         if (!e.empty()) {
@@ -67,9 +64,8 @@ std::string ServiceSettings::ReadFrom(const Settings& settings) {
             store(*value);
         }
     };
-    readInteger("adLoadDelayMs", 0, 600000, [&](std::int64_t v) {
-        adLoadDelaySeconds = static_cast<float>(v) / 1000.0f;
-    });
+    readInteger("adLoadDelayMs", 0, 600000,
+                [&](std::int64_t v) { adLoadDelaySeconds = static_cast<float>(v) / 1000.0f; });
     readInteger("adFillPercent", 0, 100,
                 [&](std::int64_t v) { adFillRate = static_cast<float>(v) / 100.0f; });
     readInteger("pictureCacheMiB", 1, 4096, [&](std::int64_t v) {

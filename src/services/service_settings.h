@@ -53,7 +53,8 @@ struct ServiceSettings {
     float adLoadDelaySeconds = 1.5f;
     float adFillRate = 1.0f;
 
-    // The settings the services read now.
+    // The settings the services read now: the current run's part (GameRun), the build
+    // defaults at its start.
     static ServiceSettings& Current();
 
     // Reads the members present in `settings` over these values. Returns an error naming the

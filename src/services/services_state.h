@@ -21,6 +21,9 @@ struct ServicesState {
     // RandomUtil's generator once the run has seeded it (each play seeds its own); empty:
     // tokens come from the machine's entropy.
     std::optional<std::mt19937_64> random;
+    // The sign-in values (AppInitInfo::SignDays(), AppInitInfo::SignWatchVideo()).
+    int signDays = 0;
+    bool signWatchVideo = false;
 };
 
 }  // namespace orbrail

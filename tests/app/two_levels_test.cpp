@@ -12,8 +12,8 @@
 #include "chain/chain_level.h"
 #include "engine/engine.h"
 #include "level/level_session.h"
+#include "platform/game_run.h"
 #include "platform/prefs_store.h"
-#include "platform/run_local.h"
 #include "play/snapshot.h"
 #include "progress/c_player_prefs.h"
 

@@ -184,7 +184,7 @@ TEST_F(WindowFlow, AHoveringMouseTurnsTheCannonAndShowsTheAimLineWithoutFiring) 
     };
     const glm::vec3 target = shooter->pivot()->position() + glm::vec3(-2.0f, 3.0f, 0.0f);
     Input::SetPointerPosition(Camera::main().WorldToScreen(target));
-    HoverAim::mouseInside = true;
+    HoverAim::MouseInside() = true;
     Frames(2);
     const glm::vec3 expected = glm::normalize(glm::vec3(-2.0f, 3.0f, 0.0f));
     EXPECT_NEAR(shooter->currentDirection.x, expected.x, 1e-3f);
@@ -198,7 +198,7 @@ TEST_F(WindowFlow, AHoveringMouseTurnsTheCannonAndShowsTheAimLineWithoutFiring) 
     Frames(1);
     EXPECT_EQ(visibleDots(), 0) << "switched off in the settings";
     CPlayerPrefs::Current().SetBool(SettingsDialog::AIM_LINE_KEY, true);
-    HoverAim::mouseInside = false;
+    HoverAim::MouseInside() = false;
     Frames(1);
     EXPECT_EQ(visibleDots(), 0) << "no mouse over the window";
 }

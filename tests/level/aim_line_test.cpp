@@ -176,7 +176,7 @@ TEST_F(GroupMarkTest, AShotAmongOtherColoursMarksNothing) {
 // ring where the shot will touch, rings on the group; nothing with the switch off.
 TEST_F(GroupMarkTest, TheLineIsDrawnToTheTouchAndTheSwitchTurnsItOff) {
     auto* line = Node::Create("HoverAim")->AddComponent<HoverAim>();
-    HoverAim::mouseInside = true;
+    HoverAim::MouseInside() = true;
     const glm::vec3 target = marbles_[1]->position();
     Input::SetPointerPosition(Camera::main().WorldToScreen(target));
     Frames(1);
@@ -212,7 +212,7 @@ TEST_F(GroupMarkTest, TheLineIsDrawnToTheTouchAndTheSwitchTurnsItOff) {
     EXPECT_FALSE(line->shown());
     for (Node* n : line->node()->children())
         EXPECT_FALSE(n->GetComponent<SpriteRenderer>()->visible) << n->name;
-    HoverAim::mouseInside = false;
+    HoverAim::MouseInside() = false;
 }
 
 }  // namespace

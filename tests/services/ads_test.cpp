@@ -63,13 +63,13 @@ class Ads : public EngineTest {
     std::shared_ptr<RecordingAdNetwork> network = std::make_shared<RecordingAdNetwork>();
 
     void SetUp() override {
-        AppInitInfo::SignWatchVideo = false;
+        AppInitInfo::SignWatchVideo() = false;
         CreateAdControllers(network);
         Frames(1);
     }
     void TearDown() override {
         UninstallAdLayer();
-        AppInitInfo::SignWatchVideo = false;
+        AppInitInfo::SignWatchVideo() = false;
         WallClock::UseSystem();
     }
     static AdUnitController::Flags& flags() { return AdUnitController::flags(); }
@@ -222,16 +222,16 @@ TEST_F(Ads, ARewardIsPaidOnTheControllersNextFrameOnceAndOnlyToWhatAskedForIt) {
                                      [&](bool rewarded) { revived += rewarded; });
     int bonus = 0;
     AdLayer::Get().ShowSignInVideo([&] { ++bonus; });
-    EXPECT_TRUE(AppInitInfo::SignWatchVideo);
+    EXPECT_TRUE(AppInitInfo::SignWatchVideo());
     network->Event(AdEventKind::RewardReceived, DEFAULT_UNIT);
     Frames(1);
     EXPECT_EQ(bonus, 1);
     EXPECT_EQ(revived, 1) << "no revive for the sign-in video";
-    EXPECT_FALSE(AppInitInfo::SignWatchVideo);
+    EXPECT_FALSE(AppInitInfo::SignWatchVideo());
     EXPECT_EQ(state().AwardType, AdController::AWARD_REVIVE) << "kept by a sign-in reward";
 
     // The sign-in screen marks its video itself, then asks for an ordinary one: the same.
-    AppInitInfo::SignWatchVideo = true;
+    AppInitInfo::SignWatchVideo() = true;
     AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Rubies, false,
                                      [&](bool rewarded) { bonus += rewarded; });
     EXPECT_EQ(network->calls.back(), std::string("sv ") + DEFAULT_UNIT);
@@ -251,14 +251,14 @@ TEST_F(Ads, AVideoThatCannotPlayLeavesNoRewardPendingForTheNextOne) {
     const auto revive = [&](bool rewarded) { revived += rewarded; };
 
     // Not ready: nothing shown, nothing pending, the player told, one load asked for each.
-    AppInitInfo::SignWatchVideo = true;  // as the sign-in screen marks its video
+    AppInitInfo::SignWatchVideo() = true;  // as the sign-in screen marks its video
     AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Rubies, false, [](bool) {});
     AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Revive, true, revive);
     AdLayer::Get().ShowRewardedVideo(AdLayer::RewardKind::Revive, true, revive);
     AdLayer::Get().ShowSignInVideo([&] { ++revived; });
     EXPECT_EQ(shows(DEFAULT_UNIT) + shows(REVIVE_UNIT), 0);
     EXPECT_EQ(state().AwardType, AdController::AWARD_NONE);
-    EXPECT_FALSE(AppInitInfo::SignWatchVideo);
+    EXPECT_FALSE(AppInitInfo::SignWatchVideo());
     EXPECT_EQ(Count(ordinaryRequest), 1);
     EXPECT_EQ(Count(reviveRequest), 1) << "a second tap does not restart the load";
     ASSERT_NE(Toast::instance.get(), nullptr);
@@ -276,9 +276,9 @@ TEST_F(Ads, AVideoThatCannotPlayLeavesNoRewardPendingForTheNextOne) {
     EXPECT_EQ(Count(reviveRequest), 2);
     // A sign-in video that cannot play: its bonus is forgotten with it.
     AdLayer::Get().ShowSignInVideo([&] { revived += 10; });
-    ASSERT_TRUE(AppInitInfo::SignWatchVideo);
+    ASSERT_TRUE(AppInitInfo::SignWatchVideo());
     network->Event(AdEventKind::RewardedFailedToPlay, DEFAULT_UNIT);
-    EXPECT_FALSE(AppInitInfo::SignWatchVideo);
+    EXPECT_FALSE(AppInitInfo::SignWatchVideo());
     network->Event(AdEventKind::RewardedLoaded, DEFAULT_UNIT);
 
     // The next video, for a revive, pays the revive and nothing else.

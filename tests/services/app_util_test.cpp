@@ -121,15 +121,15 @@ TEST_F(AppUtilTest, InstalledAppsAreDesktopEntries) {
 
 TEST_F(AppUtilTest, TheBootObjectLoadsTheSignDaysAndMakesTheControllersOnce) {
     SetUpOnlineServices(dataDir);
-    AppInitInfo::SignDays = 9;
+    AppInitInfo::SignDays() = 9;
     GameRun::Current().part<UiHooks>().initInfo();
-    EXPECT_EQ(AppInitInfo::SignDays, 0);
+    EXPECT_EQ(AppInitInfo::SignDays(), 0);
     ASSERT_TRUE(ConfigController::instance);
     ASSERT_TRUE(PromoteController::instance);
     const auto made = PromoteController::instance.handle().id();
     store->SetInt(AppInitInfo::SIGN_DAYS, 4);
     GameRun::Current().part<UiHooks>().initInfo();
-    EXPECT_EQ(AppInitInfo::SignDays, 4);
+    EXPECT_EQ(AppInitInfo::SignDays(), 4);
     EXPECT_EQ(PromoteController::instance.handle().id(), made);
     // The map asks the rating rule.
     const auto& shouldAskRate = GameRun::Current().part<UiHooks>().shouldAskRate;

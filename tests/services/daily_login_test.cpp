@@ -59,13 +59,13 @@ class DailyLoginTest : public ::testing::Test {
         CPlayerPrefs::Current().SetStore(store);
         WallClock::Set(kNoon);
         AdLayer::Set(ads);
-        AppInitInfo::SignDays = 0;
-        AppInitInfo::SignWatchVideo = false;
+        AppInitInfo::SignDays() = 0;
+        AppInitInfo::SignWatchVideo() = false;
         panel = BuildSignPanel();
     }
     void TearDown() override {
         AdLayer::Set(nullptr);
-        AppInitInfo::SignWatchVideo = false;
+        AppInitInfo::SignWatchVideo() = false;
         CPlayerPrefs::Current().SetStore(nullptr);
         WallClock::UseSystem();
     }
@@ -101,7 +101,7 @@ TEST_F(DailyLoginTest, AFreshGameClaimsDayOneOnceThenWaitsTwoWholeDays) {
     EXPECT_EQ(panel->whichDayLiang, 0);
     Claim();  // a second press gives nothing
     EXPECT_EQ(Corvane::Utils::GetBoosterNumber(4), 3);
-    EXPECT_EQ(AppInitInfo::SignDays, 1);
+    EXPECT_EQ(AppInitInfo::SignDays(), 1);
 
     WallClock::Advance(kDay);
     Open();
@@ -165,18 +165,18 @@ TEST_F(DailyLoginTest, ARefusedSaveGivesNothingAndLeavesTheDayClaimable) {
 
 TEST_F(DailyLoginTest, MissedDaysKeepTheCycleAndDayTenRestartsItTwoDaysLater) {
     // A week without playing after day 3: day 4 is next, not day 1.
-    AppInitInfo::SignDays = 3;
+    AppInitInfo::SignDays() = 3;
     store->SetString("LastSignTime", "2026-12-25 12:00:00");
     Open();
     EXPECT_EQ(panel->whichDayLiang, 4);
     EXPECT_EQ(Checked(), 3);
 
     // Day 7 and day 10 are lit with the larger box.
-    AppInitInfo::SignDays = 6;
+    AppInitInfo::SignDays() = 6;
     Open();
     EXPECT_EQ(Sprite(7), "Skin/sign_doday_bg02");
 
-    AppInitInfo::SignDays = 9;
+    AppInitInfo::SignDays() = 9;
     Open();
     ASSERT_EQ(panel->whichDayLiang, 10);
     std::array<int, 5> before{};
@@ -194,23 +194,23 @@ TEST_F(DailyLoginTest, MissedDaysKeepTheCycleAndDayTenRestartsItTwoDaysLater) {
     WallClock::Advance(1.0);
     Open();
     EXPECT_EQ(panel->whichDayLiang, 1);
-    EXPECT_EQ(AppInitInfo::SignDays, 0);
+    EXPECT_EQ(AppInitInfo::SignDays(), 0);
     EXPECT_EQ(store->GetInt("mabo_sign_days"), 0);
 }
 
 TEST_F(DailyLoginTest, DamagedStoredValuesLoseNothingAndLeaveADayClaimable) {
     // An unreadable claim time counts as long ago: the next day is offered.
-    AppInitInfo::SignDays = 4;
+    AppInitInfo::SignDays() = 4;
     store->SetString("LastSignTime", "last Tuesday");
     Open();
     EXPECT_EQ(panel->whichDayLiang, 5);
     // A count outside the cycle starts it again rather than leaving nothing claimable.
-    AppInitInfo::SignDays = 37;
+    AppInitInfo::SignDays() = 37;
     Open();
     EXPECT_EQ(panel->whichDayLiang, 1);
     EXPECT_EQ(store->GetInt("mabo_sign_days"), 0);
     // A clock moved back before the last claim offers nothing.
-    AppInitInfo::SignDays = 2;
+    AppInitInfo::SignDays() = 2;
     store->SetString("LastSignTime", "2027-01-05 12:00:00");
     Open();
     EXPECT_EQ(panel->whichDayLiang, 0);
@@ -226,10 +226,10 @@ TEST_F(DailyLoginTest, TheVideoBonusPaysTwoRubiesAndWaitsOutItsCooldown) {
     const int balance = CurrencyController::GetBalance();
     panel->WatchVideo();
     EXPECT_FALSE(VideoShown()) << "hidden at once, before any reward";
-    EXPECT_TRUE(AppInitInfo::SignWatchVideo);
+    EXPECT_TRUE(AppInitInfo::SignWatchVideo());
     ads->End(true);
     EXPECT_EQ(CurrencyController::GetBalance(), balance + 2);
-    EXPECT_FALSE(AppInitInfo::SignWatchVideo);
+    EXPECT_FALSE(AppInitInfo::SignWatchVideo());
     EXPECT_EQ(store->GetString("LastSignWatchVideoTime"), "12:00");
     EXPECT_EQ(Number("awardBricks"), "x2");
 
@@ -261,7 +261,7 @@ TEST_F(DailyLoginTest, TheVideoBonusIsPaidAlsoWhenThePanelHasClosedBeforeTheRewa
     ads->End(true);
     EXPECT_EQ(CurrencyController::GetBalance(), balance + 2);
     EXPECT_EQ(store->GetString("LastSignWatchVideoTime"), "12:00");
-    EXPECT_FALSE(AppInitInfo::SignWatchVideo);
+    EXPECT_FALSE(AppInitInfo::SignWatchVideo());
 }
 
 TEST_F(DailyLoginTest, AsADialogItStacksAndComesBackWorkingOutWhatItOffers) {
@@ -323,7 +323,7 @@ TEST_F(DailyLoginTest, AVideoWithoutRewardLeavesTheFlagForTheNextPaidVideo) {
     Open();
     panel->WatchVideo();
     ads->End(false);
-    EXPECT_TRUE(AppInitInfo::SignWatchVideo);
+    EXPECT_TRUE(AppInitInfo::SignWatchVideo());
     const int balance = CurrencyController::GetBalance();
     // The next video that pays, of any kind, is the sign-in bonus.
     EXPECT_TRUE(DailyLoginControll::DeliverVideoReward());

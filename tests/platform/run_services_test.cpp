@@ -5,47 +5,15 @@
 #include <thread>
 
 #include "platform/analytics.h"
+#include "platform/game_run.h"
 #include "platform/log.h"
-#include "platform/run_local.h"
 #include "platform/wall_clock.h"
 
 namespace orbrail {
 namespace {
 
-RunLocal<int> gCount([] { return 7; });
-RunLocal<std::string> gFolder(RunLocal<std::string>::INHERIT, [] { return std::string("built-in"); });
-
-// A run starts from the make function (or, inheriting, from the process's value as it is when
-// the run first reads it), keeps what it sets to itself, and leaves the process's value alone.
-TEST(RunLocal, EachRunHasItsOwnValue) {
-    gCount = 1;
-    gFolder = std::string("set by the process");
-    {
-        GameRun run;
-        GameRun::Scope scope(run);
-        EXPECT_EQ(*gCount, 7);
-        EXPECT_EQ(*gFolder, "set by the process");
-        gCount = 2;
-        gFolder = std::string("the run's");
-        {
-            GameRun inner;
-            GameRun::Scope nested(inner);
-            EXPECT_EQ(*gCount, 7) << "a run inside a run starts fresh too";
-        }
-        EXPECT_EQ(*gCount, 2);
-        EXPECT_EQ(*gFolder, "the run's");
-    }
-    EXPECT_EQ(*gCount, 1);
-    EXPECT_EQ(*gFolder, "set by the process");
-    {
-        GameRun again;
-        GameRun::Scope scope(again);
-        EXPECT_EQ(*gCount, 7) << "a new run sees nothing of an old one";
-    }
-}
-
 // The services a run binds on one thread are not seen by a run on another, nor by the process.
-TEST(RunLocal, RunsOnTwoThreadsBindServicesApart) {
+TEST(RunServices, RunsOnTwoThreadsBindServicesApart) {
     const auto play = [](double clock, std::string label, std::vector<Analytics::Event>& seen,
                          double& read) {
         GameRun run;
@@ -75,8 +43,34 @@ TEST(RunLocal, RunsOnTwoThreadsBindServicesApart) {
     EXPECT_FALSE(WallClock::IsSet()) << "the process's clock is the machine's still";
 }
 
+// A run opened inside another logs into that run's sink until it sets its own, so a log a
+// test captures in its run sees what a run nested in it logs; a run keeps the opener it first
+// had, and what it sets is its own.
+TEST(RunServices, ARunOpenedInsideAnotherLogsIntoItsSink) {
+    Debug::Capture processLog;
+    GameRun outer;
+    GameRun inner;
+    {
+        GameRun::Scope inOuter(outer);
+        Debug::Capture outerLog;
+        {
+            GameRun::Scope inInner(inner);
+            EXPECT_EQ(inner.opener(), &outer);
+            Debug::Warning("from the inner run");
+            Debug::Capture innerLog;
+            Debug::Warning("kept by the inner run");
+            EXPECT_TRUE(innerLog.Contains("kept by the inner run"));
+        }
+        EXPECT_TRUE(outerLog.Contains("from the inner run"));
+        EXPECT_FALSE(outerLog.Contains("kept by the inner run"));
+    }
+    EXPECT_TRUE(processLog.Lines().empty()) << "the outer run had a sink of its own";
+    GameRun::Scope again(inner);
+    EXPECT_EQ(inner.opener(), &outer) << "the opener is the first scope's";
+}
+
 // A run logs into the sink the process had when the run began, from any thread.
-TEST(RunLocal, RunsLogIntoTheProcessSink) {
+TEST(RunServices, RunsLogIntoTheProcessSink) {
     Debug::Capture log;
     std::thread other([] {
         GameRun run;
