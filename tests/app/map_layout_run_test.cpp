@@ -78,8 +78,11 @@ TEST(MapLayoutRun, TheBottomRowIsOneLineClearOfTheEdgesAndKeepsItsPlacesWhenTheV
         EXPECT_GE(b.x - b.w / 2.0, -HALF_W + 0.1);
         EXPECT_LE(b.x + b.w / 2.0, HALF_W - 0.1);
         EXPECT_GE(b.y - b.h / 2.0, -HALF_H + 0.1);
-        for (const auto& [other, c] : full)
-            if (other != name) EXPECT_FALSE(Overlap(b, c)) << other;
+        for (const auto& [other, c] : full) {
+            if (other != name) {
+                EXPECT_FALSE(Overlap(b, c)) << other;
+            }
+        }
     }
     const auto rest = RowControls(without);
     EXPECT_EQ(rest.size(), 3u) << without["controls"].dump();

@@ -63,7 +63,7 @@ std::set<std::string> CheckToasts(const HeadlessRun& run) {
     return seen;
 }
 
-const nlohmann::json* Control(const nlohmann::json& frame, const std::string& name) {
+const nlohmann::json* ControlIn(const nlohmann::json& frame, const std::string& name) {
     for (const auto& c : frame["controls"])
         if (c["name"] == name) return &c;
     return nullptr;
@@ -96,8 +96,8 @@ TEST(ToastPlaceRun, TheDailyGiftsVideoBonusCoversNoControlAndClaimSitsInTheMiddl
                                  60 * 11);
     ASSERT_EQ(run.code, 0) << run.err;
     const auto& pair = run.At(2.5);
-    const nlohmann::json* claim = Control(pair, "sign.get");
-    const nlohmann::json* video = Control(pair, "sign.video");
+    const nlohmann::json* claim = ControlIn(pair, "sign.get");
+    const nlohmann::json* video = ControlIn(pair, "sign.video");
     ASSERT_TRUE(claim != nullptr && video != nullptr) << pair["controls"];
     EXPECT_NEAR(claim->at("x").get<double>(), -video->at("x").get<double>(), 0.01)
         << "the two either side of the middle";
@@ -105,13 +105,13 @@ TEST(ToastPlaceRun, TheDailyGiftsVideoBonusCoversNoControlAndClaimSitsInTheMiddl
     const auto& paid = run.At(10.0);
     ASSERT_EQ(paid["dialog"]["type"], "DailyGift");
     EXPECT_FALSE(HeadlessRun::Shows(paid, "sign.video")) << "the bonus was paid";
-    claim = Control(paid, "sign.get");
+    claim = ControlIn(paid, "sign.get");
     ASSERT_NE(claim, nullptr);
     EXPECT_NEAR(claim->at("x").get<double>(), 0.0, 0.01) << "alone, Claim sits in the middle";
     EXPECT_TRUE(CheckToasts(run).count("You got 2 free rubies"));
     // Nor does it hide the calendar's days, which lie between its close button and its row
     // of buttons (it sat over days 9 and 10).
-    const nlohmann::json* close = Control(paid, "sign.close");
+    const nlohmann::json* close = ControlIn(paid, "sign.close");
     ASSERT_NE(close, nullptr);
     for (const auto& f : run.frames) {
         if (f["toastBox"].is_null() || f["dialog"]["type"] != "DailyGift") continue;
