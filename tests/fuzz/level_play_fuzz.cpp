@@ -11,6 +11,7 @@
 #include "fuzz_input.h"
 #include "level/level_session.h"
 #include "platform/analytics.h"
+#include "platform/game_run.h"
 #include "platform/prefs_store.h"
 #include "progress/c_player_prefs.h"
 
@@ -31,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const LevelFileError&) {
         return 0;
     }
+    // The input's own run: its analytics and settings are parts of it.
+    GameRun run;
+    GameRun::Scope inRun(run);
     CPlayerPrefs::Current().SetStore(std::make_shared<MemoryPrefsStore>());
     Analytics::Set(nullptr);
     {
