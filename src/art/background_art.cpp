@@ -8,36 +8,8 @@ namespace orbrail::art::detail {
 
 namespace {
 
-float CellHash(glm::vec2 cell, std::uint32_t seed) {
-    return Hash01(static_cast<std::int32_t>(cell.x), static_cast<std::int32_t>(cell.y), seed);
-}
-
 glm::vec2 Fract(glm::vec2 v) {
     return v - glm::floor(v);
-}
-
-Color Lerp3(Color a, Color b, Color c, float t) {
-    return t < 0.5f ? Mix(a, b, t * 2.0f) : Mix(b, c, t * 2.0f - 1.0f);
-}
-
-// Round soft spots on a jittered grid: `density` cells per unit, `chance` of a spot per cell.
-float Spots(glm::vec2 p, float density, float chance, float radius, std::uint32_t seed) {
-    const glm::vec2 q = p * density;
-    const glm::vec2 cell = glm::floor(q);
-    float best = 0.0f;
-    for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-            const glm::vec2 k = cell + glm::vec2(dx, dy);
-            if (CellHash(k, seed) > chance) continue;
-            const glm::vec2 centre =
-                k + glm::vec2(CellHash(k, seed + 1), CellHash(k, seed + 2)) * 0.8f +
-                glm::vec2(0.1f);
-            const float size = radius * (0.5f + CellHash(k, seed + 3));
-            const float d = glm::length(q - centre) / size;
-            best = std::max(best, 1.0f - Smoothstep(0.6f, 1.0f, d));
-        }
-    }
-    return best;
 }
 
 Color Theme(int theme, glm::vec2 p) {

@@ -1,6 +1,9 @@
 #include "art/canvas.h"
 
+#include <algorithm>
 #include <numbers>
+
+#include <glm/geometric.hpp>
 
 namespace orbrail::art {
 
@@ -174,6 +177,26 @@ float Fbm(glm::vec2 p, std::uint32_t seed, int octaves) {
         amplitude *= 0.5f;
     }
     return sum / total;
+}
+
+float Spots(glm::vec2 p, float density, float chance, float radius, std::uint32_t seed) {
+    const glm::vec2 q = p * density;
+    const glm::vec2 cell = glm::floor(q);
+    float best = 0.0f;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const glm::vec2 k = cell + glm::vec2(dx, dy);
+            const auto kx = static_cast<std::int32_t>(k.x), ky = static_cast<std::int32_t>(k.y);
+            if (Hash01(kx, ky, seed) > chance) continue;
+            const glm::vec2 centre =
+                k + glm::vec2(Hash01(kx, ky, seed + 1), Hash01(kx, ky, seed + 2)) * 0.8f +
+                glm::vec2(0.1f);
+            const float size = radius * (0.5f + Hash01(kx, ky, seed + 3));
+            const float d = glm::length(q - centre) / size;
+            best = std::max(best, 1.0f - Smoothstep(0.6f, 1.0f, d));
+        }
+    }
+    return best;
 }
 
 }  // namespace orbrail::art

@@ -215,6 +215,15 @@ float Hash01(std::int32_t x, std::int32_t y, std::uint32_t seed);
 // Fractal sum of `octaves` noise layers, in [0, 1].
 float Fbm(glm::vec2 p, std::uint32_t seed, int octaves);
 
+// From a (t = 0) through b (t = 0.5) to c (t = 1).
+inline Color Lerp3(Color a, Color b, Color c, float t) {
+    return t < 0.5f ? Mix(a, b, t * 2.0f) : Mix(b, c, t * 2.0f - 1.0f);
+}
+
+// Round soft spots on a jittered grid, in [0, 1]: `density` cells per unit of p, `chance` of a
+// spot in a cell, `radius` in cells; `seed` .. `seed` + 3 pick the spots' fields.
+float Spots(glm::vec2 p, float density, float chance, float radius, std::uint32_t seed);
+
 inline float Smoothstep(float e0, float e1, float x) {
     const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);

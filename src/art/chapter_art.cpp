@@ -10,32 +10,6 @@ namespace orbrail::art::detail {
 
 namespace {
 
-Color Lerp3(Color a, Color b, Color c, float t) {
-    return t < 0.5f ? Mix(a, b, t * 2.0f) : Mix(b, c, t * 2.0f - 1.0f);
-}
-
-// Round soft spots on a jittered grid: `density` cells per map unit, `chance` of a spot in a
-// cell, `radius` in cells.
-float Spots(glm::vec2 p, float density, float chance, float radius, std::uint32_t seed) {
-    const glm::vec2 q = p * density;
-    const glm::vec2 cell = glm::floor(q);
-    float best = 0.0f;
-    for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-            const glm::vec2 k = cell + glm::vec2(dx, dy);
-            const auto kx = static_cast<std::int32_t>(k.x), ky = static_cast<std::int32_t>(k.y);
-            if (Hash01(kx, ky, seed) > chance) continue;
-            const glm::vec2 centre =
-                k + glm::vec2(Hash01(kx, ky, seed + 1), Hash01(kx, ky, seed + 2)) * 0.8f +
-                glm::vec2(0.1f);
-            const float size = radius * (0.5f + Hash01(kx, ky, seed + 3));
-            const float d = glm::length(q - centre) / size;
-            best = std::max(best, 1.0f - Smoothstep(0.6f, 1.0f, d));
-        }
-    }
-    return best;
-}
-
 // Fir trees standing in rows: 1 inside a tree's silhouette, 0 outside (soft at the edge).
 float Firs(glm::vec2 p, std::uint32_t seed) {
     const float row = std::floor(p.y / 1.6f);
